@@ -1,0 +1,32 @@
+// Random.cpp - the shared generator; seeded once from the random device unless a test seeds it.
+#include "engine/base/Random.h"
+
+#include <utility>
+
+namespace engine {
+
+std::mt19937& randomEngine() {
+  static std::mt19937 engine{std::random_device{}()};
+  return engine;
+}
+
+void seedRandom(uint32_t seed) { randomEngine().seed(seed); }
+
+int random_int(int lo, int hi) {
+  if (lo > hi) std::swap(lo, hi);
+  std::uniform_int_distribution<int> dist(lo, hi);
+  return dist(randomEngine());
+}
+
+float random_real() {
+  // 24 high bits of one output: exact in a float and always below 1.
+  const uint32_t bits = static_cast<uint32_t>(randomEngine()());
+  return static_cast<float>(bits >> 8) * (1.0f / 16777216.0f);
+}
+
+float random_real(float a, float b) {
+  const float r = a + (b - a) * random_real();
+  return r < b ? r : a;
+}
+
+}  // namespace engine

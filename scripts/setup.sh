@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# setup.sh - installs the missing Debian packages, configures and builds.
+#   setup.sh run    release build, then starts the game
+#   setup.sh test   sanitizer build, then runs every test
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+mode="${1:-test}"
+shift || true
+
+mapfile -t wanted < <(grep -v '^\s*#' "$here/scripts/packages.txt" | sed '/^\s*$/d')
+missing=()
+for p in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages. Run as root, then try again:"
+    echo "  apt-get update && apt-get install -y ${missing[*]}"
+    exit 1
+  fi
+  echo "Installing: ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+fi
+
+jobs="$(nproc)"
+case "$mode" in
+  run)
+    cmake -S "$here" -B "$here/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOQ_SANITIZE=OFF
+    cmake --build "$here/build/release" -j "$jobs"
+    exec "$here/build/release/desktop/voq_game" "$@"
+    ;;
+  test)
+    cmake -S "$here" -B "$here/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOQ_SANITIZE=ON
+    cmake --build "$here/build/test" -j "$jobs"
+    cd "$here/build/test"
+    exec ctest --output-on-failure -j "$jobs" "$@"
+    ;;
+  *)
+    echo "usage: setup.sh run|test" >&2
+    exit 2
+    ;;
+esac
