@@ -1,0 +1,1 @@
+// GameManager.cpp - game configuration and the current-scene registry.

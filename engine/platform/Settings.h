@@ -1,0 +1,34 @@
+// Settings.h - the build's settings (hosts, keys, ad identifiers) as one object tests may override.
+// Nothing here is ever logged or shown.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct Settings {
+  std::string dataFileKey;  // 64 hex digits
+  std::string dataFileIV;   // 32 hex digits
+  std::string defaultIV;    // 32 hex digits
+  std::string databaseHost;
+  std::string functionsHost;
+  std::string pictureHost;
+  std::string timeZoneHost;
+  std::string storeHost;
+  std::vector<std::string> timeZoneApiKeys;
+  std::string adAppId;
+  std::string adBannerUnit;
+  std::string adInterstitialUnit;
+  std::string adRewardedUnit;
+  std::vector<std::string> adTestDevices;
+  std::string packageName;
+};
+
+// The one settings object; starts as the build's defaults.
+Settings& settings();
+
+// Puts every field back to the build's defaults (tests call it in tear-down).
+void resetSettings();
+
+}  // namespace engine
