@@ -1,0 +1,85 @@
+// Application.cpp - process-wide application state; the desktop host plugs in its own handlers.
+#include "engine/platform/Application.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "engine/base/Log.h"
+
+namespace engine {
+namespace {
+
+struct AppState {
+  Application* instance = nullptr;
+  std::string language;
+  std::function<bool(const std::string&)> opener;
+  std::vector<std::string> opened;
+  std::function<void()> endHandler;
+  bool ending = false;
+};
+
+AppState& app() {
+  static AppState s;
+  return s;
+}
+
+std::string codeFromLocale(const char* locale) {
+  if (!locale) return "";
+  std::string code;
+  for (const char* p = locale; *p && std::isalpha(static_cast<unsigned char>(*p)) && code.size() < 3; ++p) {
+    code.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*p))));
+  }
+  if (code.size() != 2) return "";  // "C", "POSIX" and the like say nothing
+  return code;
+}
+
+}  // namespace
+
+Application::Application() { app().instance = this; }
+
+Application::~Application() {
+  if (app().instance == this) app().instance = nullptr;
+}
+
+Application* Application::getInstance() { return app().instance; }
+
+std::string Application::getCurrentLanguageCode() {
+  if (!app().language.empty()) return app().language;
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const std::string code = codeFromLocale(std::getenv(name));
+    if (!code.empty()) return code;
+  }
+  return "en";
+}
+
+void Application::setCurrentLanguageCode(const std::string& code) { app().language = code; }
+
+bool Application::openURL(const std::string& url) {
+  if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+    log("Application::openURL: refused a URL that is not http or https");
+    return false;
+  }
+  app().opened.push_back(url);
+  return app().opener ? app().opener(url) : true;
+}
+
+void Application::setUrlOpener(std::function<bool(const std::string&)> opener) { app().opener = std::move(opener); }
+const std::vector<std::string>& Application::openedUrls() { return app().opened; }
+
+void Application::end() {
+  app().ending = true;
+  if (app().endHandler) app().endHandler();
+}
+
+bool Application::isEnding() { return app().ending; }
+void Application::setEndHandler(std::function<void()> handler) { app().endHandler = std::move(handler); }
+
+void Application::resetForTests() {
+  app().language.clear();
+  app().opener = nullptr;
+  app().opened.clear();
+  app().endHandler = nullptr;
+  app().ending = false;
+}
+
+}  // namespace engine

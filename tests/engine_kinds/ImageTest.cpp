@@ -1,0 +1,145 @@
+// ImageTest.cpp - PNG save and decode round trip, JPEG decode, damaged data.
+#include <gtest/gtest.h>
+
+#include <jpeglib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/platform/Image.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<unsigned char> readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<unsigned char> gradient(int w, int h) {
+  std::vector<unsigned char> rgba(static_cast<size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      unsigned char* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+      p[0] = static_cast<unsigned char>(x * 40);
+      p[1] = static_cast<unsigned char>(y * 60);
+      p[2] = static_cast<unsigned char>(x * y);
+      p[3] = static_cast<unsigned char>(x == 0 ? 0 : 128);  // not saved
+    }
+  return rgba;
+}
+
+std::vector<unsigned char> encodeJpeg(int w, int h) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = w;
+  info.image_height = h;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 100, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<unsigned char> row(static_cast<size_t>(w) * 3, 200);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  std::vector<unsigned char> bytes(out, out + size);
+  jpeg_destroy_compress(&info);
+  free(out);
+  return bytes;
+}
+
+TEST(ImageTest, SavedPngHasNoAlphaAndDecodesToTheSameColours) {
+  const int w = 5, h = 3;
+  const std::vector<unsigned char> rgba = gradient(w, h);
+  Image source;
+  ASSERT_TRUE(source.initWithRawData(rgba.data(), w, h));
+  const std::string path = (std::filesystem::temp_directory_path() / "engine_kinds_image.png").string();
+  ASSERT_TRUE(source.saveToFile(path));
+  EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+
+  const std::vector<unsigned char> bytes = readAll(path);
+  Image decoded;
+  ASSERT_TRUE(decoded.initWithImageData(bytes.data(), bytes.size()));
+  EXPECT_EQ(decoded.getFileType(), Image::Format::PNG);
+  EXPECT_EQ(decoded.getWidth(), w);
+  EXPECT_EQ(decoded.getHeight(), h);
+  EXPECT_FALSE(decoded.hasAlpha());
+  ASSERT_EQ(decoded.getDataLen(), rgba.size());
+  for (size_t i = 0; i < rgba.size(); i += 4) {
+    EXPECT_EQ(decoded.getData()[i + 0], rgba[i + 0]);
+    EXPECT_EQ(decoded.getData()[i + 1], rgba[i + 1]);
+    EXPECT_EQ(decoded.getData()[i + 2], rgba[i + 2]);
+    EXPECT_EQ(decoded.getData()[i + 3], 255);
+  }
+  std::filesystem::remove(path);
+}
+
+TEST(ImageTest, PngWithAlphaKeepsItWhenAsked) {
+  const std::vector<unsigned char> rgba = gradient(4, 4);
+  Image source;
+  ASSERT_TRUE(source.initWithRawData(rgba.data(), 4, 4));
+  const std::string path = (std::filesystem::temp_directory_path() / "engine_kinds_alpha.png").string();
+  ASSERT_TRUE(source.saveToFile(path, false));
+  const std::vector<unsigned char> bytes = readAll(path);
+  Image decoded;
+  ASSERT_TRUE(decoded.initWithImageData(bytes.data(), bytes.size()));
+  EXPECT_TRUE(decoded.hasAlpha());
+  EXPECT_EQ(decoded.getData()[3], 0);
+  EXPECT_EQ(decoded.getData()[7], 128);
+  std::filesystem::remove(path);
+}
+
+TEST(ImageTest, DecodesJpeg) {
+  const std::vector<unsigned char> bytes = encodeJpeg(8, 6);
+  Image image;
+  ASSERT_TRUE(image.initWithImageData(bytes.data(), bytes.size()));
+  EXPECT_EQ(image.getFileType(), Image::Format::JPG);
+  EXPECT_EQ(image.getWidth(), 8);
+  EXPECT_EQ(image.getHeight(), 6);
+  EXPECT_NEAR(image.getData()[0], 200, 3);
+  EXPECT_EQ(image.getData()[3], 255);
+}
+
+TEST(ImageTest, DamagedOrForeignDataIsRefused) {
+  std::vector<unsigned char> png;
+  {
+    const std::vector<unsigned char> rgba = gradient(4, 4);
+    Image source;
+    ASSERT_TRUE(source.initWithRawData(rgba.data(), 4, 4));
+    const std::string path = (std::filesystem::temp_directory_path() / "engine_kinds_cut.png").string();
+    ASSERT_TRUE(source.saveToFile(path));
+    png = readAll(path);
+    std::filesystem::remove(path);
+  }
+  std::vector<unsigned char> jpeg = encodeJpeg(8, 8);
+  struct Case {
+    const char* name;
+    std::vector<unsigned char> bytes;
+  };
+  const Case cases[] = {
+      {"empty", {}},
+      {"text", {'h', 'e', 'l', 'l', 'o'}},
+      {"png cut short", std::vector<unsigned char>(png.begin(), png.begin() + png.size() / 2)},
+      {"jpeg header only", std::vector<unsigned char>(jpeg.begin(), jpeg.begin() + 20)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Image image;
+    EXPECT_FALSE(image.initWithImageData(c.bytes.data(), c.bytes.size()));
+    EXPECT_EQ(image.getWidth(), 0);
+    EXPECT_FALSE(image.saveToFile("/tmp/never.png"));
+  }
+}
+
+}  // namespace
