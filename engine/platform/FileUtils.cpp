@@ -1,0 +1,177 @@
+// FileUtils.cpp - the plain file layer over std::filesystem and stdio.
+#include "engine/platform/FileUtils.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include <unistd.h>
+
+#include "engine/base/Log.h"
+
+namespace engine {
+namespace fs = std::filesystem;
+
+namespace {
+std::unique_ptr<FileUtils>& current() {
+  static std::unique_ptr<FileUtils> instance;
+  return instance;
+}
+
+std::string withTrailingSlash(std::string path) {
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path;
+}
+
+bool isRegularFile(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_regular_file(path, ec);
+}
+}  // namespace
+
+FileUtils* FileUtils::getInstance() {
+  std::unique_ptr<FileUtils>& instance = current();
+  if (!instance) {
+    instance = std::make_unique<FileUtils>();
+    instance->init();
+  }
+  return instance.get();
+}
+
+void FileUtils::setDelegate(std::unique_ptr<FileUtils> delegate) {
+  if (!delegate) return;
+  std::unique_ptr<FileUtils>& instance = current();
+  if (instance) {
+    delegate->searchPaths_ = instance->searchPaths_;
+    delegate->writablePath_ = instance->writablePath_;
+  }
+  instance = std::move(delegate);
+}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+  searchPaths_.clear();
+  for (const std::string& p : paths) {
+    if (!p.empty()) searchPaths_.push_back(withTrailingSlash(p));
+  }
+}
+
+void FileUtils::addSearchPath(const std::string& path, bool front) {
+  if (path.empty()) return;
+  const std::string p = withTrailingSlash(path);
+  if (front) {
+    searchPaths_.insert(searchPaths_.begin(), p);
+  } else {
+    searchPaths_.push_back(p);
+  }
+}
+
+void FileUtils::setWritablePath(const std::string& path) {
+  writablePath_ = path;
+  while (writablePath_.size() > 1 && writablePath_.back() == '/') writablePath_.pop_back();
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& filename) const {
+  if (filename.empty()) return "";
+  if (isAbsolutePath(filename)) return filename;
+  for (const std::string& dir : searchPaths_) {
+    const std::string candidate = dir + filename;
+    std::error_code ec;
+    if (fs::exists(candidate, ec)) return candidate;
+  }
+  return "";
+}
+
+bool FileUtils::isFileExist(const std::string& filename) const {
+  return isRegularFile(fullPathForFilename(filename));
+}
+
+bool FileUtils::isDirectoryExist(const std::string& dirPath) const {
+  const std::string full = fullPathForFilename(dirPath);
+  std::error_code ec;
+  return !full.empty() && fs::is_directory(full, ec);
+}
+
+bool FileUtils::createDirectory(const std::string& dirPath) {
+  if (dirPath.empty()) return false;
+  std::error_code ec;
+  fs::create_directories(dirPath, ec);
+  if (fs::is_directory(dirPath, ec)) return true;
+  log("FileUtils: could not create directory %s", dirPath.c_str());
+  return false;
+}
+
+bool FileUtils::readStoredBytes(const std::string& filename, std::vector<unsigned char>& out) const {
+  out.clear();
+  const std::string full = fullPathForFilename(filename);
+  if (!isRegularFile(full)) return false;
+  std::FILE* f = std::fopen(full.c_str(), "rb");
+  if (f == nullptr) return false;
+  unsigned char chunk[64 * 1024];
+  std::size_t n = 0;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + n);
+  const bool ok = std::ferror(f) == 0;
+  std::fclose(f);
+  if (!ok) {
+    log("FileUtils: read failed for %s", full.c_str());
+    out.clear();
+  }
+  return ok;
+}
+
+std::string FileUtils::getStringFromFile(const std::string& filename) {
+  std::vector<unsigned char> bytes;
+  readStoredBytes(filename, bytes);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+Data FileUtils::getDataFromFile(const std::string& filename) {
+  std::vector<unsigned char> bytes;
+  readStoredBytes(filename, bytes);
+  return Data(std::move(bytes));
+}
+
+std::unique_ptr<unsigned char[]> FileUtils::getFileData(const std::string& filename, std::size_t* size) {
+  if (size != nullptr) *size = 0;
+  std::vector<unsigned char> bytes;
+  if (!readStoredBytes(filename, bytes) || bytes.empty()) return nullptr;
+  auto buffer = std::make_unique<unsigned char[]>(bytes.size());
+  std::copy(bytes.begin(), bytes.end(), buffer.get());
+  if (size != nullptr) *size = bytes.size();
+  return buffer;
+}
+
+bool FileUtils::writeBytesToFile(const void* bytes, std::size_t size, const std::string& fullPath) {
+  if (fullPath.empty()) return false;
+  // The new content goes to a temporary file beside the target and replaces it only once it is
+  // complete on disk, so a crash or a full disk leaves the old file whole.
+  const std::string temp = fullPath + ".tmp";
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  if (f == nullptr) {
+    log("FileUtils: cannot open %s for writing", temp.c_str());
+    return false;
+  }
+  bool ok = size == 0 || std::fwrite(bytes, 1, size, f) == size;
+  ok = std::fflush(f) == 0 && ok;
+  ok = ::fsync(::fileno(f)) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  ok = ok && replaceFile(temp, fullPath);
+  if (!ok) {
+    std::remove(temp.c_str());
+    log("FileUtils: write failed for %s", fullPath.c_str());
+  }
+  return ok;
+}
+
+bool FileUtils::replaceFile(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool FileUtils::writeStringToFile(const std::string& text, const std::string& fullPath) {
+  return writeBytesToFile(text.data(), text.size(), fullPath);
+}
+
+bool FileUtils::writeDataToFile(const Data& data, const std::string& fullPath) {
+  return writeBytesToFile(data.getBytes(), data.getSize(), fullPath);
+}
+
+}  // namespace engine
