@@ -1,0 +1,155 @@
+// FontMetrics.cpp - FreeType faces opened from memory, with per-letter advances cached.
+#include "engine/text/FontMetrics.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cmath>
+#include <unordered_map>
+
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+
+namespace engine {
+namespace {
+
+class FixedMetrics : public FontMetrics {
+ public:
+  explicit FixedMetrics(float size) {
+    size_ = size;
+    lineHeight_ = std::round(size * 1.2f);
+    ascender_ = std::round(size * 0.9f);
+    fixed_ = true;
+  }
+  float advance(char32_t codepoint) override { return codepoint == U'\n' ? 0.0f : size_ * 0.5f; }
+};
+
+FT_Library library() {
+  static FT_Library lib = [] {
+    FT_Library l = nullptr;
+    if (FT_Init_FreeType(&l) != 0) l = nullptr;
+    return l;
+  }();
+  return lib;
+}
+
+// FreeType faces are not thread safe; all face access goes through this lock.
+std::mutex& faceMutex() {
+  static std::mutex m;
+  return m;
+}
+
+class TrueTypeMetrics : public FontMetrics {
+ public:
+  TrueTypeMetrics(std::vector<char> bytes, FT_Face face, float size) : bytes_(std::move(bytes)), face_(face) {
+    size_ = size;
+    fixed_ = false;
+    lineHeight_ = static_cast<float>(face_->size->metrics.height) / 64.0f;
+    ascender_ = static_cast<float>(face_->size->metrics.ascender) / 64.0f;
+    if (lineHeight_ <= 0.0f) lineHeight_ = std::round(size * 1.2f);
+  }
+  ~TrueTypeMetrics() override {
+    std::lock_guard<std::mutex> lock(faceMutex());
+    FT_Done_Face(face_);
+  }
+  float advance(char32_t codepoint) override {
+    if (codepoint == U'\n') return 0.0f;
+    std::lock_guard<std::mutex> lock(faceMutex());
+    auto found = advances_.find(codepoint);
+    if (found != advances_.end()) return found->second;
+    float value = size_ * 0.5f;
+    const FT_UInt glyph = FT_Get_Char_Index(face_, codepoint);
+    if (FT_Load_Glyph(face_, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
+      value = static_cast<float>(face_->glyph->advance.x) / 64.0f;
+    }
+    advances_[codepoint] = value;
+    return value;
+  }
+  float kerning(char32_t left, char32_t right) override {
+    std::lock_guard<std::mutex> lock(faceMutex());
+    if (!FT_HAS_KERNING(face_)) return 0.0f;
+    FT_Vector delta{0, 0};
+    FT_Get_Kerning(face_, FT_Get_Char_Index(face_, left), FT_Get_Char_Index(face_, right), FT_KERNING_DEFAULT,
+                   &delta);
+    return static_cast<float>(delta.x) / 64.0f;
+  }
+
+ private:
+  std::vector<char> bytes_;  // FreeType reads the face from this buffer for the face's whole life
+  FT_Face face_;
+  std::unordered_map<char32_t, float> advances_;
+};
+
+struct CacheState {
+  std::mutex mutex;
+  std::map<std::pair<std::string, int>, std::shared_ptr<FontMetrics>> faces;
+};
+
+CacheState& cache() {
+  static CacheState c;
+  return c;
+}
+
+}  // namespace
+
+float FontMetrics::textWidth(const std::u32string& text) {
+  float width = 0.0f;
+  for (size_t i = 0; i < text.size(); ++i) {
+    width += advance(text[i]);
+    if (i > 0) width += kerning(text[i - 1], text[i]);
+  }
+  return width;
+}
+
+std::shared_ptr<FontMetrics> FontMetrics::fixed(float size) { return std::make_shared<FixedMetrics>(size); }
+
+std::shared_ptr<FontMetrics> FontMetrics::fromTrueType(std::vector<char> fontBytes, float size) {
+  if (fontBytes.empty() || size <= 0.0f || !library()) return nullptr;
+  FT_Face face = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(faceMutex());
+    if (FT_New_Memory_Face(library(), reinterpret_cast<const FT_Byte*>(fontBytes.data()),
+                           static_cast<FT_Long>(fontBytes.size()), 0, &face) != 0) {
+      return nullptr;
+    }
+    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size * 64.0f), 72, 72) != 0) {
+      FT_Done_Face(face);
+      return nullptr;
+    }
+  }
+  return std::make_shared<TrueTypeMetrics>(std::move(fontBytes), face, size);
+}
+
+std::shared_ptr<FontMetrics> FontMetricsCache::trueType(const std::string& fontFile, float size) {
+  const auto key = std::make_pair(fontFile, static_cast<int>(std::lround(size * 100.0f)));
+  {
+    std::lock_guard<std::mutex> lock(cache().mutex);
+    auto found = cache().faces.find(key);
+    if (found != cache().faces.end()) return found->second;
+  }
+  if (fontFile.empty() || !FileUtils::getInstance()->isFileExist(fontFile)) return nullptr;
+  const Data data = FileUtils::getInstance()->getDataFromFile(fontFile);
+  if (data.isNull()) return nullptr;
+  std::vector<char> bytes(reinterpret_cast<const char*>(data.getBytes()),
+                          reinterpret_cast<const char*>(data.getBytes()) + data.getSize());
+  auto metrics = FontMetrics::fromTrueType(std::move(bytes), size);
+  if (!metrics) {
+    log("FontMetrics: %s is not a usable font", fontFile.c_str());
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> lock(cache().mutex);
+  cache().faces[key] = metrics;
+  return metrics;
+}
+
+std::shared_ptr<FontMetrics> FontMetricsCache::trueTypeOrFixed(const std::string& fontFile, float size) {
+  auto metrics = trueType(fontFile, size);
+  return metrics ? metrics : FontMetrics::fixed(size);
+}
+
+void FontMetricsCache::clear() {
+  std::lock_guard<std::mutex> lock(cache().mutex);
+  cache().faces.clear();
+}
+
+}  // namespace engine

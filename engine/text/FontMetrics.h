@@ -1,0 +1,54 @@
+// FontMetrics.h - glyph advances and line heights for labels and rich text: real ones from FreeType
+// when the font file is there, else a fixed advance so layouts stay deterministic without fonts.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class FontMetrics {
+ public:
+  // Metrics of `fontBytes` (a TrueType file's contents) at `size` points; null when FreeType cannot
+  // read them.
+  static std::shared_ptr<FontMetrics> fromTrueType(std::vector<char> fontBytes, float size);
+  // The fallback: every letter `0.5 * size` wide, lines `1.2 * size` high.
+  static std::shared_ptr<FontMetrics> fixed(float size);
+
+  virtual ~FontMetrics() = default;
+  virtual float advance(char32_t codepoint) = 0;
+  // Kerning between two letters (0 for the fixed metrics).
+  virtual float kerning(char32_t left, char32_t right) {
+    (void)left;
+    (void)right;
+    return 0.0f;
+  }
+  float lineHeight() const { return lineHeight_; }
+  float ascender() const { return ascender_; }
+  float size() const { return size_; }
+  bool isFixed() const { return fixed_; }
+
+  float textWidth(const std::u32string& text);
+
+ protected:
+  float size_ = 0.0f;
+  float lineHeight_ = 0.0f;
+  float ascender_ = 0.0f;
+  bool fixed_ = true;
+};
+
+// Loaded faces by (font file, size): a font is read and opened once per process.
+class FontMetricsCache {
+ public:
+  // The font is read through the engine's file utilities (so a decrypting delegate applies).
+  // Null when the file is missing or not a font.
+  static std::shared_ptr<FontMetrics> trueType(const std::string& fontFile, float size);
+  // trueType(), or the fixed metrics when that gives null.
+  static std::shared_ptr<FontMetrics> trueTypeOrFixed(const std::string& fontFile, float size);
+  static void clear();
+};
+
+}  // namespace engine
