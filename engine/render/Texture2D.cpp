@@ -1,0 +1,28 @@
+// Texture2D.cpp - textures from decoded images, and placeholders for pictures not on disk.
+#include "engine/render/Texture2D.h"
+
+#include <cmath>
+
+namespace engine {
+
+std::shared_ptr<Texture2D> Texture2D::createWithImage(const Image& image, const std::string& key) {
+  if (image.getWidth() <= 0 || image.getHeight() <= 0) return nullptr;
+  auto texture = std::make_shared<Texture2D>();
+  texture->key_ = key;
+  texture->width_ = image.getWidth();
+  texture->height_ = image.getHeight();
+  texture->hasAlpha_ = image.hasAlpha();
+  texture->pixels_.assign(image.getData(), image.getData() + image.getDataLen());
+  return texture;
+}
+
+std::shared_ptr<Texture2D> Texture2D::createPlaceholder(float width, float height, const std::string& key) {
+  auto texture = std::make_shared<Texture2D>();
+  texture->key_ = key;
+  texture->width_ = std::max(1, static_cast<int>(std::ceil(width)));
+  texture->height_ = std::max(1, static_cast<int>(std::ceil(height)));
+  texture->hasAlpha_ = true;
+  return texture;
+}
+
+}  // namespace engine
