@@ -52,3 +52,28 @@ class FontMetricsCache {
 };
 
 }  // namespace engine
+
+#include "engine/text/TextLayout.h"
+
+namespace engine {
+
+// Glyphs of a TrueType (or fixed) face for the text layout: each letter fills its advance and the line.
+class TrueTypeGlyphs : public GlyphSource {
+ public:
+  explicit TrueTypeGlyphs(std::shared_ptr<FontMetrics> metrics) : metrics_(std::move(metrics)) {}
+  GlyphBox glyph(char32_t codepoint) override {
+    GlyphBox box;
+    box.advance = metrics_->advance(codepoint);
+    box.width = box.advance;
+    box.height = metrics_->lineHeight();
+    box.drawn = !isBlank(codepoint);
+    return box;
+  }
+  float kerning(char32_t left, char32_t right) override { return metrics_->kerning(left, right); }
+  float lineHeight() override { return metrics_->lineHeight(); }
+
+ private:
+  std::shared_ptr<FontMetrics> metrics_;
+};
+
+}  // namespace engine
