@@ -1,0 +1,103 @@
+// EncryptManager.cpp - key preparation, the text routines and the file-layer switch.
+#include "manager/EncryptManager.h"
+
+#include <memory>
+
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "manager/FileUtilsEncrypt.h"
+#include "utils/AesCbc.h"
+#include "utils/HexToBinary.h"
+#include "engine/platform/Settings.h"
+
+namespace {
+constexpr std::size_t kKeySize = 32;
+constexpr std::size_t kIVSize = 16;
+
+const unsigned char* bytesOf(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+
+// Stored bytes only: the qualified call skips an installed delegate's decryption.
+std::string readStoredText(const std::string& fileName) {
+  return engine::FileUtils::getInstance()->engine::FileUtils::getStringFromFile(fileName);
+}
+}  // namespace
+
+EncryptManager* EncryptManager::getInstance() {
+  static EncryptManager instance;
+  return &instance;
+}
+
+std::string EncryptManager::prepareTextKey(std::string_view key) {
+  std::string out(key.substr(0, kKeySize));
+  out.resize(kKeySize, 'T');
+  return out;
+}
+
+std::string EncryptManager::prepareLayerKey(std::string_view key) {
+  std::string out(key.substr(0, kKeySize));
+  out.resize(kKeySize, '\0');
+  return out;
+}
+
+std::string EncryptManager::prepareIV(std::string_view iv) {
+  if (iv.empty()) {
+    std::string def = hexToBinary(engine::settings().defaultIV);
+    def.resize(kIVSize, '\0');
+    return def;
+  }
+  std::string out(iv.substr(0, kIVSize));
+  out.resize(kIVSize, '\0');
+  return out;
+}
+
+std::string EncryptManager::decryptTextFile(const std::string& fileName, const std::string& key,
+                                            const std::string& iv) {
+  const std::string k = prepareTextKey(key);
+  const std::string v = prepareIV(iv);
+  const std::string stored = readStoredText(fileName);
+  if (stored.empty()) return "";
+  return crypto::aes::decrypt(stored, bytesOf(k), 256, bytesOf(v));
+}
+
+bool EncryptManager::encryptText(const std::string& text, const std::string& fullPath, const std::string& key,
+                                 const std::string& iv) {
+  const std::string k = prepareTextKey(key);
+  const std::string v = prepareIV(iv);
+  const std::string cipher = crypto::aes::encrypt(text, bytesOf(k), 256, bytesOf(v));
+  if (cipher.empty()) {
+    engine::log("EncryptManager: encryption failed, %s not written", fullPath.c_str());
+    return false;
+  }
+  return engine::FileUtils::getInstance()->writeStringToFile(cipher, fullPath);
+}
+
+void EncryptManager::setEncryptEnabled(bool enable, std::string_view newKey, std::string_view newIV,
+                                       int newFlags) {
+  if (enable && !newKey.empty()) {
+    key = prepareLayerKey(newKey);
+    iv = prepareIV(newIV);
+    setupHookFuncs();
+    enabled = true;
+    flags = newFlags;
+    return;
+  }
+  auto plain = std::make_unique<FileUtilsNoEncrypt>();
+  plain->init();
+  plain->setSearchPaths(engine::FileUtils::getInstance()->getSearchPaths());
+  engine::FileUtils::setDelegate(std::move(plain));
+  enabled = false;
+  flags = 0;
+}
+
+void EncryptManager::setupHookFuncs() {
+  auto layer = std::make_unique<FileUtilsEncrypt>(this);
+  layer->init();
+  layer->setSearchPaths(engine::FileUtils::getInstance()->getSearchPaths());
+  engine::FileUtils::setDelegate(std::move(layer));
+  engine::FileUtils* files = engine::FileUtils::getInstance();
+  const std::string writable = files->getWritablePath();
+  engine::log("Writable Path:%s", writable.c_str());
+  // Once at the front it stays there; installing again does not stack copies of it.
+  const std::vector<std::string>& paths = files->getSearchPaths();
+  if (paths.empty() || paths.front() != writable + "/") files->addSearchPath(writable, true);
+}
