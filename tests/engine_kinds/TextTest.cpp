@@ -105,3 +105,46 @@ TEST(FontMetricsTest, TrueTypeGivesRealAdvancesAndMissingFontsGiveNone) {
 }
 
 }  // namespace
+
+#include "engine/text/RichTextLayout.h"
+
+namespace {
+
+TEST(RichTextLayoutTest, WrapsAtWordsAndStacksLinesFromTheTop) {
+  std::vector<RichElement> elements;
+  ASSERT_TRUE(parseRichTextMarkup("<font size='20'>aaa bbb <img src='x' type='1'/>cc</font>", {}, elements));
+  auto imageSize = [](const RichElement&, float& w, float& h) {
+    w = 15;
+    h = 30;
+  };
+  const RichLayoutResult r = layoutRichText(elements, 50, TextHAlignment::LEFT, imageSize);
+  // Lines: "aaa" | "bbb " + image (40 + 15 > 50, so the image wraps) | image + "cc"
+  ASSERT_EQ(r.lines, 3);
+  EXPECT_FLOAT_EQ(r.width, 50);
+  EXPECT_FLOAT_EQ(r.height, 24 + 24 + 30);
+  ASSERT_EQ(r.pieces.size(), 4u);
+  EXPECT_EQ(r.pieces[0].text, "aaa");  // the blank at the break is dropped
+  EXPECT_FLOAT_EQ(r.pieces[0].y, 54);
+  EXPECT_EQ(r.pieces[1].text, "bbb ");
+  EXPECT_EQ(r.pieces[1].line, 1);
+  EXPECT_EQ(r.pieces[2].type, RichElement::Type::IMAGE);
+  EXPECT_EQ(r.pieces[2].line, 2);
+  EXPECT_FLOAT_EQ(r.pieces[2].x, 0);
+  EXPECT_EQ(r.pieces[3].text, "cc");
+  EXPECT_FLOAT_EQ(r.pieces[3].x, 15);
+  EXPECT_FLOAT_EQ(r.pieces[3].y, 0);
+}
+
+TEST(RichTextLayoutTest, CentredLinesAndNoWidthMeansOneLine) {
+  std::vector<RichElement> elements;
+  ASSERT_TRUE(parseRichTextMarkup("<font size='20'>ab</font>", {}, elements));
+  const RichLayoutResult centred = layoutRichText(elements, 100, TextHAlignment::CENTER, nullptr);
+  ASSERT_EQ(centred.pieces.size(), 1u);
+  EXPECT_FLOAT_EQ(centred.pieces[0].x, 40);
+  ASSERT_TRUE(parseRichTextMarkup("<font size='20'>aaaa bbbb cccc</font>", {}, elements));
+  const RichLayoutResult wide = layoutRichText(elements, 0, TextHAlignment::LEFT, nullptr);
+  EXPECT_EQ(wide.lines, 1);
+  EXPECT_FLOAT_EQ(wide.width, 140);
+}
+
+}  // namespace
