@@ -1,0 +1,176 @@
+// LanguageFilesTest.cpp - the two packaged texts files: the same keys in both, every key the game looks
+// up, and in each text exactly the placeholders the game fills in.
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "manager/TextFormat.h"
+
+namespace {
+
+// Every key the game looks up, with the number of arguments its text shows. The purchase toast and the
+// not-enough-money toast are given the text "1000" whatever was bought or missing, so their texts show
+// no number at all.
+const std::map<std::string, int> kKeys = {
+    {"STR_ADDING_TIME_ITEM_USED", 1},       // seconds added
+    {"STR_ADDING_TIME_SUPPORT_ITEM", 0},
+    {"STR_ADS_REWARD_MONEY_TYPE", 1},       // 1000
+    {"STR_BET", 0},
+    {"STR_BET_MONEY_TITLE", 0},
+    {"STR_BONUS", 0},
+    {"STR_BUY", 0},
+    {"STR_BUYING_ITEM_CONFIRM_POPUP", 2},   // "x5", price
+    {"STR_BUY_IAP_SUCCESS", 0},
+    {"STR_CANNOT_FOUND_COMPETIOR", 0},
+    {"STR_CANNOT_SEND_MESSAGE", 0},
+    {"STR_CANNOT_START_GAME", 0},
+    {"STR_CHANGE", 0},
+    {"STR_CLAIM", 0},
+    {"STR_CLASSIC_CONTINUE", 1},            // levels cleared (the stored level index)
+    {"STR_CLASSIC_RESET", 0},
+    {"STR_CLASSIC_SCORE", 1},
+    {"STR_CLASSIC_TOP_TITLE", 0},
+    {"STR_CONTINUE_WITH_CURRENT", 0},
+    {"STR_CONTINUING_BEST_TITLE", 1},
+    {"STR_CUSTOM", 0},
+    {"STR_DEFAULT", 0},
+    {"STR_ENTER_NAME", 0},
+    {"STR_EXIT", 0},
+    {"STR_EXIT_CONFIRM_POPUP", 0},
+    {"STR_FINDING_COMPETITOR", 0},
+    {"STR_GAME_UPDATE", 0},
+    {"STR_HINT_ITEM", 0},
+    {"STR_LEVEL", 0},
+    {"STR_LEVEL2", 0},
+    {"STR_LEVEL_CLEARED", 0},
+    {"STR_LIGHT_OFF", 0},
+    {"STR_LIMIT_ITEMS_IN_SOLO_MODES", 1},   // uses per match
+    {"STR_LOADING", 0},
+    {"STR_LOGIN", 0},
+    {"STR_MM_CLASSIC_BUTTON", 0},
+    {"STR_MM_MONEY_LEADERBOARD_TITLE", 0},
+    {"STR_MM_SCORE_LEADERBOARD_TITLE", 0},
+    {"STR_MM_SOLO_SCORE_BUTTON", 0},
+    {"STR_MM_SOLO_TIME_BUTTON", 0},
+    {"STR_MM_STORE_BUTTON", 0},
+    {"STR_MONEY_REWARD", 1},                // an item name or a stake
+    {"STR_MONEY_TOP_TITLE", 0},
+    {"STR_NEW_BEST_SCORE", 1},
+    {"STR_NEXT", 0},
+    {"STR_NONETWORK", 0},
+    {"STR_NONETWORK2", 0},
+    {"STR_NOT_ENOUGHT_ADDING_TIME_ITEM", 0},
+    {"STR_NOT_ENOUGHT_MONEY", 0},
+    {"STR_NO_ADS", 0},
+    {"STR_OK", 0},
+    {"STR_PLAYER_PROFILE", 0},
+    {"STR_PLEASE_ENABLE_INTERNET", 0},
+    {"STR_POPUP_CONFLICT_TITLE", 0},
+    {"STR_QUICK_FIND", 0},
+    {"STR_SCORE", 0},
+    {"STR_SEND_BUTTON", 0},
+    {"STR_SETTINGS", 0},
+    {"STR_SETTINGS_CHECBOX_OFF", 0},
+    {"STR_SETTINGS_CHECBOX_ON", 0},
+    {"STR_SHOPSCENE_SUPPORT_ITEM", 0},
+    {"STR_SHUFFLE_ITEM", 0},
+    {"STR_SOLO_LOSE", 0},
+    {"STR_SOLO_REGAIN_BET", 0},
+    {"STR_SOLO_WIN", 0},
+    {"STR_SOLO_X2_REWARD", 0},
+    {"STR_SUBTRACT_MONEY_WHEN_EXIT_GAME", 1},  // the fee
+    {"STR_SWITCH_TO_ACCOUNT_B", 0},
+    {"STR_TOAST_FOR_RENAMING01", 0},
+    {"STR_TOAST_FOR_RENAMING02", 0},
+    {"STR_TOAST_FOR_RENAMING03", 0},
+    {"STR_WILL_LOSE", 0},
+    {"STR_WILL_LOSE_BUTTON", 0},
+};
+
+bool validUtf8(const std::string& s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return false;
+    for (std::size_t k = 1; k < len; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+// The file's members in order; a second member of the same name is a fault of the file.
+std::vector<std::pair<std::string, std::string>> readTexts(const std::string& code) {
+  const std::string path = std::string(VOQ_SOURCE_DIR) + "/Resources/localization/" + code + ".json";
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  rapidjson::Document doc;
+  doc.Parse(buffer.str().c_str());
+  std::vector<std::pair<std::string, std::string>> texts;
+  if (doc.HasParseError() || !doc.IsObject()) {
+    ADD_FAILURE() << path << " is no JSON object";
+    return texts;
+  }
+  for (const auto& m : doc.GetObject()) {
+    if (!m.value.IsString()) {
+      ADD_FAILURE() << code << ": " << m.name.GetString() << " is not a text";
+      continue;
+    }
+    texts.emplace_back(m.name.GetString(), std::string(m.value.GetString(), m.value.GetStringLength()));
+  }
+  return texts;
+}
+
+TEST(LanguageFiles, BothHoldTheSameKeysAndEveryLookedUpOne) {
+  std::map<std::string, std::map<std::string, std::string>> byCode;
+  for (const char* code : {"vi", "en"}) {
+    SCOPED_TRACE(code);
+    for (const auto& [key, text] : readTexts(code)) {
+      EXPECT_TRUE(byCode[code].emplace(key, text).second) << "duplicate key " << key;
+      EXPECT_EQ(key.rfind("STR_", 0), 0u) << key;
+      EXPECT_FALSE(text.empty()) << key;
+      EXPECT_TRUE(validUtf8(text)) << key;
+      EXPECT_EQ(text.find_first_of("<>"), std::string::npos) << key << ": texts go into rich-text markup";
+    }
+    for (const auto& entry : kKeys) EXPECT_EQ(byCode[code].count(entry.first), 1u) << entry.first;
+  }
+  for (const auto& [key, text] : byCode["vi"]) EXPECT_EQ(byCode["en"].count(key), 1u) << key << " only in vi";
+  for (const auto& [key, text] : byCode["en"]) EXPECT_EQ(byCode["vi"].count(key), 1u) << key << " only in en";
+}
+
+TEST(LanguageFiles, PlaceholdersMatchWhatTheGameFillsIn) {
+  std::map<std::string, int> viCounts;
+  for (const auto& [key, text] : readTexts("vi")) viCounts[key] = TextFormat::countPlaceholders(text);
+  for (const char* code : {"vi", "en"}) {
+    for (const auto& [key, text] : readTexts(code)) {
+      SCOPED_TRACE(std::string(code) + " " + key);
+      const int count = TextFormat::countPlaceholders(text);
+      const auto expected = kKeys.find(key);
+      if (expected != kKeys.end()) {
+        EXPECT_EQ(count, expected->second) << text;
+        // A text shown as it is must not carry printf escapes either.
+        if (expected->second == 0) {
+          EXPECT_EQ(text.find('%'), std::string::npos) << text;
+        }
+      }
+      EXPECT_EQ(count, viCounts[key]) << "the two languages fill in different numbers of arguments";
+    }
+  }
+}
+
+TEST(LanguageFiles, FormattedTextsShowTheirArguments) {
+  std::map<std::string, std::string> en;
+  for (const auto& [key, text] : readTexts("en")) en[key] = text;
+  EXPECT_EQ(TextFormat::format(en["STR_BUYING_ITEM_CONFIRM_POPUP"], "x5", int64_t{2000}),
+            "Buy x5 of every support item for 2000 coins?");
+  EXPECT_EQ(TextFormat::format(en["STR_CLASSIC_SCORE"], 1234), "Score: 1234");
+  EXPECT_EQ(TextFormat::format(en["STR_BUY_IAP_SUCCESS"], "1000"), "Purchase successful!");
+}
+
+}  // namespace
