@@ -1,8 +1,10 @@
 // FileUtils.cpp - the plain file layer over std::filesystem and stdio.
 #include "engine/platform/FileUtils.h"
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 #include <unistd.h>
@@ -13,10 +15,16 @@ namespace engine {
 namespace fs = std::filesystem;
 
 namespace {
-std::unique_ptr<FileUtils>& current() {
+// The owner lives on the game thread; the loader thread reads the current layer through the atomic.
+std::mutex& ownerMutex() {
+  static std::mutex m;
+  return m;
+}
+std::unique_ptr<FileUtils>& owner() {
   static std::unique_ptr<FileUtils> instance;
   return instance;
 }
+std::atomic<FileUtils*> g_current{nullptr};
 
 std::string withTrailingSlash(std::string path) {
   if (!path.empty() && path.back() != '/') path += '/';
@@ -30,21 +38,26 @@ bool isRegularFile(const std::string& path) {
 }  // namespace
 
 FileUtils* FileUtils::getInstance() {
-  std::unique_ptr<FileUtils>& instance = current();
-  if (!instance) {
-    instance = std::make_unique<FileUtils>();
-    instance->init();
+  FileUtils* current = g_current.load(std::memory_order_acquire);
+  if (current != nullptr) return current;
+  std::lock_guard<std::mutex> lock(ownerMutex());
+  if (!owner()) {
+    owner() = std::make_unique<FileUtils>();
+    owner()->init();
+    g_current.store(owner().get(), std::memory_order_release);
   }
-  return instance.get();
+  return owner().get();
 }
 
 void FileUtils::setDelegate(std::unique_ptr<FileUtils> delegate) {
   if (!delegate) return;
-  std::unique_ptr<FileUtils>& instance = current();
+  std::lock_guard<std::mutex> lock(ownerMutex());
+  std::unique_ptr<FileUtils>& instance = owner();
   if (instance) {
     delegate->searchPaths_ = instance->searchPaths_;
     delegate->writablePath_ = instance->writablePath_;
   }
+  g_current.store(delegate.get(), std::memory_order_release);
   instance = std::move(delegate);
 }
 
