@@ -1,0 +1,42 @@
+// Tree.h - paths and value trees as the realtime database keeps them: keys, child paths, the
+// normal form of a stored value, and writing a value at a path. Shared by the client and the
+// local server so both read paths the same way.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/app/Variant.h"
+
+namespace services::database {
+
+using Path = std::vector<std::string>;
+
+// "a//b/" -> {"a", "b"}; empty segments are dropped.
+Path splitPath(std::string_view path);
+// {"a", "b"} -> "a/b"; the root is "".
+std::string joinPath(const Path& path);
+Path childPath(const Path& parent, std::string_view child);
+
+// A key the hosted database accepts: 1 to 768 bytes, no '.', '$', '#', '[', ']', '/', and no
+// control character.
+bool isValidKey(std::string_view key);
+bool isValidPath(const Path& path);
+// Every map key inside `value` is a valid key.
+bool hasValidKeys(const Variant& value);
+
+// The stored form: lists become maps keyed "0", "1", ...; nulls and empty maps vanish (an empty
+// result is null).
+Variant normalized(const Variant& value);
+
+// The value at `path` under `root`, or null when there is none.
+Variant valueAt(const Variant& root, const Path& path);
+// Writes `value` (normalised) at `path`, creating parents; null removes it and prunes parents
+// left empty.
+void setValueAt(Variant& root, const Path& path, const Variant& value);
+
+// Percent-encodes one key for a URL.
+std::string encodeKey(std::string_view key);
+
+}  // namespace services::database

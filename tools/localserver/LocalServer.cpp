@@ -1,0 +1,396 @@
+// LocalServer.cpp - the routes of the local server on cpp-httplib.
+#include "tools/localserver/LocalServer.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include <httplib.h>
+
+#include "engine/base/Log.h"
+#include "engine/platform/Settings.h"
+#include "services/app/Json.h"
+#include "services/database/Tree.h"
+#include "tools/localserver/DatabaseTree.h"
+#include "tools/localserver/Placeholder.h"
+#include "tools/localserver/TimeZone.h"
+
+namespace localserver {
+
+using services::Variant;
+using services::database::isValidKey;
+
+namespace {
+
+constexpr const char* kJsonType = "application/json; charset=utf-8";
+constexpr size_t kMaxBody = 16u << 20;
+constexpr size_t kServerThreads = 64;  // each open event stream holds one
+
+void reply(httplib::Response& res, int status, const Variant& body) {
+  res.status = status;
+  res.set_content(services::toJson(body), kJsonType);
+}
+
+void fail(httplib::Response& res, int status, const std::string& message) {
+  reply(res, status, Variant(Variant::Map{{"error", Variant(message)}}));
+}
+
+// "/a/b.json" -> {"a", "b"}; "/.json" is the root. Every segment must be a valid key.
+std::optional<Path> databasePath(const std::string& urlPath) {
+  static const std::string kSuffix = ".json";
+  if (urlPath.size() < 1 + kSuffix.size() || urlPath[0] != '/' ||
+      urlPath.compare(urlPath.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0) {
+    return std::nullopt;
+  }
+  const std::string inner = urlPath.substr(1, urlPath.size() - 1 - kSuffix.size());
+  Path path;
+  if (inner.empty()) {
+    return path;
+  }
+  size_t start = 0;
+  for (;;) {
+    const size_t end = inner.find('/', start);
+    const std::string segment = inner.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!isValidKey(segment)) {
+      return std::nullopt;
+    }
+    path.push_back(segment);
+    if (end == std::string::npos) {
+      return path;
+    }
+    start = end + 1;
+  }
+}
+
+// A child path inside a PATCH body ("a" or "a/b"): every segment a valid key.
+bool validChildPath(const std::string& key) {
+  size_t start = 0;
+  for (;;) {
+    const size_t end = key.find('/', start);
+    if (!isValidKey(key.substr(start, end == std::string::npos ? std::string::npos : end - start))) {
+      return false;
+    }
+    if (end == std::string::npos) {
+      return true;
+    }
+    start = end + 1;
+  }
+}
+
+std::string avatarText(const Variant& user) {
+  const Variant avatar = services::database::valueAt(user, {"avatar"});
+  const Variant settings = services::database::valueAt(avatar, {"settings"});
+  const std::string index = std::to_string(settings.is_int64() ? settings.int64_value() : 1);
+  const Variant social = services::database::valueAt(avatar, {"fbAvUrl"});
+  if (social.is_string() && !social.mutable_string().empty()) {
+    return social.mutable_string() + "|" + index;
+  }
+  return "0|" + index;
+}
+
+// The top players by `field`, best first; players with equal values keep their id order.
+Variant leaderboard(const Variant& users, const std::string& field, size_t size) {
+  struct Row {
+    int64_t value;
+    Variant entry;
+  };
+  std::vector<Row> rows;
+  for (const auto& [id, user] : users.map()) {
+    if (!user.is_map()) {
+      continue;
+    }
+    const Variant amount = services::database::valueAt(user, {field});
+    const int64_t value = amount.is_int64() ? amount.int64_value() : 0;
+    const Variant name = services::database::valueAt(user, {"name"});
+    rows.push_back({value, Variant(Variant::Map{{"avatar", Variant(avatarText(user))},
+                                                {"name", Variant(name.is_string() ? name.mutable_string() : "")},
+                                                {field, Variant(value)}})});
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.value > b.value; });
+  Variant::Vector list;
+  for (size_t i = 0; i < rows.size() && i < size; ++i) {
+    list.push_back(std::move(rows[i].entry));
+  }
+  return Variant(std::move(list));
+}
+
+bool validPictureId(const std::string& id) {
+  if (id.empty() || id.size() > 128) {
+    return false;
+  }
+  return std::all_of(id.begin(), id.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  });
+}
+
+std::optional<std::string> readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return std::nullopt;
+  }
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+struct LocalServer::Impl {
+  explicit Impl(Options o) : options(std::move(o)), tree(options.dataDir / "database.json") {}
+
+  void routes();
+  void databaseGet(const httplib::Request& req, httplib::Response& res);
+  void databaseWrite(const std::string& method, const httplib::Request& req, httplib::Response& res);
+  void achievements(httplib::Response& res);
+  void timeZone(const httplib::Request& req, httplib::Response& res);
+  void picture(const std::string& id, httplib::Response& res);
+
+  Options options;
+  DatabaseTree tree;
+  httplib::Server server;
+};
+
+void LocalServer::Impl::routes() {
+  server.Get("/getLeaderBoadMoney", [this](const httplib::Request&, httplib::Response& res) {
+    reply(res, 200, leaderboard(tree.get({"users"}), "money", options.leaderboardSize));
+  });
+  server.Get("/getLeaderBoadSore", [this](const httplib::Request&, httplib::Response& res) {
+    reply(res, 200, leaderboard(tree.get({"users"}), "score", options.leaderboardSize));
+  });
+  server.Get("/getArchievementConfig", [this](const httplib::Request&, httplib::Response& res) { achievements(res); });
+  server.Get("/v2.1/get-time-zone", [this](const httplib::Request& req, httplib::Response& res) { timeZone(req, res); });
+  server.Get(R"(/([^/]+)/picture)", [this](const httplib::Request& req, httplib::Response& res) {
+    picture(req.matches[1].str(), res);
+  });
+  server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { databaseGet(req, res); });
+  server.Put(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { databaseWrite("PUT", req, res); });
+  server.Patch(R"(/.*)",
+               [this](const httplib::Request& req, httplib::Response& res) { databaseWrite("PATCH", req, res); });
+  server.Post(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { databaseWrite("POST", req, res); });
+  server.Delete(R"(/.*)",
+                [this](const httplib::Request& req, httplib::Response& res) { databaseWrite("DELETE", req, res); });
+  // Only fills in a body for errors that have none (unknown routes, refused requests).
+  server.set_error_handler(httplib::Server::HandlerWithResponse(
+      [](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) {
+          return httplib::Server::HandlerResponse::Unhandled;
+        }
+        fail(res, res.status, res.status == 404 ? "Not found." : "Bad request.");
+        return httplib::Server::HandlerResponse::Handled;
+      }));
+}
+
+void LocalServer::Impl::databaseGet(const httplib::Request& req, httplib::Response& res) {
+  if (req.path.size() < 5 || req.path.compare(req.path.size() - 5, 5, ".json") != 0) {
+    fail(res, 404, "Not found.");
+    return;
+  }
+  const std::optional<Path> path = databasePath(req.path);
+  if (!path) {
+    fail(res, 400, "Invalid path: Invalid token in path");
+    return;
+  }
+  if (req.get_header_value("Accept").find("text/event-stream") == std::string::npos) {
+    reply(res, 200, tree.get(*path));
+    return;
+  }
+  std::shared_ptr<DatabaseTree::Stream> stream = tree.openStream(*path);
+  res.set_header("Cache-Control", "no-cache");
+  res.set_chunked_content_provider(
+      "text/event-stream",
+      [this, stream](size_t, httplib::DataSink& sink) {
+        std::string events;
+        if (!tree.nextEvents(*stream, options.keepAliveInterval, events)) {
+          return false;
+        }
+        return sink.write(events.data(), events.size());
+      },
+      [this, stream](bool) { tree.closeStream(stream); });
+}
+
+void LocalServer::Impl::databaseWrite(const std::string& method, const httplib::Request& req, httplib::Response& res) {
+  const std::optional<Path> path = databasePath(req.path);
+  if (!path) {
+    fail(res, 400, "Invalid path: Invalid token in path");
+    return;
+  }
+  if (method == "DELETE") {
+    if (!tree.remove(*path)) {
+      fail(res, 500, "The write could not be saved.");
+      return;
+    }
+    reply(res, 200, Variant());
+    return;
+  }
+  Variant body;
+  if (!services::fromJson(req.body, body)) {
+    fail(res, 400, "Invalid data; couldn't parse JSON object, array, or value.");
+    return;
+  }
+  if (method == "PATCH") {
+    if (!body.is_map()) {
+      fail(res, 400, "Invalid data; couldn't parse JSON object.");
+      return;
+    }
+    for (const auto& [key, value] : body.map()) {
+      if (!validChildPath(key) || !services::database::hasValidKeys(value)) {
+        fail(res, 400, "Invalid data; invalid key in object.");
+        return;
+      }
+    }
+  } else if (!services::database::hasValidKeys(body)) {
+    fail(res, 400, "Invalid data; invalid key in object.");
+    return;
+  }
+
+  bool saved = false;
+  Variant answer;
+  if (method == "PUT") {
+    saved = tree.put(*path, body);
+    answer = services::database::normalized(body);
+  } else if (method == "PATCH") {
+    saved = tree.patch(*path, body.map());
+    answer = body;
+  } else {
+    std::string key;
+    saved = tree.push(*path, body, key);
+    answer = Variant(Variant::Map{{"name", Variant(key)}});
+  }
+  if (!saved) {
+    fail(res, 500, "The write could not be saved.");
+    return;
+  }
+  reply(res, 200, answer);
+}
+
+void LocalServer::Impl::achievements(httplib::Response& res) {
+  const std::filesystem::path file =
+      options.achievementsFile.empty() ? options.dataDir / "achievements.json" : options.achievementsFile;
+  const std::optional<std::string> text = readFile(file);
+  if (!text) {
+    fail(res, 404, "No achievement definitions.");
+    return;
+  }
+  Variant definitions;
+  if (!services::fromJson(*text, definitions)) {
+    fail(res, 500, "The achievement definitions are not JSON.");
+    return;
+  }
+  if (definitions.is_map() && definitions.map().count("achievement")) {
+    definitions = definitions.map().at("achievement");
+  }
+  if (!definitions.is_vector()) {
+    fail(res, 500, "The achievement definitions are not a list.");
+    return;
+  }
+  reply(res, 200, definitions);
+}
+
+void LocalServer::Impl::timeZone(const httplib::Request& req, httplib::Response& res) {
+  auto failed = [&res](const char* message) {
+    reply(res, 400, Variant(Variant::Map{{"status", Variant("FAILED")}, {"message", Variant(message)}}));
+  };
+  const std::string key = req.get_param_value("key");
+  if (key.empty() || std::find(options.timeZoneKeys.begin(), options.timeZoneKeys.end(), key) ==
+                         options.timeZoneKeys.end()) {
+    failed("Invalid API key.");
+    return;
+  }
+  if (req.has_param("format") && req.get_param_value("format") != "json") {
+    failed("Only the JSON format is served.");
+    return;
+  }
+  if (req.get_param_value("by") != "zone") {
+    failed("Only the lookup by zone is served.");
+    return;
+  }
+  const std::string zone = req.get_param_value("zone");
+  const auto now = options.clock ? options.clock() : std::chrono::system_clock::now();
+  const int64_t utc = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+  const std::optional<ZoneTime> local = zoneTimeAt(options.zoneInfoDir, zone, utc);
+  if (!local) {
+    failed("Record not found.");
+    return;
+  }
+  const int64_t localSeconds = utc + local->offsetSeconds;
+  reply(res, 200,
+        Variant(Variant::Map{{"status", Variant("OK")},
+                             {"message", Variant("")},
+                             {"zoneName", Variant(zone)},
+                             {"abbreviation", Variant(local->abbreviation)},
+                             {"gmtOffset", Variant(local->offsetSeconds)},
+                             {"dst", Variant(local->dst ? "1" : "0")},
+                             {"timestamp", Variant(localSeconds)},
+                             {"formatted", Variant(formatLocalTime(localSeconds))}}));
+}
+
+void LocalServer::Impl::picture(const std::string& id, httplib::Response& res) {
+  if (!validPictureId(id)) {
+    fail(res, 400, "Invalid user id.");
+    return;
+  }
+  std::optional<std::string> png = readFile(options.dataDir / "pictures" / (id + ".png"));
+  if (!png) {
+    png = placeholderPicture(id);
+  }
+  if (png->empty()) {
+    fail(res, 500, "No picture.");
+    return;
+  }
+  res.status = 200;
+  res.set_content(*png, "image/png");
+}
+
+LocalServer::LocalServer(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {
+  if (impl_->options.timeZoneKeys.empty()) {
+    impl_->options.timeZoneKeys = engine::settings().timeZoneApiKeys;
+  }
+}
+
+LocalServer::~LocalServer() { stop(); }
+
+bool LocalServer::start() {
+  std::string problem;
+  if (!impl_->tree.load(problem)) {
+    engine::log("localserver: %s", problem.c_str());
+    return false;
+  }
+  impl_->routes();
+  impl_->server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+  impl_->server.set_keep_alive_timeout(1);
+  impl_->server.set_payload_max_length(kMaxBody);
+  // Loopback only: the stand-ins are for this machine.
+  if (impl_->options.port == 0) {
+    port_ = impl_->server.bind_to_any_port("127.0.0.1");
+  } else if (impl_->server.bind_to_port("127.0.0.1", impl_->options.port)) {
+    port_ = impl_->options.port;
+  } else {
+    port_ = -1;
+  }
+  if (port_ <= 0) {
+    engine::log("localserver: cannot bind 127.0.0.1:%d", impl_->options.port);
+    port_ = 0;
+    return false;
+  }
+  thread_ = std::thread([this] { impl_->server.listen_after_bind(); });
+  return true;
+}
+
+void LocalServer::stop() {
+  impl_->tree.endStreams(true);
+  impl_->server.stop();
+  if (thread_.joinable()) {
+    thread_.join();
+  }
+}
+
+std::string LocalServer::url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+void LocalServer::dropStreams() { impl_->tree.endStreams(false); }
+
+size_t LocalServer::streamsOpened() const { return impl_->tree.streamsOpened(); }
+
+size_t LocalServer::openStreams() const { return impl_->tree.openStreams(); }
+
+Variant LocalServer::tree() const { return impl_->tree.root(); }
+
+}  // namespace localserver

@@ -1,0 +1,66 @@
+// LocalServer.h - every hosted service the game reaches, served on 127.0.0.1: the realtime
+// database's REST interface with event streams, the cloud functions (leaderboards, achievement
+// definitions), the time-zone API and the picture service.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "services/app/Variant.h"
+
+namespace localserver {
+
+struct Options {
+  int port = 0;  // 0: any free port
+  // Holds "database.json" (the tree) and "pictures/<id>.png".
+  std::filesystem::path dataDir = "localserver-data";
+  // The achievement definitions: a JSON array, or an object whose "achievement" member is one.
+  // Empty: dataDir / "achievements.json".
+  std::filesystem::path achievementsFile;
+  // Keys the time-zone API accepts; empty: the build's time-zone key settings.
+  std::vector<std::string> timeZoneKeys;
+  std::filesystem::path zoneInfoDir = "/usr/share/zoneinfo";
+  // How many players a leaderboard holds.
+  size_t leaderboardSize = 50;
+  // A silent event stream gets a keep-alive this often.
+  std::chrono::milliseconds keepAliveInterval{30000};
+  // The time-zone API's clock; empty: the system clock.
+  std::function<std::chrono::system_clock::time_point()> clock;
+};
+
+class LocalServer {
+ public:
+  explicit LocalServer(Options options);
+  ~LocalServer();
+  LocalServer(const LocalServer&) = delete;
+  LocalServer& operator=(const LocalServer&) = delete;
+
+  // Loads the tree, binds 127.0.0.1 and serves on a thread of its own. False (with a log line)
+  // when the tree file is unreadable or the port is taken.
+  bool start();
+  // Ends the event streams, stops serving and waits for the server thread.
+  void stop();
+
+  int port() const { return port_; }
+  std::string url() const;
+
+  // Tests: closes every open event stream (clients reconnect) and counts streams.
+  void dropStreams();
+  size_t streamsOpened() const;
+  size_t openStreams() const;
+  services::Variant tree() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+}  // namespace localserver

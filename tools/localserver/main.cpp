@@ -1,0 +1,67 @@
+// main.cpp - the local server program: localserver [--port N] [--data DIR] [--achievements FILE].
+// Prints the port it took on its first line and serves until SIGINT or SIGTERM.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <pthread.h>
+
+#include "tools/localserver/LocalServer.h"
+
+namespace {
+
+void usage() {
+  std::fprintf(stderr, "usage: localserver [--port N (0: any free port)] [--data DIR] [--achievements FILE]\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  localserver::Options options;
+  options.port = 8741;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--port" && hasValue) {
+      char* end = nullptr;
+      const long port = std::strtol(argv[++i], &end, 10);
+      if (end == argv[i] || *end != '\0' || port < 0 || port > 65535) {
+        usage();
+        return 2;
+      }
+      options.port = static_cast<int>(port);
+    } else if (arg == "--data" && hasValue) {
+      options.dataDir = argv[++i];
+    } else if (arg == "--achievements" && hasValue) {
+      options.achievementsFile = argv[++i];
+    } else {
+      usage();
+      return 2;
+    }
+  }
+
+  // Signals are taken by this thread only, through sigwait, so every server thread keeps running
+  // until the server is stopped in order.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  localserver::LocalServer server(options);
+  if (!server.start()) {
+    return 1;
+  }
+  std::printf("%d\n", server.port());
+  std::fflush(stdout);
+  std::fprintf(stderr, "localserver: serving %s from %s\n", server.url().c_str(), options.dataDir.c_str());
+
+  int received = 0;
+  sigwait(&signals, &received);
+  std::fprintf(stderr, "localserver: %s, stopping\n", strsignal(received));
+  server.stop();
+  return 0;
+}
