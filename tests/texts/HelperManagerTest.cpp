@@ -14,7 +14,10 @@
 #include "engine/base/Random.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/JniHelper.h"
+#include "engine/platform/Settings.h"
+#include "manager/EncryptManager.h"
 #include "manager/HelperManager.h"
+#include "utils/HexToBinary.h"
 
 namespace {
 
@@ -312,6 +315,16 @@ TEST_F(TextureListTest, EmptyOrMissingFileIsReadAgainNextTime) {
   EXPECT_TRUE(HelperManager::getSourceListFromSysFile().empty());
   writeSys("late.png");
   EXPECT_EQ(HelperManager::getSourceListFromSysFile(), Words{"late.png"});
+}
+
+TEST_F(TextureListTest, EncryptedTextFileGivesItsPlaintext) {
+  const std::string about = "VOQ Connect\nPhiên bản 1.0 — cảm ơn bạn đã chơi!\n";
+  const std::string path = (dir_ / "config" / "about.voq").string();
+  ASSERT_TRUE(EncryptManager::getInstance()->encryptText(about, path,
+                                                         hexToBinary(engine::settings().dataFileKey),
+                                                         hexToBinary(engine::settings().dataFileIV)));
+  EXPECT_EQ(HelperManager::getStringFromEncryptedFile(path), about);
+  EXPECT_EQ(HelperManager::getStringFromEncryptedFile("config/about.voq"), about);  // through the search paths
 }
 
 TEST(HelperManager, TimeIsWholeSecondsSince1970) {
