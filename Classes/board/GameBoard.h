@@ -56,6 +56,9 @@ class GameBoard {
   // --- selection, hint, reshuffle, level end
   void setClick(int cell, bool selected);
   void onValueGameBoardChange();
+  // The search alone: recounts the animal tiles and finds the hint pair; never reshuffles and never
+  // ends the level.
+  void searchHint();
   void refreshGameboard();
   std::vector<int> getSuggestZunkel() const { return hintPair; }
   void newGameLevel();
@@ -124,7 +127,6 @@ class GameBoard {
   // play
   bool acceptsSelection(int cell) const;
   void completeRemoval(int first, int second);
-  void searchHint();
   void shuffleOccupiedCells();
   void placeConnectingPair();
   void endLevel();
