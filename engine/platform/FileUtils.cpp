@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "engine/base/Log.h"
+#include "engine/platform/GameThread.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -111,6 +112,11 @@ bool FileUtils::createDirectory(const std::string& dirPath) {
   if (fs::is_directory(dirPath, ec)) return true;
   log("FileUtils: could not create directory %s", dirPath.c_str());
   return false;
+}
+
+void FileUtils::createDirectory(const std::string& dirPath, std::function<void(bool)> callback) {
+  const bool ok = createDirectory(dirPath);
+  if (callback) postToGameThread([callback = std::move(callback), ok] { callback(ok); });
 }
 
 bool FileUtils::readStoredBytes(const std::string& filename, std::vector<unsigned char>& out) const {

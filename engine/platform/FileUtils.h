@@ -66,6 +66,8 @@ class FileUtils {
 
   // Creates the directory and its missing parents now; true when it exists afterwards.
   bool createDirectory(const std::string& dirPath);
+  // Creates it now and hands the outcome to `callback` at the start of a later frame, on the game thread.
+  void createDirectory(const std::string& dirPath, std::function<void(bool)> callback);
 
   // The three reads a delegate may override. A missing file gives an empty result (null buffer).
   virtual std::string getStringFromFile(const std::string& filename);
