@@ -83,6 +83,32 @@ bool hasValidKeys(const Variant& value) {
   return true;
 }
 
+bool isValidChildPath(std::string_view path) {
+  size_t start = 0;
+  for (;;) {
+    const size_t end = path.find('/', start);
+    if (!isValidKey(path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start))) {
+      return false;
+    }
+    if (end == std::string_view::npos) {
+      return true;
+    }
+    start = end + 1;
+  }
+}
+
+bool isValidUpdate(const Variant& update) {
+  if (!update.is_map()) {
+    return false;
+  }
+  for (const auto& [key, value] : update.map()) {
+    if (!isValidChildPath(key) || !hasValidKeys(value)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 Variant normalized(const Variant& value) {
   if (value.is_vector()) {
     Variant::Map map;

@@ -25,6 +25,10 @@ bool isValidKey(std::string_view key);
 bool isValidPath(const Path& path);
 // Every map key inside `value` is a valid key.
 bool hasValidKeys(const Variant& value);
+// A child path as an update names it ("a" or "a/b"): every segment a valid key, none empty.
+bool isValidChildPath(std::string_view path);
+// An update: a map whose keys are valid child paths and whose values have valid keys.
+bool isValidUpdate(const Variant& update);
 
 // The stored form: lists become maps keyed "0", "1", ...; nulls and empty maps vanish (an empty
 // result is null).

@@ -63,21 +63,6 @@ std::optional<Path> databasePath(const std::string& urlPath) {
   }
 }
 
-// A child path inside a PATCH body ("a" or "a/b"): every segment a valid key.
-bool validChildPath(const std::string& key) {
-  size_t start = 0;
-  for (;;) {
-    const size_t end = key.find('/', start);
-    if (!isValidKey(key.substr(start, end == std::string::npos ? std::string::npos : end - start))) {
-      return false;
-    }
-    if (end == std::string::npos) {
-      return true;
-    }
-    start = end + 1;
-  }
-}
-
 std::string avatarText(const Variant& user) {
   const Variant avatar = services::database::valueAt(user, {"avatar"});
   const Variant settings = services::database::valueAt(avatar, {"settings"});
@@ -231,11 +216,9 @@ void LocalServer::Impl::databaseWrite(const std::string& method, const httplib::
       fail(res, 400, "Invalid data; couldn't parse JSON object.");
       return;
     }
-    for (const auto& [key, value] : body.map()) {
-      if (!validChildPath(key) || !services::database::hasValidKeys(value)) {
-        fail(res, 400, "Invalid data; invalid key in object.");
-        return;
-      }
+    if (!services::database::isValidUpdate(body)) {
+      fail(res, 400, "Invalid data; invalid key in object.");
+      return;
     }
   } else if (!services::database::hasValidKeys(body)) {
     fail(res, 400, "Invalid data; invalid key in object.");

@@ -1,0 +1,459 @@
+// EventStream.cpp - one listened path: the event-stream connection, its parser and the listener
+// events derived from each change.
+#include "services/database/EventStream.h"
+
+#include <algorithm>
+
+#include <curl/curl.h>
+
+#include "engine/base/Log.h"
+#include "services/app/Json.h"
+#include "services/database/Http.h"
+
+namespace services::database::internal {
+
+namespace {
+constexpr size_t kMaxPendingBytes = 64u << 20;  // one event larger than this is not believable
+constexpr size_t kMaxErrorBytes = 4096;
+constexpr std::chrono::milliseconds kPollSlice{250};
+}  // namespace
+
+EventStream::EventStream(std::weak_ptr<DatabaseCore> core, std::string url, Path path,
+                         const ConnectionOptions& options)
+    : core_(std::move(core)), url_(std::move(url)), path_(std::move(path)), options_(options) {
+  ensureCurlReady();
+  multi_ = curl_multi_init();
+}
+
+EventStream::~EventStream() {
+  stop();
+  join();
+  curl_multi_cleanup(static_cast<CURLM*>(multi_));
+}
+
+void EventStream::start() { thread_ = std::thread([this] { run(); }); }
+
+void EventStream::add(ValueListener* listener) {
+  if (listener == nullptr) {
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(listMutex_);
+    if (std::none_of(values_.begin(), values_.end(), [&](const ValueEntry& e) { return e.listener == listener; })) {
+      values_.push_back({listener, false});
+    }
+  }
+  curl_multi_wakeup(static_cast<CURLM*>(multi_));
+}
+
+void EventStream::add(ChildListener* listener) {
+  if (listener == nullptr) {
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(listMutex_);
+    if (std::none_of(children_.begin(), children_.end(),
+                     [&](const ChildEntry& e) { return e.listener == listener; })) {
+      children_.push_back({listener, false});
+    }
+  }
+  curl_multi_wakeup(static_cast<CURLM*>(multi_));
+}
+
+bool EventStream::remove(ValueListener* listener) {
+  std::lock_guard<std::mutex> lock(listMutex_);
+  std::erase_if(values_, [&](const ValueEntry& e) { return listener == nullptr || e.listener == listener; });
+  return values_.empty() && children_.empty();
+}
+
+bool EventStream::remove(ChildListener* listener) {
+  std::lock_guard<std::mutex> lock(listMutex_);
+  std::erase_if(children_, [&](const ChildEntry& e) { return listener == nullptr || e.listener == listener; });
+  return values_.empty() && children_.empty();
+}
+
+void EventStream::waitForCallbacks() {
+  if (std::this_thread::get_id() == thread_.get_id()) {
+    return;
+  }
+  std::lock_guard<std::mutex> lock(dispatchMutex_);
+}
+
+void EventStream::stop() {
+  {
+    std::lock_guard<std::mutex> lock(controlMutex_);
+    stopRequested_ = true;
+  }
+  curl_multi_wakeup(static_cast<CURLM*>(multi_));
+}
+
+void EventStream::join() {
+  if (!thread_.joinable()) {
+    return;
+  }
+  if (std::this_thread::get_id() == thread_.get_id()) {
+    thread_.detach();  // stopped from one of its own callbacks; it ends by itself
+  } else {
+    thread_.join();
+  }
+}
+
+bool EventStream::stopping() {
+  std::lock_guard<std::mutex> lock(controlMutex_);
+  return stopRequested_;
+}
+
+void EventStream::run() {
+  std::chrono::milliseconds delay = options_.reconnectMin;
+  while (!stopping()) {
+    bool receivedEvents = false;
+    if (connectOnce(receivedEvents) == Outcome::kStop || stopping()) {
+      break;
+    }
+    if (receivedEvents) {
+      delay = options_.reconnectMin;
+    }
+    engine::log("database: stream %s dropped, reconnecting in %lld ms", joinPath(path_).c_str(),
+                static_cast<long long>(delay.count()));
+    if (!waitBeforeReconnect(delay)) {
+      break;
+    }
+    delay = std::min(delay * 2, options_.reconnectMax);
+  }
+  finished_ = true;
+}
+
+EventStream::Outcome EventStream::connectOnce(bool& receivedEvents) {
+  CURLM* multi = static_cast<CURLM*>(multi_);
+  CURL* easy = curl_easy_init();
+  if (easy == nullptr) {
+    return Outcome::kReconnect;
+  }
+  easy_ = easy;
+  curl_slist* headers = curl_slist_append(nullptr, "Accept: text/event-stream");
+  curl_easy_setopt(easy, CURLOPT_URL, url_.c_str());
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeout.count()));
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &EventStream::writeCallback);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+  buffer_.clear();
+  eventName_.clear();
+  eventData_.clear();
+  receivedEvent_ = false;
+  reconnectNow_ = false;
+  lastBytes_ = std::chrono::steady_clock::now();
+  curl_multi_add_handle(multi, easy);
+
+  Outcome outcome = Outcome::kReconnect;
+  for (;;) {
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    if (cancelled_) {
+      outcome = Outcome::kStop;
+      break;
+    }
+    if (reconnectNow_) {
+      break;
+    }
+    if (running == 0) {
+      int queued = 0;
+      CURLcode result = CURLE_OK;
+      while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        if (message->msg == CURLMSG_DONE) {
+          result = message->data.result;
+        }
+      }
+      long status = 0;
+      curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+      if (result == CURLE_OK && (status == 401 || status == 403)) {
+        cancelAll(kErrorPermissionDenied, buffer_);
+        outcome = Outcome::kStop;
+      } else if (result == CURLE_OK && status >= 400 && status < 500) {
+        cancelAll(kErrorOperationFailed, buffer_);
+        outcome = Outcome::kStop;
+      }
+      break;
+    }
+    if (stopping()) {
+      outcome = Outcome::kStop;
+      break;
+    }
+    primeNewListeners();
+    const auto silent = std::chrono::steady_clock::now() - lastBytes_;
+    if (silent > options_.streamIdleTimeout) {
+      engine::log("database: stream %s silent too long", joinPath(path_).c_str());
+      break;
+    }
+    curl_multi_poll(multi, nullptr, 0, static_cast<int>(kPollSlice.count()), nullptr);
+  }
+  curl_multi_remove_handle(multi, easy);
+  curl_easy_cleanup(easy);
+  curl_slist_free_all(headers);
+  easy_ = nullptr;
+  receivedEvents = receivedEvent_;
+  return outcome;
+}
+
+bool EventStream::waitBeforeReconnect(std::chrono::milliseconds delay) {
+  const auto end = std::chrono::steady_clock::now() + delay;
+  for (;;) {
+    if (stopping()) {
+      return false;
+    }
+    primeNewListeners();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      return true;
+    }
+    curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, static_cast<int>(std::min(left, kPollSlice).count()),
+                    nullptr);
+  }
+}
+
+size_t EventStream::writeCallback(char* data, size_t size, size_t count, void* self) {
+  auto* stream = static_cast<EventStream*>(self);
+  const size_t bytes = size * count;
+  long status = 0;
+  curl_easy_getinfo(static_cast<CURL*>(stream->easy_), CURLINFO_RESPONSE_CODE, &status);
+  if (status != 200) {
+    // Kept for the cancel message; never parsed as events.
+    if (stream->buffer_.size() < kMaxErrorBytes) {
+      stream->buffer_.append(data, std::min(bytes, kMaxErrorBytes - stream->buffer_.size()));
+    }
+    return bytes;
+  }
+  stream->onBytes(data, bytes);
+  return bytes;
+}
+
+void EventStream::onBytes(const char* data, size_t size) {
+  lastBytes_ = std::chrono::steady_clock::now();
+  buffer_.append(data, size);
+  size_t start = 0;
+  for (;;) {
+    const size_t end = buffer_.find('\n', start);
+    if (end == std::string::npos) {
+      break;
+    }
+    std::string line = buffer_.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    start = end + 1;
+    onLine(std::move(line));
+    if (cancelled_ || reconnectNow_) {
+      break;
+    }
+  }
+  buffer_.erase(0, start);
+  if (buffer_.size() > kMaxPendingBytes) {
+    engine::log("database: stream %s sent an oversized line", joinPath(path_).c_str());
+    reconnectNow_ = true;
+  }
+}
+
+void EventStream::onLine(std::string line) {
+  if (line.empty()) {
+    if (!eventName_.empty() || !eventData_.empty()) {
+      onEvent(eventName_.empty() ? "message" : eventName_, eventData_);
+    }
+    eventName_.clear();
+    eventData_.clear();
+    return;
+  }
+  if (line[0] == ':') {
+    return;  // comment
+  }
+  const size_t colon = line.find(':');
+  const std::string field = line.substr(0, colon);
+  std::string value = colon == std::string::npos ? std::string() : line.substr(colon + 1);
+  if (!value.empty() && value[0] == ' ') {
+    value.erase(0, 1);
+  }
+  if (field == "event") {
+    eventName_ = value;
+  } else if (field == "data") {
+    if (!eventData_.empty()) {
+      eventData_ += '\n';
+    }
+    eventData_ += value;
+  }
+}
+
+void EventStream::onEvent(const std::string& name, const std::string& data) {
+  receivedEvent_ = true;
+  if (name == "keep-alive") {
+    return;
+  }
+  if (name == "cancel") {
+    Variant reason;
+    const std::string message = fromJson(data, reason) && reason.is_string() ? reason.mutable_string() : data;
+    cancelAll(kErrorPermissionDenied, message);
+    cancelled_ = true;
+    return;
+  }
+  if (name == "auth_revoked") {
+    reconnectNow_ = true;
+    return;
+  }
+  if (name != "put" && name != "patch") {
+    return;
+  }
+  Variant event;
+  if (!fromJson(data, event) || !event.is_map() || !event.map().count("path") ||
+      !event.map().at("path").is_string()) {
+    engine::log("database: stream %s sent a malformed %s event", joinPath(path_).c_str(), name.c_str());
+    reconnectNow_ = true;  // start again from a fresh full value
+    return;
+  }
+  const Path at = splitPath(event.map().at("path").mutable_string());
+  const auto payload = event.map().find("data");
+  const Variant value = payload == event.map().end() ? Variant() : payload->second;
+  Variant next = known_ ? *known_ : Variant();
+  if (name == "put") {
+    setValueAt(next, at, value);
+  } else {
+    for (const auto& [key, child] : value.map()) {
+      setValueAt(next, childPath(at, key), child);
+    }
+  }
+  apply(next);
+}
+
+bool EventStream::hasValueListener(ValueListener* listener) {
+  std::lock_guard<std::mutex> lock(listMutex_);
+  return std::any_of(values_.begin(), values_.end(), [&](const ValueEntry& e) { return e.listener == listener; });
+}
+
+bool EventStream::hasChildListener(ChildListener* listener) {
+  std::lock_guard<std::mutex> lock(listMutex_);
+  return std::any_of(children_.begin(), children_.end(),
+                     [&](const ChildEntry& e) { return e.listener == listener; });
+}
+
+DataSnapshot EventStream::snapshot(const Path& path, const Variant& value) const {
+  return DataSnapshot(core_, path, value);
+}
+
+void EventStream::deliverValue(ValueListener* listener, const Variant& value) {
+  if (hasValueListener(listener)) {
+    listener->OnValueChanged(snapshot(path_, value));
+  }
+}
+
+void EventStream::deliverChildren(ChildListener* listener, const Variant& before, const Variant& after) {
+  const Variant::Map& old = before.map();
+  const Variant::Map& now = after.map();
+  for (const auto& [key, value] : old) {
+    if (!now.count(key)) {
+      if (!hasChildListener(listener)) {
+        return;
+      }
+      listener->OnChildRemoved(snapshot(childPath(path_, key), value));
+    }
+  }
+  std::string previous;
+  bool hasPrevious = false;
+  for (const auto& [key, value] : now) {
+    const auto it = old.find(key);
+    if (it == old.end() || it->second != value) {
+      if (!hasChildListener(listener)) {
+        return;
+      }
+      const DataSnapshot child = snapshot(childPath(path_, key), value);
+      const char* previousKey = hasPrevious ? previous.c_str() : nullptr;
+      if (it == old.end()) {
+        listener->OnChildAdded(child, previousKey);
+      } else {
+        listener->OnChildChanged(child, previousKey);
+      }
+    }
+    previous = key;
+    hasPrevious = true;
+  }
+}
+
+void EventStream::apply(const Variant& next) {
+  std::lock_guard<std::mutex> dispatch(dispatchMutex_);
+  const Variant before = known_ ? *known_ : Variant();
+  known_ = next;
+  std::vector<ValueEntry> values;
+  std::vector<ChildEntry> children;
+  {
+    std::lock_guard<std::mutex> lock(listMutex_);
+    values = values_;
+    children = children_;
+    for (auto& entry : values_) {
+      entry.primed = true;
+    }
+    for (auto& entry : children_) {
+      entry.primed = true;
+    }
+  }
+  for (const ValueEntry& entry : values) {
+    if (!entry.primed || before != next) {
+      deliverValue(entry.listener, next);
+    }
+  }
+  for (const ChildEntry& entry : children) {
+    deliverChildren(entry.listener, entry.primed ? before : Variant(), next);
+  }
+}
+
+void EventStream::primeNewListeners() {
+  if (!known_) {
+    return;
+  }
+  std::lock_guard<std::mutex> dispatch(dispatchMutex_);
+  std::vector<ValueListener*> values;
+  std::vector<ChildListener*> children;
+  {
+    std::lock_guard<std::mutex> lock(listMutex_);
+    for (auto& entry : values_) {
+      if (!entry.primed) {
+        entry.primed = true;
+        values.push_back(entry.listener);
+      }
+    }
+    for (auto& entry : children_) {
+      if (!entry.primed) {
+        entry.primed = true;
+        children.push_back(entry.listener);
+      }
+    }
+  }
+  for (ValueListener* listener : values) {
+    deliverValue(listener, *known_);
+  }
+  for (ChildListener* listener : children) {
+    deliverChildren(listener, Variant(), *known_);
+  }
+}
+
+void EventStream::cancelAll(Error error, const std::string& message) {
+  std::lock_guard<std::mutex> dispatch(dispatchMutex_);
+  std::vector<ValueEntry> values;
+  std::vector<ChildEntry> children;
+  {
+    std::lock_guard<std::mutex> lock(listMutex_);
+    values = values_;
+    children = children_;
+  }
+  engine::log("database: listening at %s cancelled", joinPath(path_).c_str());
+  for (const ValueEntry& entry : values) {
+    if (hasValueListener(entry.listener)) {
+      entry.listener->OnCancelled(error, message.c_str());
+    }
+  }
+  for (const ChildEntry& entry : children) {
+    if (hasChildListener(entry.listener)) {
+      entry.listener->OnCancelled(error, message.c_str());
+    }
+  }
+}
+
+}  // namespace services::database::internal

@@ -1,0 +1,25 @@
+// Http.h - one blocking HTTP request on libcurl, for the database client's SDK threads.
+#pragma once
+
+#include <string>
+
+#include "services/database/Database.h"
+
+namespace services::database::internal {
+
+struct HttpResult {
+  bool connected = false;      // a reply (of any status) arrived
+  bool couldNotConnect = false;  // nothing was sent: safe to try again
+  std::string transportError;
+  long status = 0;
+  std::string body;
+};
+
+// `body` is sent as JSON when not null.
+HttpResult httpRequest(const std::string& method, const std::string& url, const std::string* body,
+                       const ConnectionOptions& options);
+
+// Once per process, before the first handle.
+void ensureCurlReady();
+
+}  // namespace services::database::internal
