@@ -1,0 +1,28 @@
+// Renderer.h - what the Director draws a frame with. The headless one walks the tree (so draw
+// hooks run) and draws nothing; the window renderer lives with the desktop host.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/Geometry.h"
+
+namespace engine {
+
+class Node;
+
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+  // One frame of the running scene (null when there is none), in design coordinates.
+  virtual void render(Node* scene);
+  uint64_t getFramesRendered() const { return framesRendered_; }
+
+ protected:
+  virtual void beginFrame() {}
+  virtual void endFrame() {}
+  uint64_t framesRendered_ = 0;
+};
+
+class HeadlessRenderer : public Renderer {};
+
+}  // namespace engine
