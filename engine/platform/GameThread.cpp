@@ -1,13 +1,13 @@
-// GameThread.cpp - the engine's own threads deliver through here.
+// GameThread.cpp - the engine's own threads deliver through the Director's scheduler queue.
 #include "engine/platform/GameThread.h"
 
-#include "engine/base/Log.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
 
 namespace engine {
 
 void postToGameThread(std::function<void()> fn) {
-  (void)fn;
-  log("postToGameThread: no scheduler yet, result dropped");
+  Director::getInstance()->getScheduler()->performFunctionInGameThread(std::move(fn));
 }
 
 }  // namespace engine

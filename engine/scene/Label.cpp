@@ -1,0 +1,257 @@
+// Label.cpp - font set-up, layout through TextLayout, and the letter sprites as protected parts.
+#include "engine/scene/Label.h"
+
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/TextureCache.h"
+#include "engine/text/Utf8.h"
+
+namespace engine {
+namespace {
+
+const char* const kSystemTrueType = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+template <class Init>
+Label* build(Init init) {
+  Label* label = makeRef<Label>();
+  if (!label) return nullptr;
+  return initOrNull(label, label->init() && init(label));
+}
+
+std::string folderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                            const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
+  return build([&](Label* l) {
+    if (!l->setTTFConfig(TTFConfig(fontFile, fontSize))) return false;
+    l->hAlign_ = hAlign;
+    l->vAlign_ = vAlign;
+    l->dimensions_ = dimensions;
+    l->setString(text);
+    return true;
+  });
+}
+
+Label* Label::createWithTTF(const TTFConfig& config, const std::string& text, TextHAlignment hAlign,
+                            int maxLineWidth) {
+  return build([&](Label* l) {
+    if (!l->setTTFConfig(config)) return false;
+    l->hAlign_ = hAlign;
+    l->maxLineWidth_ = static_cast<float>(maxLineWidth);
+    l->setString(text);
+    return true;
+  });
+}
+
+Label* Label::createWithBMFont(const std::string& fntFile, const std::string& text, TextHAlignment hAlign,
+                               int maxLineWidth, const Vec2& imageOffset) {
+  return build([&](Label* l) {
+    if (!l->setBMFontFilePath(fntFile, imageOffset)) {
+      log("Label: bitmap font %s not found, using the system face", fntFile.c_str());
+      TTFConfig fallback(kSystemTrueType, kFallbackFontSize);
+      if (!l->setTTFConfig(fallback)) l->setSystemFontSize(kFallbackFontSize);
+    }
+    l->hAlign_ = hAlign;
+    l->maxLineWidth_ = static_cast<float>(maxLineWidth);
+    l->setString(text);
+    return true;
+  });
+}
+
+Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
+                                   const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
+  return build([&](Label* l) {
+    l->systemFontName_ = font;
+    l->setSystemFontSize(fontSize);
+    l->hAlign_ = hAlign;
+    l->vAlign_ = vAlign;
+    l->dimensions_ = dimensions;
+    l->setString(text);
+    return true;
+  });
+}
+
+Label* Label::create() {
+  return build([](Label*) { return true; });
+}
+
+bool Label::init() {
+  if (!ProtectedNode::init()) return false;
+  setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+  setCascadeOpacityEnabled(true);
+  setCascadeColorEnabled(true);
+  if (!metrics_) metrics_ = FontMetrics::fixed(systemFontSize_);
+  return true;
+}
+
+bool Label::setTTFConfig(const TTFConfig& config) {
+  if (config.fontFilePath.empty() || !FileUtils::getInstance()->isFileExist(config.fontFilePath)) return false;
+  const float size = config.fontSize > 0 ? config.fontSize : 12.0f;
+  ttf_ = config;
+  ttf_.fontSize = size;
+  metrics_ = FontMetricsCache::trueTypeOrFixed(config.fontFilePath, size);
+  kind_ = Kind::TTF;
+  bold_ = config.bold;
+  italics_ = config.italics;
+  underline_ = config.underline;
+  strikethrough_ = config.strikethrough;
+  if (config.outlineSize > 0) {
+    effect_ = Effect::OUTLINE;
+    outlineSize_ = config.outlineSize;
+  }
+  bmfont_.reset();
+  fntFile_.clear();
+  updateContent();
+  return true;
+}
+
+bool Label::setBMFontFilePath(const std::string& fntFile, const Vec2& imageOffset) {
+  auto config = BMFontConfiguration::load(fntFile);
+  if (!config) return false;
+  bmfont_ = config;
+  fntFile_ = fntFile;
+  imageOffset_ = imageOffset;
+  kind_ = Kind::BMFONT;
+  bmfontTexture_.reset();
+  if (!config->pictureFile().empty()) {
+    const std::string picture = folderOf(fntFile) + config->pictureFile();
+    if (FileUtils::getInstance()->isFileExist(picture)) bmfontTexture_ = TextureCache::getInstance()->addImage(picture);
+  }
+  if (!bmfontTexture_) bmfontTexture_ = Texture2D::createPlaceholder(256, 256, folderOf(fntFile) + config->pictureFile());
+  updateContent();
+  return true;
+}
+
+void Label::setSystemFontSize(float size) {
+  systemFontSize_ = size > 0 ? size : 12.0f;
+  kind_ = Kind::SYSTEM;
+  ttf_ = TTFConfig();
+  ttf_.fontSize = systemFontSize_;
+  metrics_ = FontMetrics::fixed(systemFontSize_);
+  bmfont_.reset();
+  fntFile_.clear();
+  updateContent();
+}
+
+float Label::getRenderFontSize() const {
+  switch (kind_) {
+    case Kind::TTF: return ttf_.fontSize;
+    case Kind::BMFONT: return bmfont_ ? bmfont_->fontSize() : 0.0f;
+    case Kind::SYSTEM: return systemFontSize_;
+  }
+  return 0.0f;
+}
+
+float Label::getLineHeight() const {
+  if (kind_ == Kind::BMFONT && bmfont_) return bmfont_->lineHeight();
+  return metrics_ ? metrics_->lineHeight() : 0.0f;
+}
+
+std::unique_ptr<GlyphSource> Label::glyphs() const {
+  if (kind_ == Kind::BMFONT && bmfont_) return std::make_unique<BMFontGlyphs>(bmfont_);
+  return std::make_unique<TrueTypeGlyphs>(metrics_ ? metrics_ : FontMetrics::fixed(systemFontSize_));
+}
+
+void Label::setString(const std::string& text) {
+  if (text == text_ && !letters_.empty()) return;
+  text_ = text;
+  codepoints_ = utf8ToUtf32(text);
+  updateContent();
+}
+
+LabelLetter* Label::getLetter(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= letters_.size()) return nullptr;
+  return letters_[static_cast<size_t>(index)];
+}
+
+void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
+  hAlign_ = h;
+  vAlign_ = v;
+  updateContent();
+}
+
+void Label::setHorizontalAlignment(TextHAlignment h) {
+  hAlign_ = h;
+  updateContent();
+}
+
+void Label::setVerticalAlignment(TextVAlignment v) {
+  vAlign_ = v;
+  updateContent();
+}
+
+void Label::setDimensions(float width, float height) {
+  dimensions_ = Size(width, height);
+  updateContent();
+}
+
+void Label::setMaxLineWidth(float width) {
+  maxLineWidth_ = width;
+  updateContent();
+}
+
+void Label::setTextColor(const Color4B& color) {
+  textColor_ = color;
+  for (LabelLetter* letter : letters_) {
+    if (!letter) continue;
+    letter->setColor(color.rgb());
+    letter->setOpacity(color.a);
+  }
+}
+
+void Label::enableOutline(const Color4B& color, int size) {
+  effect_ = Effect::OUTLINE;
+  effectColor_ = color;
+  outlineSize_ = size > 0 ? size : 1;
+}
+void Label::enableGlow(const Color4B& color) {
+  effect_ = Effect::GLOW;
+  effectColor_ = color;
+}
+void Label::enableShadow(const Color4B& color, const Size&, int) {
+  effect_ = Effect::SHADOW;
+  effectColor_ = color;
+}
+void Label::enableBold() { bold_ = true; }
+void Label::enableItalics() { italics_ = true; }
+void Label::enableUnderline() { underline_ = true; }
+void Label::enableStrikethrough() { strikethrough_ = true; }
+void Label::disableEffect() {
+  effect_ = Effect::NONE;
+  outlineSize_ = 0;
+  bold_ = italics_ = underline_ = strikethrough_ = false;
+}
+
+void Label::updateContent() {
+  auto source = glyphs();
+  layout_ = layoutText(codepoints_, *source, maxLineWidth_, dimensions_.width, dimensions_.height, hAlign_, vAlign_);
+  setContentSize(Size(layout_.width, layout_.height));
+
+  for (LabelLetter* letter : letters_)
+    if (letter) removeProtectedChild(letter, true);
+  letters_.assign(codepoints_.size(), nullptr);
+  for (size_t i = 0; i < layout_.letters.size(); ++i) {
+    const LaidLetter& laid = layout_.letters[i];
+    if (!laid.drawn) continue;
+    LabelLetter* letter = makeRef<LabelLetter>();
+    Texture2D* texture = kind_ == Kind::BMFONT ? bmfontTexture_.get() : nullptr;
+    const Rect rect = kind_ == Kind::BMFONT ? Rect(laid.srcX + imageOffset_.x, laid.srcY + imageOffset_.y, laid.width, laid.height)
+                                            : Rect(0, 0, laid.width, laid.height);
+    if (!initOrNull(letter, letter->initWithTexture(texture, rect, false))) continue;
+    letter->codepoint_ = laid.codepoint;
+    letter->index_ = static_cast<int>(i);
+    letter->setContentSize(Size(laid.width, laid.height));
+    letter->setPosition(laid.x, laid.y);
+    letter->setColor(textColor_.rgb());
+    letter->setOpacity(textColor_.a);
+    addProtectedChild(letter, 0);
+    letters_[i] = letter;
+  }
+}
+
+}  // namespace engine
