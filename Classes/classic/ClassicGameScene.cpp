@@ -1,0 +1,79 @@
+// ClassicGameScene.cpp - the classic scene's side of the board protocol.
+#include "classic/ClassicGameScene.h"
+
+#include "manager/GameManager.h"
+
+namespace {
+
+constexpr int kTypeCount = 41;
+constexpr int kBoardHeight = 8;
+constexpr int kLastLevel = 84;
+
+}  // namespace
+
+ClassicGameScene::~ClassicGameScene() = default;
+
+bool ClassicGameScene::init() {
+  if (!engine::Scene::init()) return false;
+  GameManager::getInstance()->setCurrentScene(this);
+  return true;
+}
+
+void ClassicGameScene::createGameBoard(int level, int columns) {
+  gameBoard = std::make_unique<GameBoard>(kTypeCount, columns + 2, kBoardHeight, level, false);
+}
+
+void ClassicGameScene::clickAction(int cell) {
+  if (cell < 1 || !gameBoard) return;
+  ZunkelObject* zunkel = gameBoard->getAtPosGameboard(cell);
+  if (zunkel == nullptr) return;
+  zunkel->selected = !zunkel->selected;
+  gameBoard->setClick(cell, zunkel->selected);
+}
+
+void ClassicGameScene::eatZunk(int cell) {
+  if (cell < 1 || !gameBoard) return;
+  ZunkelObject* zunkel = gameBoard->getAtPosGameboard(cell);
+  if (zunkel == nullptr) return;
+  const int width = gameBoard->getWidth();
+  for (int neighbour : {cell - width, cell + width, cell - 1, cell + 1}) {
+    if (!gameBoard->isPlayfield(neighbour)) continue;
+    ZunkelObject* wood = gameBoard->getAtPosGameboard(neighbour);
+    if (!wood->alive || wood->type != gameBoard->getWoodType()) continue;
+    wood->alive = false;
+    gameBoard->removeZunkInPosAndTypeList(neighbour);
+  }
+  zunkel->alive = false;
+}
+
+void ClassicGameScene::refeshGame() {}
+
+void ClassicGameScene::drawLines(int, ZunkelPoint, ZunkelPoint, ZunkelPoint, ZunkelPoint) {}
+
+void ClassicGameScene::handelUIObject(HANDLE_STYLE style, int a, int b, const std::vector<int>&) {
+  switch (style) {
+    case HANDLE_CLICK:
+      clickAction(a);
+      clickAction(b);
+      break;
+    case HANDLE_EAT:
+      eatZunk(a);
+      eatZunk(b);
+      break;
+    case HANDLE_REFRESH:
+      refeshGame();
+      break;
+    case HANDLE_UPDATE:
+    case HANDLE_NEW_LEVEL:
+      break;
+  }
+}
+
+void ClassicGameScene::winLevel(int) {}
+
+void ClassicGameScene::endGame(int level) {
+  if (level == kLastLevel) {
+    stopAllActions();
+    winLevel(kLastLevel);
+  }
+}

@@ -1,0 +1,118 @@
+// SceneRegistryTest.cpp - the current-scene registry, and boards reporting to the registered game
+// scene after a type test.
+#include "BoardTestSupport.h"
+#include "classic/ClassicGameScene.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "manager/GameManager.h"
+
+using namespace boardtest;
+
+namespace {
+
+// A registry of its own, so the process-wide one's history does not matter.
+class FreshGameManager : public GameManager {
+ public:
+  FreshGameManager() = default;
+};
+
+class RecordingClassicGameScene : public ClassicGameScene {
+ public:
+  ENGINE_CREATE_FUNC(RecordingClassicGameScene)
+  std::vector<std::string> calls;
+
+  void useBoard(std::unique_ptr<GameBoard> board) { gameBoard = std::move(board); }
+  void drawLines(int n, ZunkelPoint p1, ZunkelPoint p2, ZunkelPoint p3, ZunkelPoint p4) override {
+    calls.push_back("draw " + std::to_string(n));
+    ClassicGameScene::drawLines(n, p1, p2, p3, p4);
+  }
+  void handelUIObject(HANDLE_STYLE style, int a, int b, const std::vector<int>& cells) override {
+    calls.push_back(styleName(style) + " " + std::to_string(a) + " " + std::to_string(b));
+    ClassicGameScene::handelUIObject(style, a, b, cells);
+  }
+  void winLevel(int level) override { calls.push_back("win " + std::to_string(level)); }
+};
+
+class SceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override { engine::Director::getInstance()->resetForTests(); }
+  void TearDown() override {
+    // The registry is never cleared: leave it on a scene that outlives every test.
+    static engine::Scene* const parked = [] {
+      engine::Scene* scene = engine::Scene::create();
+      scene->retain();
+      return scene;
+    }();
+    GameManager::getInstance()->setCurrentScene(parked);
+    engine::Director::getInstance()->resetForTests();
+  }
+};
+
+}  // namespace
+
+TEST_F(SceneTest, RegistryKeepsTheLastSceneAndIgnoresNull) {
+  FreshGameManager registry;
+  EXPECT_EQ(registry.getCurrentScene(), nullptr);
+  registry.setCurrentScene(nullptr);
+  EXPECT_EQ(registry.getCurrentScene(), nullptr);
+
+  engine::RefPtr<engine::Scene> first = engine::Scene::create();
+  engine::RefPtr<engine::Scene> second = engine::Scene::create();
+  const unsigned firstCount = first->getReferenceCount();
+  registry.setCurrentScene(first.get());
+  EXPECT_EQ(registry.getCurrentScene(), first.get());
+  registry.setCurrentScene(nullptr);
+  EXPECT_EQ(registry.getCurrentScene(), first.get());
+  registry.setCurrentScene(second.get());
+  EXPECT_EQ(registry.getCurrentScene(), second.get());
+  EXPECT_EQ(first->getReferenceCount(), firstCount) << "the registry neither retains nor releases";
+}
+
+TEST_F(SceneTest, BoardPlaysThroughTheRegisteredClassicScene) {
+  engine::RefPtr<RecordingClassicGameScene> scene = RecordingClassicGameScene::create();
+  ASSERT_TRUE(scene);
+  EXPECT_EQ(GameManager::getInstance()->getCurrentScene(), scene.get()) << "the scene registers itself";
+  // Level 83 slides columns up: the Bs take the As' places.
+  scene->useBoard(boardFromAscii("WAA\n.BB", 83));
+  GameBoard* board = scene->getGameBoard();
+  const int a1 = cellOf(*board, 1, 2), a2 = cellOf(*board, 1, 3);
+
+  scene->clickAction(a1);
+  scene->clickAction(a2);
+  EXPECT_FALSE(board->getAtPosGameboard(cellOf(*board, 1, 1))->alive) << "the wooden neighbour broke";
+  EXPECT_EQ(groupInvariantError(*board), "");
+  EXPECT_EQ(board->getSuggestZunkel(), (std::vector<int>{a1, a2}));
+  scene->clickAction(a1);
+  scene->clickAction(a2);
+  const std::vector<std::string> expected = {
+      "draw 2", "click 7 8", "eat 7 8", "refresh -1 -1",  // the first pair
+      "draw 2", "click 7 8", "eat 7 8", "refresh -1 -1",  // the last pair, slid into its place
+      "win 83"};
+  EXPECT_EQ(scene->calls, expected);
+  EXPECT_FALSE(board->getAtPosGameboard(a1)->selected);
+}
+
+TEST_F(SceneTest, OtherScenesGetNoCallsAndTheBoardStillPlays) {
+  engine::RefPtr<RecordingClassicGameScene> game = RecordingClassicGameScene::create();
+  engine::RefPtr<engine::Scene> menu = engine::Scene::create();
+  GameManager::getInstance()->setCurrentScene(menu.get());
+  auto board = boardFromAscii("AA\nBB");
+  board->setClick(cellOf(*board, 1, 1), true);
+  board->setClick(cellOf(*board, 1, 2), true);
+  EXPECT_TRUE(game->calls.empty());
+  EXPECT_EQ(board->getTilesLeft(), 2);
+  EXPECT_EQ(groupInvariantError(*board), "");
+}
+
+TEST_F(SceneTest, ClassicSceneDealsTheLevelsBoard) {
+  engine::RefPtr<ClassicGameScene> scene = ClassicGameScene::create();
+  scene->createGameBoard(20, 16);
+  const GameBoard* board = scene->getGameBoard();
+  ASSERT_NE(board, nullptr);
+  EXPECT_EQ(board->getWidth(), 18);
+  EXPECT_EQ(board->getHeight(), 8);
+  EXPECT_EQ(board->getLevel(), 20);
+  EXPECT_EQ(board->getTypeCount(), 41);
+  EXPECT_FALSE(board->isAIBoard());
+}
