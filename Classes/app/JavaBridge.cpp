@@ -5,8 +5,9 @@
 #include <mutex>
 
 #include "engine/base/Log.h"
-#include "engine/platform/GameThread.h"
 #include "engine/platform/JniHelper.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
 
 namespace JavaBridge {
 namespace {
@@ -17,6 +18,16 @@ std::shared_ptr<const Callbacks> g_callbacks = std::make_shared<Callbacks>();
 std::shared_ptr<const Callbacks> currentCallbacks() {
   std::lock_guard<std::mutex> lock(g_mutex);
   return g_callbacks;
+}
+
+// Hands a handler of the current set to the game thread's queue. Only the copied text travels with it.
+template <typename Member, typename... Args>
+void deliver(Member member, Args... args) {
+  engine::Director::getInstance()->getScheduler()->performFunctionInGameThread([member, args...]() {
+    const std::shared_ptr<const Callbacks> callbacks = currentCallbacks();
+    const auto& handler = (*callbacks).*member;
+    if (handler) handler(args...);
+  });
 }
 
 }  // namespace
@@ -36,15 +47,18 @@ void setCallbacks(Callbacks callbacks) {
   g_callbacks = std::move(next);
 }
 
-// Hands a handler of the current set to the game thread. Only the copied text travels with it.
-template <typename Member, typename... Args>
-void deliver(Member member, Args... args) {
-  engine::postToGameThread([member, args...]() {
-    const std::shared_ptr<const Callbacks> callbacks = currentCallbacks();
-    const auto& handler = (*callbacks).*member;
-    if (handler) handler(args...);
-  });
+void onShareSuccessfull() { deliver(&Callbacks::shareSuccessfull); }
+void onShareFail() { deliver(&Callbacks::shareFail); }
+void onCompletePurchase(const std::string& productId) { deliver(&Callbacks::completePurchase, productId); }
+
+void onSetUriImage(const std::string& facebookId) {
+  engine::log("LOG_TAG: FB Id .... : %s ...... ", facebookId.c_str());
+  deliver(&Callbacks::setUriImage, facebookId);
 }
+
+void onSignWithAccestoken() { deliver(&Callbacks::signWithAccestoken); }
+void onConnected() { deliver(&Callbacks::connected); }
+void onNotConnected() { deliver(&Callbacks::notConnected); }
 
 }  // namespace JavaBridge
 
@@ -59,18 +73,18 @@ std::string toText(JNIEnv* env, jstring text) { return engine::JniHelper::jstrin
 extern "C" {
 
 JNIEXPORT jboolean JNICALL Java_com_voq_connect_IAPAndroidBridge_shareSuccessfull(JNIEnv*, jclass) {
-  JavaBridge::deliver(&JavaBridge::Callbacks::shareSuccessfull);
+  JavaBridge::onShareSuccessfull();
   return JNI_TRUE;
 }
 
 JNIEXPORT jboolean JNICALL Java_com_voq_connect_IAPAndroidBridge_shareFail(JNIEnv*, jclass) {
-  JavaBridge::deliver(&JavaBridge::Callbacks::shareFail);
+  JavaBridge::onShareFail();
   return JNI_TRUE;
 }
 
 JNIEXPORT jboolean JNICALL Java_com_voq_connect_IAPAndroidBridge_completePurchase(JNIEnv* env, jclass,
-                                                                                 jstring productId) {
-  JavaBridge::deliver(&JavaBridge::Callbacks::completePurchase, toText(env, productId));
+                                                                                  jstring productId) {
+  JavaBridge::onCompletePurchase(toText(env, productId));
   return JNI_TRUE;
 }
 
@@ -79,28 +93,28 @@ JNIEXPORT void JNICALL Java_com_voq_connect_FacebookBridge_setNameUser(JNIEnv* e
 }
 
 JNIEXPORT void JNICALL Java_com_voq_connect_FacebookBridge_setUriImage(JNIEnv* env, jclass, jstring id) {
-  const std::string facebookId = toText(env, id);
-  engine::log("LOG_TAG: FB Id .... : %s ...... ", facebookId.c_str());
-  JavaBridge::deliver(&JavaBridge::Callbacks::setUriImage, facebookId);
+  JavaBridge::onSetUriImage(toText(env, id));
 }
 
 JNIEXPORT void JNICALL Java_com_voq_connect_FacebookBridge_signWithAccestoken(JNIEnv*, jclass, jstring) {
-  JavaBridge::deliver(&JavaBridge::Callbacks::signWithAccestoken);
+  JavaBridge::onSignWithAccestoken();
 }
 
 JNIEXPORT jboolean JNICALL Java_com_voq_connect_FacebookBridge_loginSuccessfull(JNIEnv*, jclass) {
   return JNI_TRUE;
 }
 
-JNIEXPORT jboolean JNICALL Java_com_voq_connect_FacebookBridge_loginFail(JNIEnv*, jclass) { return JNI_FALSE; }
+JNIEXPORT jboolean JNICALL Java_com_voq_connect_FacebookBridge_loginFail(JNIEnv*, jclass) {
+  return JNI_FALSE;
+}
 
 JNIEXPORT jboolean JNICALL Java_com_voq_connect_FacebookBridge_connected(JNIEnv*, jclass) {
-  JavaBridge::deliver(&JavaBridge::Callbacks::connected);
+  JavaBridge::onConnected();
   return JNI_FALSE;
 }
 
 JNIEXPORT jboolean JNICALL Java_com_voq_connect_FacebookBridge_notConnected(JNIEnv*, jclass) {
-  JavaBridge::deliver(&JavaBridge::Callbacks::notConnected);
+  JavaBridge::onNotConnected();
   return JNI_FALSE;
 }
 

@@ -37,4 +37,14 @@ struct Callbacks {
 // The platform bridge installs its handlers once at start-up, before the Java part can call.
 void setCallbacks(Callbacks callbacks);
 
+// The Java part's reports once their texts are native: the JNI exports call these, and so may a desktop
+// stand-in of the Java part. Any thread; each hands its handler to the game thread.
+void onShareSuccessfull();
+void onShareFail();
+void onCompletePurchase(const std::string& productId);
+void onSetUriImage(const std::string& facebookId);
+void onSignWithAccestoken();
+void onConnected();
+void onNotConnected();
+
 }  // namespace JavaBridge

@@ -15,10 +15,13 @@ constexpr const char* kMainMenuMusic = "sound/background.mp3";
 constexpr const char* kFindingMusic = "sound/finding_music.mp3";
 
 const char* const kPreloadedEffects[] = {
-    "sound/dragon_roar.mp3", "sound/click.mp3",     "sound/clicked_wooden.wav", "sound/breaking_woodend.wav",
-    "sound/ate_eff.wav",     "sound/clicked_metal.wav", "sound/showing_eff.wav", "sound/select_effect.wav",
-    "sound/star.wav",        "sound/coin.wav",      "sound/uncap.wav",          "sound/firework_01.wav",
-    "sound/firework_02.wav", "sound/confirm.wav",
+    "sound/dragon_roar.mp3",    "sound/click.mp3",
+    "sound/clicked_wooden.wav", "sound/breaking_woodend.wav",
+    "sound/ate_eff.wav",        "sound/clicked_metal.wav",
+    "sound/showing_eff.wav",    "sound/select_effect.wav",
+    "sound/star.wav",           "sound/coin.wav",
+    "sound/uncap.wav",          "sound/firework_01.wav",
+    "sound/firework_02.wav",    "sound/confirm.wav",
 };
 
 // The looping effects still running. The audio engine stops music and effects only together, so the

@@ -23,8 +23,8 @@ inline std::string render(const std::string& s) { return s; }
 inline std::string render(std::string_view s) { return std::string(s); }
 inline std::string render(const char* s) { return s ? std::string(s) : std::string(); }
 template <typename T>
-  requires std::is_integral_v<T> && (!std::is_same_v<T, bool>) && (!std::is_same_v<T, char>)
-std::string render(T value) {
+requires std::is_integral_v<T> &&(!std::is_same_v<T, bool>)&&(!std::is_same_v<T, char>)std::string
+    render(T value) {
   return std::to_string(value);
 }
 

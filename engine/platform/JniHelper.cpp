@@ -197,9 +197,9 @@ bool JniHelper::callStaticVoidMethod(const std::string& classPath, const std::st
   if (!signatureFits(signature, args.size(), ResultKind::Void)) return false;
 #if defined(VOQ_HAVE_JNI)
   if (g_vm != nullptr) {
-    return callThroughVm(classPath, name, signature, args, [](JNIEnv* env, jclass cls, jmethodID m, jvalue* v) {
-      env->CallStaticVoidMethodA(cls, m, v);
-    });
+    return callThroughVm(
+        classPath, name, signature, args,
+        [](JNIEnv* env, jclass cls, jmethodID m, jvalue* v) { env->CallStaticVoidMethodA(cls, m, v); });
   }
 #endif
   bool found = false;
@@ -213,10 +213,10 @@ bool JniHelper::callStaticBooleanMethod(const std::string& classPath, const std:
 #if defined(VOQ_HAVE_JNI)
   if (g_vm != nullptr) {
     jboolean result = JNI_FALSE;
-    const bool called =
-        callThroughVm(classPath, name, signature, args, [&result](JNIEnv* env, jclass cls, jmethodID m, jvalue* v) {
-          result = env->CallStaticBooleanMethodA(cls, m, v);
-        });
+    const bool called = callThroughVm(classPath, name, signature, args,
+                                      [&result](JNIEnv* env, jclass cls, jmethodID m, jvalue* v) {
+                                        result = env->CallStaticBooleanMethodA(cls, m, v);
+                                      });
     return called && result == JNI_TRUE;
   }
 #endif
@@ -227,7 +227,8 @@ bool JniHelper::callStaticBooleanMethod(const std::string& classPath, const std:
 }
 
 std::string JniHelper::callStaticStringMethod(const std::string& classPath, const std::string& name,
-                                              const std::string& signature, const std::vector<std::string>& args) {
+                                              const std::string& signature,
+                                              const std::vector<std::string>& args) {
   if (!signatureFits(signature, args.size(), ResultKind::String)) return "";
 #if defined(VOQ_HAVE_JNI)
   if (g_vm != nullptr) {

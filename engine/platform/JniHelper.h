@@ -31,7 +31,8 @@ class JniHelper {
                                    const std::string& signature, const std::vector<std::string>& args = {});
   // The method's result; false when it was not found. Signature like "()Z".
   static bool callStaticBooleanMethod(const std::string& classPath, const std::string& name,
-                                      const std::string& signature, const std::vector<std::string>& args = {});
+                                      const std::string& signature,
+                                      const std::vector<std::string>& args = {});
   // The method's result; "" when it was not found or returned null. Signature like "()Ljava/lang/String;".
   static std::string callStaticStringMethod(const std::string& classPath, const std::string& name,
                                             const std::string& signature,

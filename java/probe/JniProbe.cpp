@@ -8,6 +8,8 @@
 
 #include "app/JavaBridge.h"
 #include "engine/platform/JniHelper.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
 #include "manager/HelperManager.h"
 
 using engine::JniHelper;
@@ -53,7 +55,8 @@ JNIEXPORT jboolean JNICALL Java_jnitest_JniProbe_callVoid(JNIEnv* env, jclass, j
 
 JNIEXPORT jboolean JNICALL Java_jnitest_JniProbe_callBoolean(JNIEnv* env, jclass, jstring cls, jstring name,
                                                              jstring sig, jobjectArray args) {
-  return JniHelper::callStaticBooleanMethod(text(env, cls), text(env, name), text(env, sig), toTexts(env, args))
+  return JniHelper::callStaticBooleanMethod(text(env, cls), text(env, name), text(env, sig),
+                                            toTexts(env, args))
              ? JNI_TRUE
              : JNI_FALSE;
 }
@@ -61,7 +64,8 @@ JNIEXPORT jboolean JNICALL Java_jnitest_JniProbe_callBoolean(JNIEnv* env, jclass
 JNIEXPORT jstring JNICALL Java_jnitest_JniProbe_callString(JNIEnv* env, jclass, jstring cls, jstring name,
                                                            jstring sig, jobjectArray args) {
   return JniHelper::string2jstring(
-      env, JniHelper::callStaticStringMethod(text(env, cls), text(env, name), text(env, sig), toTexts(env, args)));
+      env,
+      JniHelper::callStaticStringMethod(text(env, cls), text(env, name), text(env, sig), toTexts(env, args)));
 }
 
 JNIEXPORT jboolean JNICALL Java_jnitest_JniProbe_isNetworkAvailable(JNIEnv*, jclass) {
@@ -82,6 +86,25 @@ JNIEXPORT void JNICALL Java_jnitest_JniProbe_installRecorders(JNIEnv*, jclass) {
   callbacks.connected = [] { record("connected"); };
   callbacks.notConnected = [] { record("notConnected"); };
   JavaBridge::setCallbacks(std::move(callbacks));
+}
+
+// Runs what the callbacks handed to the game thread, then returns (and forgets) what the handlers saw.
+JNIEXPORT jobjectArray JNICALL Java_jnitest_JniProbe_runGameThread(JNIEnv* env, jclass) {
+  engine::Director::getInstance()->getScheduler()->runFunctionsFromGameThreadQueue();
+  std::vector<std::string> lines;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    lines.swap(g_delivered);
+  }
+  jclass stringClass = env->FindClass("java/lang/String");
+  jobjectArray out = env->NewObjectArray(static_cast<jsize>(lines.size()), stringClass, nullptr);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    jstring s = JniHelper::string2jstring(env, lines[i]);
+    env->SetObjectArrayElement(out, static_cast<jsize>(i), s);
+    env->DeleteLocalRef(s);
+  }
+  env->DeleteLocalRef(stringClass);
+  return out;
 }
 
 }  // extern "C"

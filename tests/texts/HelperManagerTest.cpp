@@ -1,7 +1,6 @@
 // HelperManagerTest.cpp - money texts, splitting, JSON member reads, UTF-8 texts, user ids and the
 // texture list.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdint>
@@ -135,7 +134,8 @@ TEST(HelperManager, JsonMemberReadsGiveTextOrEmpty) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> lines;
-    const engine::LogSink previous = engine::setLogSink([&lines](const std::string& l) { lines.push_back(l); });
+    const engine::LogSink previous =
+        engine::setLogSink([&lines](const std::string& l) { lines.push_back(l); });
     const std::string got = c.key2 == nullptr ? HelperManager::getKeyContentOfJsonStr(c.json, c.key1)
                                               : HelperManager::getKeyContentOfJsonStr(c.json, c.key1, c.key2);
     engine::setLogSink(previous);
@@ -156,12 +156,9 @@ TEST(HelperManager, FindAndReplaceAllDoesNotRescanReplacements) {
     const char* result;
   };
   const Case kCases[] = {
-      {"aXa", "a", "aa", "aaXaa"},
-      {"a\nb\nc", "\n", " ", "a b c"},
-      {"abcabc", "abc", "", ""},
-      {"text", "", "x", "text"},
-      {"", "a", "b", ""},
-      {"aaa", "aa", "b", "ba"},
+      {"aXa", "a", "aa", "aaXaa"}, {"a\nb\nc", "\n", " ", "a b c"},
+      {"abcabc", "abc", "", ""},   {"text", "", "x", "text"},
+      {"", "a", "b", ""},          {"aaa", "aa", "b", "ba"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
@@ -204,13 +201,8 @@ TEST(HelperManager, ShorteningCountsCodePoints) {
     const char* shortened;
   };
   const Case kCases[] = {
-      {"Đường xa", 5, "Đường"},
-      {"abc", 5, "abc"},
-      {"abcdef", 3, "abc"},
-      {"Ỵ😀b", 2, "Ỵ😀"},
-      {"abc", 0, ""},
-      {"abc", -1, "abc"},
-      {"", 3, ""},
+      {"Đường xa", 5, "Đường"}, {"abc", 5, "abc"},  {"abcdef", 3, "abc"}, {"Ỵ😀b", 2, "Ỵ😀"},
+      {"abc", 0, ""},           {"abc", -1, "abc"}, {"", 3, ""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
@@ -223,9 +215,9 @@ class UserIdTest : public ::testing::Test {
  protected:
   void TearDown() override { engine::JniHelper::clearDesktopMethods(); }
   void setDeviceId(const std::string& id) {
-    engine::JniHelper::registerDesktopMethod(JavaBridge::kAppActivityClass, "getDeviceID",
-                                             JavaBridge::kGetDeviceIDSignature,
-                                             [id](const std::vector<std::string>&) { return engine::JavaValue(id); });
+    engine::JniHelper::registerDesktopMethod(
+        JavaBridge::kAppActivityClass, "getDeviceID", JavaBridge::kGetDeviceIDSignature,
+        [id](const std::vector<std::string>&) { return engine::JavaValue(id); });
   }
 };
 
@@ -320,11 +312,11 @@ TEST_F(TextureListTest, EmptyOrMissingFileIsReadAgainNextTime) {
 TEST_F(TextureListTest, EncryptedTextFileGivesItsPlaintext) {
   const std::string about = "VOQ Connect\nPhiên bản 1.0 — cảm ơn bạn đã chơi!\n";
   const std::string path = (dir_ / "config" / "about.voq").string();
-  ASSERT_TRUE(EncryptManager::getInstance()->encryptText(about, path,
-                                                         hexToBinary(engine::settings().dataFileKey),
-                                                         hexToBinary(engine::settings().dataFileIV)));
+  ASSERT_TRUE(EncryptManager::getInstance()->encryptText(
+      about, path, hexToBinary(engine::settings().dataFileKey), hexToBinary(engine::settings().dataFileIV)));
   EXPECT_EQ(HelperManager::getStringFromEncryptedFile(path), about);
-  EXPECT_EQ(HelperManager::getStringFromEncryptedFile("config/about.voq"), about);  // through the search paths
+  EXPECT_EQ(HelperManager::getStringFromEncryptedFile("config/about.voq"),
+            about);  // through the search paths
 }
 
 TEST(HelperManager, TimeIsWholeSecondsSince1970) {

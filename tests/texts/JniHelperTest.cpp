@@ -2,8 +2,12 @@
 // reached by class, name and exact signature; anything else does nothing.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "app/JavaBridge.h"
 #include "engine/platform/JniHelper.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
 
 namespace {
 
@@ -26,8 +30,8 @@ TEST_F(JniDesktopTest, EachStaticCallReachesItsRegisteredStandIn) {
       return result;
     };
   };
-  JniHelper::registerDesktopMethod(JavaBridge::kIAPAndroidBridgeClass, "purchase", JavaBridge::kPurchaseSignature,
-                                   recorder("purchase", {}));
+  JniHelper::registerDesktopMethod(JavaBridge::kIAPAndroidBridgeClass, "purchase",
+                                   JavaBridge::kPurchaseSignature, recorder("purchase", {}));
   JniHelper::registerDesktopMethod(JavaBridge::kFacebookBridgeClass, "loginToFacebook",
                                    JavaBridge::kLoginToFacebookSignature, recorder("login", {}));
   // Dots or slashes in the class path name the same class.
@@ -35,14 +39,15 @@ TEST_F(JniDesktopTest, EachStaticCallReachesItsRegisteredStandIn) {
                                    recorder("copyUID", {}));
   JniHelper::registerDesktopMethod(JavaBridge::kAppActivityClass, "isNetworkAvailable",
                                    JavaBridge::kIsNetworkAvailableSignature, recorder("network", true));
-  JniHelper::registerDesktopMethod(JavaBridge::kAppActivityClass, "getDeviceID", JavaBridge::kGetDeviceIDSignature,
+  JniHelper::registerDesktopMethod(JavaBridge::kAppActivityClass, "getDeviceID",
+                                   JavaBridge::kGetDeviceIDSignature,
                                    recorder("device", std::string("dev-42")));
 
   EXPECT_TRUE(JniHelper::callStaticVoidMethod(JavaBridge::kIAPAndroidBridgeClass, "purchase",
                                               "(Ljava/lang/String;)V", {"com.money.3"}));
   EXPECT_TRUE(JniHelper::callStaticVoidMethod(JavaBridge::kFacebookBridgeClass, "loginToFacebook", "()V"));
-  EXPECT_TRUE(JniHelper::callStaticVoidMethod(JavaBridge::kFacebookBridgeClass, "copyUID", "(Ljava/lang/String;)V",
-                                              {"Đức01"}));
+  EXPECT_TRUE(JniHelper::callStaticVoidMethod(JavaBridge::kFacebookBridgeClass, "copyUID",
+                                              "(Ljava/lang/String;)V", {"Đức01"}));
   EXPECT_TRUE(JavaBridge::isNetworkAvailable());
   EXPECT_EQ(JavaBridge::getDeviceID(), "dev-42");
   EXPECT_EQ(calls, (std::vector<std::string>{"purchase com.money.3", "login", "copyUID Đức01", "network",
@@ -81,15 +86,55 @@ TEST_F(JniDesktopTest, MissingOrMismatchedCallsDoNothing) {
     EXPECT_FALSE(JniHelper::callStaticVoidMethod(c.cls, c.method, c.signature, c.args));
   }
   EXPECT_EQ(called, 0);
-  EXPECT_FALSE(JniHelper::callStaticBooleanMethod(JavaBridge::kAppActivityClass, "isNetworkAvailable", "()Z"));
+  EXPECT_FALSE(
+      JniHelper::callStaticBooleanMethod(JavaBridge::kAppActivityClass, "isNetworkAvailable", "()Z"));
   EXPECT_FALSE(JavaBridge::isNetworkAvailable());
-  EXPECT_EQ(JniHelper::callStaticStringMethod(JavaBridge::kAppActivityClass, "getDeviceID", "()Ljava/lang/String;"),
-            "");
+  EXPECT_EQ(
+      JniHelper::callStaticStringMethod(JavaBridge::kAppActivityClass, "getDeviceID", "()Ljava/lang/String;"),
+      "");
   EXPECT_EQ(called, 1);  // reached, but a boolean is no text
 
-  JniHelper::registerDesktopMethod(JavaBridge::kIAPAndroidBridgeClass, "purchase", "(Ljava/lang/String;)V", nullptr);
+  JniHelper::registerDesktopMethod(JavaBridge::kIAPAndroidBridgeClass, "purchase", "(Ljava/lang/String;)V",
+                                   nullptr);
   EXPECT_FALSE(JniHelper::callStaticVoidMethod(JavaBridge::kIAPAndroidBridgeClass, "purchase",
                                                "(Ljava/lang/String;)V", {"x"}));
+}
+
+TEST_F(JniDesktopTest, StandInReportsReachTheHandlersOnTheGameThreadOnly) {
+  std::vector<std::string> seen;
+  JavaBridge::Callbacks callbacks;
+  callbacks.completePurchase = [&seen](const std::string& id) { seen.push_back("purchase " + id); };
+  callbacks.setUriImage = [&seen](const std::string& id) { seen.push_back("id " + id); };
+  callbacks.signWithAccestoken = [&seen] { seen.push_back("signed"); };
+  callbacks.notConnected = [&seen] { seen.push_back("offline"); };
+  JavaBridge::setCallbacks(callbacks);
+  // A desktop stand-in whose purchase completes at once and whose login succeeds.
+  JniHelper::registerDesktopMethod(JavaBridge::kIAPAndroidBridgeClass, "purchase",
+                                   JavaBridge::kPurchaseSignature, [](const std::vector<std::string>& args) {
+                                     JavaBridge::onCompletePurchase(args.at(0));
+                                     return JavaValue();
+                                   });
+  JniHelper::registerDesktopMethod(JavaBridge::kFacebookBridgeClass, "loginToFacebook",
+                                   JavaBridge::kLoginToFacebookSignature,
+                                   [](const std::vector<std::string>&) {
+                                     std::thread([] {
+                                       JavaBridge::onSetUriImage("1234");
+                                       JavaBridge::onSignWithAccestoken();
+                                     }).join();
+                                     return JavaValue();
+                                   });
+
+  EXPECT_TRUE(JniHelper::callStaticVoidMethod(JavaBridge::kIAPAndroidBridgeClass, "purchase",
+                                              JavaBridge::kPurchaseSignature, {"com.money.5"}));
+  EXPECT_TRUE(JniHelper::callStaticVoidMethod(JavaBridge::kFacebookBridgeClass, "loginToFacebook",
+                                              JavaBridge::kLoginToFacebookSignature));
+  JavaBridge::onShareFail();  // no handler installed: nothing
+  JavaBridge::onNotConnected();
+  EXPECT_TRUE(seen.empty());  // nothing runs inside the report itself
+
+  engine::Director::getInstance()->getScheduler()->runFunctionsFromGameThreadQueue();
+  EXPECT_EQ(seen, (std::vector<std::string>{"purchase com.money.5", "id 1234", "signed", "offline"}));
+  JavaBridge::setCallbacks({});
 }
 
 }  // namespace

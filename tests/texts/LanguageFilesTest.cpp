@@ -15,21 +15,21 @@ namespace {
 // not-enough-money toast are given the text "1000" whatever was bought or missing, so their texts show
 // no number at all.
 const std::map<std::string, int> kKeys = {
-    {"STR_ADDING_TIME_ITEM_USED", 1},       // seconds added
+    {"STR_ADDING_TIME_ITEM_USED", 1},  // seconds added
     {"STR_ADDING_TIME_SUPPORT_ITEM", 0},
-    {"STR_ADS_REWARD_MONEY_TYPE", 1},       // 1000
+    {"STR_ADS_REWARD_MONEY_TYPE", 1},  // 1000
     {"STR_BET", 0},
     {"STR_BET_MONEY_TITLE", 0},
     {"STR_BONUS", 0},
     {"STR_BUY", 0},
-    {"STR_BUYING_ITEM_CONFIRM_POPUP", 2},   // "x5", price
+    {"STR_BUYING_ITEM_CONFIRM_POPUP", 2},  // "x5", price
     {"STR_BUY_IAP_SUCCESS", 0},
     {"STR_CANNOT_FOUND_COMPETIOR", 0},
     {"STR_CANNOT_SEND_MESSAGE", 0},
     {"STR_CANNOT_START_GAME", 0},
     {"STR_CHANGE", 0},
     {"STR_CLAIM", 0},
-    {"STR_CLASSIC_CONTINUE", 1},            // levels cleared (the stored level index)
+    {"STR_CLASSIC_CONTINUE", 1},  // levels cleared (the stored level index)
     {"STR_CLASSIC_RESET", 0},
     {"STR_CLASSIC_SCORE", 1},
     {"STR_CLASSIC_TOP_TITLE", 0},
@@ -47,7 +47,7 @@ const std::map<std::string, int> kKeys = {
     {"STR_LEVEL2", 0},
     {"STR_LEVEL_CLEARED", 0},
     {"STR_LIGHT_OFF", 0},
-    {"STR_LIMIT_ITEMS_IN_SOLO_MODES", 1},   // uses per match
+    {"STR_LIMIT_ITEMS_IN_SOLO_MODES", 1},  // uses per match
     {"STR_LOADING", 0},
     {"STR_LOGIN", 0},
     {"STR_MM_CLASSIC_BUTTON", 0},
@@ -56,7 +56,7 @@ const std::map<std::string, int> kKeys = {
     {"STR_MM_SOLO_SCORE_BUTTON", 0},
     {"STR_MM_SOLO_TIME_BUTTON", 0},
     {"STR_MM_STORE_BUTTON", 0},
-    {"STR_MONEY_REWARD", 1},                // an item name or a stake
+    {"STR_MONEY_REWARD", 1},  // an item name or a stake
     {"STR_MONEY_TOP_TITLE", 0},
     {"STR_NEW_BEST_SCORE", 1},
     {"STR_NEXT", 0},
@@ -94,7 +94,11 @@ bool validUtf8(const std::string& s) {
   std::size_t i = 0;
   while (i < s.size()) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
-    const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    const std::size_t len = c < 0x80           ? 1
+                            : (c >> 5) == 0x6  ? 2
+                            : (c >> 4) == 0xE  ? 3
+                            : (c >> 3) == 0x1E ? 4
+                                               : 0;
     if (len == 0 || i + len > s.size()) return false;
     for (std::size_t k = 1; k < len; ++k) {
       if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;

@@ -36,7 +36,8 @@ class SoundManagerTest : public ::testing::Test {
   engine::RecordingAudioBackend& recorder() { return *AudioEngine::getRecorder(); }
   std::vector<std::string> ops() const {
     std::vector<std::string> out;
-    for (const AudioCall& c : AudioEngine::getRecorder()->calls()) out.push_back(c.op + (c.path.empty() ? "" : " " + c.path));
+    for (const AudioCall& c : AudioEngine::getRecorder()->calls())
+      out.push_back(c.op + (c.path.empty() ? "" : " " + c.path));
     return out;
   }
 
@@ -149,11 +150,11 @@ TEST_F(SoundManagerTest, PreloadLoadsEveryFileInOrder) {
     paths.push_back(c.path);
   }
   EXPECT_EQ(paths, (std::vector<std::string>{
-                       "sound/background.mp3", "sound/finding_music.mp3", "sound/dragon_roar.mp3", "sound/click.mp3",
-                       "sound/clicked_wooden.wav", "sound/breaking_woodend.wav", "sound/ate_eff.wav",
-                       "sound/clicked_metal.wav", "sound/showing_eff.wav", "sound/select_effect.wav", "sound/star.wav",
-                       "sound/coin.wav", "sound/uncap.wav", "sound/firework_01.wav", "sound/firework_02.wav",
-                       "sound/confirm.wav"}));
+                       "sound/background.mp3", "sound/finding_music.mp3", "sound/dragon_roar.mp3",
+                       "sound/click.mp3", "sound/clicked_wooden.wav", "sound/breaking_woodend.wav",
+                       "sound/ate_eff.wav", "sound/clicked_metal.wav", "sound/showing_eff.wav",
+                       "sound/select_effect.wav", "sound/star.wav", "sound/coin.wav", "sound/uncap.wav",
+                       "sound/firework_01.wav", "sound/firework_02.wav", "sound/confirm.wav"}));
 }
 
 }  // namespace

@@ -52,6 +52,8 @@ public final class JniBridgeTest {
     checkEquals("", JniProbe.callString(ACTIVITY, "getDeviceID", "()Ljava/lang/String;", NONE),
         "a null device id reads as the empty text");
 
+    checkEquals(List.of(), List.of(JniProbe.runGameThread()), "nothing delivered yet");
+
     // IAPAndroidBridge.purchase (Ljava/lang/String;)V
     IAPAndroidBridge.completePurchases = false;
     check(JniProbe.callVoid(IAP, "purchase", "(Ljava/lang/String;)V", new String[] {"com.money.4"}),
@@ -61,6 +63,8 @@ public final class JniBridgeTest {
     // FacebookBridge.loginToFacebook ()V and copyUID (Ljava/lang/String;)V
     check(JniProbe.callVoid(FACEBOOK, "loginToFacebook", "()V", NONE), "loginToFacebook called");
     checkEquals(1, FacebookBridge.loginCount, "loginToFacebook ran once");
+    checkEquals(List.of("setUriImage:100000000000001", "signWithAccestoken"), List.of(JniProbe.runGameThread()),
+        "the login's callbacks reached the game thread, the name and the token dropped");
     String uid = "Đức-😀-A1b2";
     check(JniProbe.callVoid(FACEBOOK, "copyUID", "(Ljava/lang/String;)V", new String[] {uid}), "copyUID called");
     checkEquals(List.of(uid), FacebookBridge.copiedUids, "copyUID got the text intact (non-ASCII, non-BMP)");
@@ -77,7 +81,9 @@ public final class JniBridgeTest {
     checkEquals("", JniProbe.callString(ACTIVITY, "getDeviceName", "()Ljava/lang/String;", NONE),
         "missing String method: empty text");
 
-    // The exported callbacks' fixed results.
+    checkEquals(List.of(), List.of(JniProbe.runGameThread()), "the refused and plain calls delivered nothing");
+
+    // The exported callbacks' fixed results, and what each hands to the game thread, in arrival order.
     check(IAPAndroidBridge.shareSuccessfull(), "shareSuccessfull returns true");
     check(IAPAndroidBridge.shareFail(), "shareFail returns true");
     check(IAPAndroidBridge.completePurchase("com.money.1"), "completePurchase returns true");
@@ -88,11 +94,27 @@ public final class JniBridgeTest {
     check(!FacebookBridge.loginFail(), "loginFail returns false");
     check(!FacebookBridge.connected(), "connected returns false");
     check(!FacebookBridge.notConnected(), "notConnected returns false");
+    checkEquals(List.of("shareSuccessfull", "shareFail", "completePurchase:com.money.1", "setUriImage:100000000000001",
+        "signWithAccestoken", "connected", "notConnected"), List.of(JniProbe.runGameThread()),
+        "the callbacks' work runs on the game thread in arrival order");
+
+    // A callback from a thread of the Java part's own.
+    Thread billing = new Thread(() -> IAPAndroidBridge.completePurchase("com.money.8"));
+    billing.start();
+    try {
+      billing.join();
+    } catch (InterruptedException e) {
+      throw new RuntimeException(e);
+    }
+    checkEquals(List.of("completePurchase:com.money.8"), List.of(JniProbe.runGameThread()),
+        "a callback on another Java thread is handed over");
 
     // The stand-in's purchase completes through the native callback on the same thread.
     IAPAndroidBridge.completePurchases = true;
     check(JniProbe.callVoid(IAP, "purchase", "(Ljava/lang/String;)V", new String[] {"com.money.2"}),
         "completing purchase called");
+    checkEquals(List.of("completePurchase:com.money.2"), List.of(JniProbe.runGameThread()),
+        "the stand-in's completed purchase reached the game thread");
 
     if (failures > 0) {
       System.out.println(failures + " check(s) failed");

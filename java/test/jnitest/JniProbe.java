@@ -17,4 +17,6 @@ final class JniProbe {
   static native String autogenerateUserID(int n);
 
   static native void installRecorders();
+
+  static native String[] runGameThread();
 }
