@@ -1,11 +1,19 @@
-// UserManager.cpp - loading the profile from the user file and the one-member setter cycle.
+// UserManager.cpp - the profile: the user file, the setters with their guards and side effects, and the
+// single-field writes to the realtime database.
 #include "manager/UserManager.h"
 
+#include <algorithm>
 #include <climits>
+#include <optional>
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/JniHelper.h"
+#include "manager/AchievementManager.h"
 #include "manager/JsonManager.h"
+#include "manager/SoundManager.h"
+#include "services/app/App.h"
+#include "services/database/Database.h"
 
 namespace {
 constexpr const char* kUserFile = "config/user.voq";
@@ -65,7 +73,16 @@ std::string UserManager::getUserFilePath() {
 }
 
 bool UserManager::init() {
-  // The realtime-database handle (`database`) is taken by the database mirror's set-up.
+  services::App* app = services::App::GetInstance();
+  if (app == nullptr) {
+    void* env = nullptr;
+#if defined(VOQ_HAVE_JNI)
+    env = engine::JniHelper::getEnv();
+#endif
+    app = services::App::Create(services::AppOptions(), env, nullptr);
+  }
+  database = services::database::Database::GetInstance(app);
+
   rapidjson::Document doc = loadUserData();
   const rapidjson::Value* user = member(&doc, "user");
   const rapidjson::Value* classic = member(user, "classic");
@@ -104,7 +121,7 @@ bool UserManager::init() {
   readIntIfPresent(user, "totalPlayNum", totalPlayNum);
   readIntIfPresent(user, "winContinusNum", winContinusNum);
   readInt64IfPresent(user, "diamondSpent", useDiamonds);
-  readIntIfPresent(user, "itemsUse", useItems);
+  readInt64IfPresent(user, "itemsUse", useItems);
   readIntIfPresent(user, "loginDays", loginDays);
 
   achievements.clear();
@@ -131,8 +148,7 @@ bool UserManager::saveUserData(rapidjson::Document& doc) {
 }
 
 template <typename Make>
-void UserManager::saveField(std::initializer_list<const char*> path, Make makeValue) {
-  rapidjson::Document doc = loadUserData();
+void UserManager::replaceMember(rapidjson::Document& doc, std::initializer_list<const char*> path, Make makeValue) {
   rapidjson::Document::AllocatorType& a = doc.GetAllocator();
   if (!doc.IsObject()) doc.SetObject();
   rapidjson::Value* parent = &objectMember(doc, "user", a);
@@ -146,6 +162,12 @@ void UserManager::saveField(std::initializer_list<const char*> path, Make makeVa
   } else {
     parent->AddMember(rapidjson::Value(*key, a), value, a);
   }
+}
+
+template <typename Make>
+void UserManager::saveField(std::initializer_list<const char*> path, Make makeValue) {
+  rapidjson::Document doc = loadUserData();
+  replaceMember(doc, path, makeValue);
   saveUserData(doc);
 }
 
@@ -167,27 +189,201 @@ void UserManager::saveStringField(std::initializer_list<const char*> path, const
   });
 }
 
+void UserManager::saveAvatarFields() {
+  rapidjson::Document doc = loadUserData();
+  const bool social = avatar.useSocialPicture;
+  const int index = avatar.index;
+  replaceMember(doc, {"avatar", "isAvatarFbEnable"},
+                [social](rapidjson::Document::AllocatorType&) { return rapidjson::Value(social); });
+  replaceMember(doc, {"avatar", "id"}, [index](rapidjson::Document::AllocatorType&) { return rapidjson::Value(index); });
+  saveUserData(doc);
+}
+
+namespace {
+
+bool withServer(UserManager::SAVING_TYPE savingType) { return savingType == UserManager::SAVE_LOCAL_AND_SERVER; }
+
+template <typename T>
+T notNegative(T value) {
+  return value < 0 ? 0 : value;
+}
+
+AchievementManager* achievementStore() { return AchievementManager::getInstance(); }
+
+}  // namespace
+
 void UserManager::setUserID(const std::string& value) {
+  // The id is a database key and part of file names: a '/' or a '.' would address something else.
+  if (!value.empty() && !isSafeKey(value)) {
+    engine::log("UserManager: refused a user id that is not made of letters, digits, '-' and '_'");
+    return;
+  }
   userID = value;
   saveStringField({"userID"}, userID);
 }
 
+void UserManager::setUserName(const std::string& value, SAVING_TYPE savingType) {
+  if (value.empty()) return;
+  userName = value;
+  saveStringField({"name"}, userName);
+  if (withServer(savingType)) setUserDataToSever(SEVER_DATA_NAME, 0, userName);
+}
+
+void UserManager::setDailyRewards(const std::string& value, SAVING_TYPE savingType) {
+  if (value.empty()) return;
+  dailyRewards = value;
+  saveStringField({"dailyRewards"}, dailyRewards);
+  if (withServer(savingType)) setUserDataToSever(SEVER_DATA_DAILY_REWARDS, 0, dailyRewards);
+}
+
 void UserManager::setMoney(int64_t value, SAVING_TYPE savingType) {
   if (value == money) return;
-  money = value < 0 ? 0 : value;
+  money = notNegative(value);
   saveInt64Field({"money"}, money);
-  (void)savingType;  // with SAVE_LOCAL_AND_SERVER: the database write and the money achievements
+  if (!withServer(savingType)) return;
+  setUserDataToSever(SEVER_DATA_MONEY, money, "");
+  if (money >= kTrackedMoney) setUserDataToSever(SEVER_DATA_TRACKING_MONEY, money, "");
+  achievementStore()->advanceGroup(AchievementGroup::Money, money);
+}
+
+void UserManager::setUseDiamonds(int64_t value, SAVING_TYPE savingType) {
+  useDiamonds = notNegative(value);
+  saveInt64Field({"diamondSpent"}, useDiamonds);
+  if (withServer(savingType)) achievementStore()->advanceGroup(AchievementGroup::MoneySpent, useDiamonds);
+}
+
+void UserManager::setScore(int64_t value, SAVING_TYPE savingType) {
+  if (value == score) return;
+  score = notNegative(value);
+  saveInt64Field({"score"}, score);
+  if (withServer(savingType)) setUserDataToSever(SEVER_DATA_SCORE, score, "");
 }
 
 void UserManager::setKeyNum(int value) {
-  keyNum = value < 0 ? 0 : value;
+  keyNum = notNegative(value);
   saveIntField({"keyNum"}, keyNum);
+}
+
+void UserManager::setAvatar(const Avatar& value, SAVING_TYPE savingType) {
+  avatar = value;
+  saveAvatarFields();
+  if (withServer(savingType)) setUserDataToSever(SEVER_DATA_AVATAR_SETTINGS, avatar.index, "");
+}
+
+void UserManager::setFaceBookID(const std::string& value, bool push) {
+  if (value.empty()) return;
+  // The social id names the picture cache file and may become the user id.
+  if (!isSafeKey(value)) {
+    engine::log("UserManager: refused a social id that is not made of letters, digits, '-' and '_'");
+    return;
+  }
+  facebookID = value;
+  saveStringField({"facebookID"}, facebookID);
+  if (push) setUserDataToSever(SEVER_DATA_FB_AVATAR_URL, 0, facebookID);
+}
+
+void UserManager::setOnlineKey(const std::string& value, bool push) {
+  if (value.empty()) return;
+  if (push) {
+    setUserDataToSever(SEVER_DATA_ONLINE_KEY, 0, onlineKey);
+    return;
+  }
+  onlineKey = value;
+  saveStringField({"onlinekey"}, onlineKey);
+}
+
+void UserManager::setWinNum(int64_t value, SAVING_TYPE savingType) {
+  winNum = notNegative(value);
+  saveInt64Field({"winNum"}, winNum);
+  if (!withServer(savingType)) return;
+  setUserDataToSever(SEVER_DATA_WIN_NUM, winNum, "");
+  // A win starts a winning streak from nothing or from a losing one.
+  setWinContinusNum(std::max(winContinusNum, 0) + 1, SAVE_LOCAL_AND_SERVER);
+  setTotalPlayNum(totalPlayNum + 1, savingType);
+  achievementStore()->advanceGroup(AchievementGroup::Wins, winNum);
+}
+
+void UserManager::setLossNum(int64_t value, SAVING_TYPE savingType) {
+  lossNum = notNegative(value);
+  saveInt64Field({"lossNum"}, lossNum);
+  if (!withServer(savingType)) return;
+  setUserDataToSever(SEVER_DATA_LOST_NUMBER, lossNum, "");
+  setWinContinusNum(std::min(winContinusNum, 0) - 1, SAVE_LOCAL_AND_SERVER);
+  setTotalPlayNum(totalPlayNum + 1, savingType);
+}
+
+void UserManager::setWinContinusNum(int value, SAVING_TYPE savingType) {
+  winContinusNum = value;
+  saveIntField({"winContinusNum"}, winContinusNum);
+  if (!withServer(savingType)) return;
+  advanceStreakGroup();
+}
+
+void UserManager::setTotalPlayNum(int value, SAVING_TYPE) {
+  totalPlayNum = value;
+  saveIntField({"totalPlayNum"}, totalPlayNum);
+  // Advanced whatever the saving type.
+  achievementStore()->advanceGroup(AchievementGroup::Plays, totalPlayNum);
+}
+
+void UserManager::setUseItems(int64_t value, SAVING_TYPE savingType) {
+  useItems = notNegative(value);
+  saveInt64Field({"itemsUse"}, useItems);
+  if (withServer(savingType)) achievementStore()->advanceGroup(AchievementGroup::ItemsUsed, useItems);
+}
+
+void UserManager::setLoginDays(int value, SAVING_TYPE savingType) {
+  loginDays = value;
+  saveIntField({"loginDays"}, loginDays);
+  if (withServer(savingType)) achievementStore()->advanceGroup(AchievementGroup::LoginDays, loginDays);
+}
+
+void UserManager::setItemCount(int& field, const char* key, SEVER_DATA_TYPE type, int value,
+                               SAVING_TYPE savingType) {
+  if (value == field) return;
+  const int before = field;
+  field = notNegative(value);
+  saveIntField({key}, field);
+  if (!withServer(savingType)) return;
+  setUserDataToSever(type, field, "");
+  if (field < before) setUseItems(useItems + (int64_t{before} - field), SAVE_LOCAL_AND_SERVER);
+}
+
+void UserManager::setAddingTimeItemNum(int value, SAVING_TYPE savingType) {
+  setItemCount(addingTimeItemNum, "addingTimeItemNum", SEVER_DATA_ADDING_TIME_ITEM_NUM, value, savingType);
+}
+
+void UserManager::setHintItemNum(int value, SAVING_TYPE savingType) {
+  setItemCount(hintItemNum, "hintItemNum", SEVER_DATA_HINT_ITEM_NUM, value, savingType);
+}
+
+void UserManager::setShuffleItemNum(int value, SAVING_TYPE savingType) {
+  setItemCount(shuffleItemNum, "shuffleItemNum", SEVER_DATA_SHUFFLE_ITEM_NUM, value, savingType);
+}
+
+void UserManager::setCurrentLevel(int value) {
+  if (value == currentLevel) return;
+  currentLevel = value;
+  saveIntField({"classic", "currentLevel"}, currentLevel);
+  achievementStore()->advanceGroup(AchievementGroup::Level, currentLevel);
 }
 
 void UserManager::setCurrentScore(int value) {
   if (value == currentScore) return;
   currentScore = value;
   saveIntField({"classic", "currentScore"}, currentScore);
+}
+
+void UserManager::setRegainAdsNum(int value) {
+  if (value == regainAdsNum) return;
+  regainAdsNum = value;
+  saveIntField({"regainAdsNum"}, regainAdsNum);
+}
+
+void UserManager::setX2AdsNum(int value) {
+  if (value == x2AdsNum) return;
+  x2AdsNum = value;
+  saveIntField({"x2AdsNum"}, x2AdsNum);
 }
 
 void UserManager::setCurrentlanguage(const std::string& value) {
@@ -198,4 +394,99 @@ void UserManager::setCurrentlanguage(const std::string& value) {
 void UserManager::setSoundSetting(bool value) {
   soundOn = value;
   saveBoolField({"gameSettings", "isSoundOn"}, soundOn);
+}
+
+void UserManager::setMusicSetting(bool value) {
+  if (value == musicOn) return;
+  if (value) {
+    SoundManager::resumeAllBackgroundMusics();
+  } else {
+    SoundManager::pauseAllBackgroundMusics();
+  }
+  musicOn = value;
+  saveBoolField({"gameSettings", "isMusicOn"}, musicOn);
+}
+
+void UserManager::setVibrationSetting(bool value) {
+  vibrationOn = value;
+  saveBoolField({"gameSettings", "isVibrationOn"}, vibrationOn);
+}
+
+void UserManager::setTileSetType(TILE_SET value) {
+  if (value == tileSetType) return;
+  tileSetType = value;
+  saveIntField({"gameSettings", "tileSetType"}, static_cast<int>(tileSetType));
+}
+
+void UserManager::setCurrentDate(const std::string& value, bool push) {
+  const std::string before = currentDate;
+  currentDate = value;
+  saveStringField({"currentDate"}, currentDate);
+  if (!push) return;
+  setUserDataToSever(SEVER_DATA_DATE, 0, currentDate);
+  if (currentDate != before) setLoginDays(loginDays + 1, SAVE_LOCAL_AND_SERVER);
+}
+
+void UserManager::setLeaderboardListUpdateNum(int value) {
+  leaderboardListUpdateNum = value;
+  saveIntField({"leaderboardListUpdateNum"}, leaderboardListUpdateNum);
+}
+
+void UserManager::setLoginFromFB(bool value) {
+  loginFromFB = value;
+  if (loginFromFB) achievementStore()->advanceGroup(AchievementGroup::SocialLogin, 1);
+}
+
+void UserManager::setAchivementVersion(int value) {
+  if (value == achivementVersion) return;
+  achivementVersion = value;
+  saveIntField({"versionAchiement"}, achivementVersion);
+}
+
+void UserManager::setStartGameFee(int64_t value, SAVING_TYPE savingType) {
+  startGameFee = value;
+  if (withServer(savingType)) setUserDataToSever(SEVER_DATA_START_GAME_FEE, startGameFee, "");
+}
+
+void UserManager::setAchievements(const std::string& value, SAVING_TYPE savingType) {
+  achievements = value;
+  if (withServer(savingType)) setUserDataToSever(SEVER_DATA_ACHIEVEMENTS, 0, achievements);
+}
+
+void UserManager::advanceStreakGroup() {
+  if (winContinusNum >= 1) {
+    achievementStore()->advanceGroup(AchievementGroup::WinningStreak, winContinusNum);
+  } else if (winContinusNum < 0) {
+    achievementStore()->advanceGroup(AchievementGroup::LosingStreak, -int64_t{winContinusNum});
+  }
+}
+
+void UserManager::reDriveAchievementGroups() {
+  AchievementManager* store = achievementStore();
+  store->advanceGroup(AchievementGroup::Plays, totalPlayNum);
+  advanceStreakGroup();
+  store->advanceGroup(AchievementGroup::Wins, winNum);
+  store->advanceGroup(AchievementGroup::Level, currentLevel);
+  store->advanceGroup(AchievementGroup::MoneySpent, useDiamonds);
+  store->advanceGroup(AchievementGroup::ItemsUsed, useItems);
+  store->advanceGroup(AchievementGroup::LoginDays, loginDays);
+  if (loginFromFB) store->advanceGroup(AchievementGroup::SocialLogin, 1);
+  store->advanceGroup(AchievementGroup::Money, money);
+}
+
+void UserManager::setUserDataToSever(SEVER_DATA_TYPE type, int64_t value, const std::string& text) {
+  if (database == nullptr || userID.empty()) return;
+  const std::optional<ServerDataTarget> target = serverDataTarget(type);
+  if (!target) return;
+  const std::optional<std::string> path = serverDataPath(type, userID);
+  if (!path) {
+    engine::log("UserManager: no database write for a user id that is not a plain key");
+    return;
+  }
+  services::database::DatabaseReference ref = database->GetReference().Child(*path);
+  if (target->isText) {
+    ref.SetValue(services::Variant(text));
+  } else {
+    ref.SetValue(services::Variant::FromInt64(value));
+  }
 }

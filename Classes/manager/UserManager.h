@@ -11,6 +11,7 @@
 #include "manager/AIPlayer.h"
 #include "manager/Avatar.h"
 #include "manager/BaseSingleton.h"
+#include "manager/ServerDataType.h"
 
 namespace services::database {
 class Database;
@@ -72,13 +73,55 @@ class UserManager : public BaseSingleton<UserManager> {
   // The writable directory, then "/", then "config/user.voq".
   static std::string getUserFilePath();
 
+  // The setters: each applies its guard, stores the field, rewrites the user file for a persistent
+  // field, and with SAVE_LOCAL_AND_SERVER (or push) writes the field to the database and runs its side
+  // effects on other statistics and on achievement progress.
   void setUserID(const std::string& value);
+  void setUserName(const std::string& value, SAVING_TYPE savingType);
+  void setDailyRewards(const std::string& value, SAVING_TYPE savingType);
   void setMoney(int64_t value, SAVING_TYPE savingType);
+  void setUseDiamonds(int64_t value, SAVING_TYPE savingType);
+  void setScore(int64_t value, SAVING_TYPE savingType);
   void setKeyNum(int value);
+  void setAvatar(const Avatar& value, SAVING_TYPE savingType);
+  void setFaceBookID(const std::string& value, bool push);
+  void setOnlineKey(const std::string& value, bool push);
+  void setWinNum(int64_t value, SAVING_TYPE savingType);
+  void setLossNum(int64_t value, SAVING_TYPE savingType);
+  void setWinContinusNum(int value, SAVING_TYPE savingType);
+  void setTotalPlayNum(int value, SAVING_TYPE savingType);
+  void setUseItems(int64_t value, SAVING_TYPE savingType);
+  void setLoginDays(int value, SAVING_TYPE savingType);
+  void setAddingTimeItemNum(int value, SAVING_TYPE savingType);
+  void setHintItemNum(int value, SAVING_TYPE savingType);
+  void setShuffleItemNum(int value, SAVING_TYPE savingType);
+  void setCurrentLevel(int value);
   void setCurrentScore(int value);
+  void setRegainAdsNum(int value);
+  void setX2AdsNum(int value);
   void setCurrentlanguage(const std::string& value);
   void setSoundSetting(bool value);
+  void setMusicSetting(bool value);
+  void setVibrationSetting(bool value);
+  void setTileSetType(TILE_SET value);
+  void setCurrentDate(const std::string& value, bool push);
+  void setLeaderboardListUpdateNum(int value);
+  void setLoginFromFB(bool value);
+  void setAchivementVersion(int value);
+  void setStartGameFee(int64_t value, SAVING_TYPE savingType);
+  void setAchievements(const std::string& value, SAVING_TYPE savingType);
   void setAIPlayer(const AIPlayer& player) { aiPlayer = player; }
+
+  // One field to the realtime database at "users"/<userID>/... (or "tracking"/<userID>/money); nothing
+  // while the id is empty or there is no database. Not awaited.
+  void setUserDataToSever(SEVER_DATA_TYPE type, int64_t value, const std::string& text);
+
+  // Advances every achievement group from the current statistics, writing nothing but the progress
+  // text (the first achievement list of a run catches up this way).
+  void reDriveAchievementGroups();
+
+  // Money from which the player's money is also kept under "tracking".
+  static constexpr int64_t kTrackedMoney = 1000001;
 
  protected:
   friend class BaseSingleton<UserManager>;
@@ -90,10 +133,17 @@ class UserManager : public BaseSingleton<UserManager> {
   void saveInt64Field(std::initializer_list<const char*> path, int64_t value);
   void saveBoolField(std::initializer_list<const char*> path, bool value);
   void saveStringField(std::initializer_list<const char*> path, const std::string& value);
+  // Both avatar members in one cycle.
+  void saveAvatarFields();
 
  private:
   template <typename Make>
   void saveField(std::initializer_list<const char*> path, Make makeValue);
+  template <typename Make>
+  void replaceMember(rapidjson::Document& doc, std::initializer_list<const char*> path, Make makeValue);
+
+  void setItemCount(int& field, const char* key, SEVER_DATA_TYPE type, int value, SAVING_TYPE savingType);
+  void advanceStreakGroup();
 
   std::string userID;
   std::string userName;
@@ -117,7 +167,7 @@ class UserManager : public BaseSingleton<UserManager> {
   int winContinusNum = 0;
   int totalPlayNum = 0;
   int64_t useDiamonds = 0;
-  int useItems = 0;
+  int64_t useItems = 0;
   int loginDays = 0;
   std::string currentLanguage = "vi";
   bool musicOn = true;
