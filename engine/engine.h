@@ -17,4 +17,7 @@
 #include "engine/scene/Scheduler.h"
 #include "engine/scene/Transition.h"
 #include "engine/actions/Action.h"
+#include "engine/actions/ActionEase.h"
+#include "engine/actions/ActionInstant.h"
+#include "engine/actions/ActionInterval.h"
 #include "engine/actions/ActionManager.h"
