@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/base/Log.h"
+#include "engine/base/Plist.h"
 #include "engine/platform/FileUtils.h"
 #include "manager/FileUtilsEncrypt.h"
 #include "utils/AesCbc.h"
@@ -69,6 +70,23 @@ bool EncryptManager::encryptText(const std::string& text, const std::string& ful
     return false;
   }
   return engine::FileUtils::getInstance()->writeStringToFile(cipher, fullPath);
+}
+
+// The assertion form of the engine's debug log: noted, and nothing stops.
+#define ENCRYPT_MANAGER_ASSERT_LOG(function) \
+  engine::log("%s function:%s line:%d", "Classes/manager/EncryptManager", function, __LINE__)
+
+engine::ValueMap EncryptManager::getValueMapFromEncryptedFile(const std::string& fileName) {
+  if (!engine::FileUtils::getInstance()->isFileExist(fileName)) ENCRYPT_MANAGER_ASSERT_LOG("getValueMapFromEncryptedFile");
+  const std::string stored = readStoredText(fileName);
+  if (stored.empty()) {
+    ENCRYPT_MANAGER_ASSERT_LOG("getValueMapFromEncryptedFile");
+    return engine::ValueMap();
+  }
+  const std::string k = hexToBinary(engine::settings().dataFileKey);
+  const std::string v = hexToBinary(engine::settings().dataFileIV);
+  if (k.size() != kKeySize || v.size() != kIVSize) return engine::ValueMap();
+  return engine::parsePlist(crypto::aes::decrypt(stored, bytesOf(k), 256, bytesOf(v)), fileName);
 }
 
 void EncryptManager::setEncryptEnabled(bool enable, std::string_view newKey, std::string_view newIV,

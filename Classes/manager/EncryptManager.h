@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/Value.h"
+
 class EncryptManager {
  public:
   static EncryptManager* getInstance();
@@ -20,6 +22,10 @@ class EncryptManager {
   // the file layer) when it failed.
   bool encryptText(const std::string& text, const std::string& fullPath, const std::string& key,
                    const std::string& iv);
+
+  // A property list stored encrypted with the data-file settings (particle descriptions). A missing or
+  // empty file logs and gives an empty map.
+  engine::ValueMap getValueMapFromEncryptedFile(const std::string& fileName);
 
   bool isEnabled() const { return enabled; }
   int getFlags() const { return flags; }

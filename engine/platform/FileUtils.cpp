@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "engine/base/Log.h"
+#include "engine/base/Plist.h"
 #include "engine/platform/GameThread.h"
 
 namespace engine {
@@ -157,6 +158,15 @@ std::unique_ptr<unsigned char[]> FileUtils::getFileData(const std::string& filen
   std::copy(bytes.begin(), bytes.end(), buffer.get());
   if (size != nullptr) *size = bytes.size();
   return buffer;
+}
+
+ValueMap FileUtils::getValueMapFromFile(const std::string& filename) {
+  const std::string text = getStringFromFile(filename);
+  if (text.empty()) {
+    log("FileUtils: no property list at %s", filename.c_str());
+    return ValueMap();
+  }
+  return parsePlist(text, filename);
 }
 
 bool FileUtils::writeBytesToFile(const void* bytes, std::size_t size, const std::string& fullPath) {

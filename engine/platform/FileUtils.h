@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Value.h"
+
 namespace engine {
 
 // A byte block read from a file. Shrinking keeps the buffer, so a delegate can cut padding in place.
@@ -73,6 +75,10 @@ class FileUtils {
   virtual std::string getStringFromFile(const std::string& filename);
   virtual Data getDataFromFile(const std::string& filename);
   virtual std::unique_ptr<unsigned char[]> getFileData(const std::string& filename, std::size_t* size);
+
+  // A property list read through this layer's text read (so a decrypting layer decrypts it first).
+  // A missing or malformed file gives an empty map and a log line.
+  ValueMap getValueMapFromFile(const std::string& filename);
 
   // Replace the whole content of the file at `fullPath` atomically (temporary file beside it, flushed,
   // then renamed over it); false, a log line and the old file untouched when the write failed.
