@@ -44,8 +44,7 @@ class VersusBoardScene : public virtual BoardScene, public BoardStepRunner {
  public:
   virtual void drawLines(bool isAI, int n, ZunkelPoint p1, ZunkelPoint p2, ZunkelPoint p3,
                          ZunkelPoint p4) = 0;
-  virtual void handelUIObject(HANDLE_STYLE style, bool isAI, int a, int b,
-                              const std::vector<int>& cells) = 0;
+  virtual void handelUIObject(HANDLE_STYLE style, bool isAI, int a, int b, const std::vector<int>& cells) = 0;
   virtual void endGame(int level, bool isAI) = 0;
   virtual void nextLevelGame(bool isAI) = 0;
   // Removes a keyed callback scheduled on the scene (the opponent's tick).

@@ -195,7 +195,8 @@ void GameBoard::createGameboard() {
     cell.alive = true;
     groupCells[group].push_back(index);
   }
-  if (leftOver) engine::log("GameBoard: a %d x %d playfield is not a multiple of four", width - 2, height - 2);
+  if (leftOver)
+    engine::log("GameBoard: a %d x %d playfield is not a multiple of four", width - 2, height - 2);
 }
 
 std::unique_ptr<GameBoard> GameBoard::createFromTypes(int typeCount, int width, int height, int level,
@@ -213,9 +214,12 @@ std::unique_ptr<GameBoard> GameBoard::createFromTypes(int typeCount, int width, 
       if (type != 0) return nullptr;
       continue;
     }
-    if (type == board->woodType) ++board->woodCount;
-    else if (type == board->metalType) ++board->metalCount;
-    else if (type > 0) animals.insert(type);
+    if (type == board->woodType)
+      ++board->woodCount;
+    else if (type == board->metalType)
+      ++board->metalCount;
+    else if (type > 0)
+      animals.insert(type);
   }
   board->groupTypes.assign(animals.begin(), animals.end());
   if (board->woodCount > 0) board->groupTypes.push_back(board->woodType);

@@ -159,11 +159,11 @@ bool GameBoard::findPath(int first, int second, PathPoints* path) const {
   PathPoints found;
   const int r1 = first / width, c1 = first % width;
   const int r2 = second / width, c2 = second % width;
-  const bool ok = (r1 == r2 && checkLineY(c1, c2, r1, &found)) || (c1 == c2 && checkLineX(r1, r2, c1, &found)) ||
-                  checkRectX(first, second, &found) >= 0 || checkRectY(first, second, &found) >= 0 ||
-                  checkMoreLineX(first, second, 1, &found) >= 0 ||
-                  checkMoreLineX(first, second, -1, &found) >= 0 ||
-                  checkMoreLineY(first, second, 1, &found) >= 0 || checkMoreLineY(first, second, -1, &found) >= 0;
+  const bool ok =
+      (r1 == r2 && checkLineY(c1, c2, r1, &found)) || (c1 == c2 && checkLineX(r1, r2, c1, &found)) ||
+      checkRectX(first, second, &found) >= 0 || checkRectY(first, second, &found) >= 0 ||
+      checkMoreLineX(first, second, 1, &found) >= 0 || checkMoreLineX(first, second, -1, &found) >= 0 ||
+      checkMoreLineY(first, second, 1, &found) >= 0 || checkMoreLineY(first, second, -1, &found) >= 0;
   if (ok && path != nullptr) *path = found;
   return ok;
 }

@@ -46,8 +46,7 @@ void GameBoard::handleLevel13Or14DependPart(int quadrant, GridPoint cell, int ha
   std::vector<int> run;
   int row = static_cast<int>(cell.row);
   int column = static_cast<int>(cell.column);
-  while (isPlayfield(cellAt(row, column)) && row >= 1 && column >= 1 && row <= height - 2 &&
-         column <= width - 2) {
+  while (row >= 1 && column >= 1 && row <= height - 2 && column <= width - 2) {
     const GridPoint here{static_cast<float>(row), static_cast<float>(column)};
     if (level == 13 && quadrantOf(here, halfWidth, halfHeight) != quadrant) break;
     run.push_back(cellAt(row, column));

@@ -6,20 +6,19 @@
 namespace {
 
 constexpr std::array<const char*, 41> k3DAnimals = {
-    "alligator", "bee",        "cow",         "elephant",  "fish",     "frog",       "jellyfish",
-    "ladybug",   "narwhal",    "octopus",     "owl",       "panda",    "parrot",     "quokka",
-    "rabbit",    "rooster",    "shark",       "tiger",     "turtle",   "unicorn",    "yak",
-    "zebra",     "narwhal2",   "elephant2",   "x_ray_fish", "butterfly", "vulture",  "vampire_bat",
-    "dinosaur",  "mouse",      "king_cobra",  "whale",     "cat",      "dog",        "stork",
-    "horse",     "alligator2", "kangaroo",    "giraffe",   "goose",    "iguana"};
+    "alligator", "bee",        "cow",        "elephant",   "fish",      "frog",    "jellyfish",
+    "ladybug",   "narwhal",    "octopus",    "owl",        "panda",     "parrot",  "quokka",
+    "rabbit",    "rooster",    "shark",      "tiger",      "turtle",    "unicorn", "yak",
+    "zebra",     "narwhal2",   "elephant2",  "x_ray_fish", "butterfly", "vulture", "vampire_bat",
+    "dinosaur",  "mouse",      "king_cobra", "whale",      "cat",       "dog",     "stork",
+    "horse",     "alligator2", "kangaroo",   "giraffe",    "goose",     "iguana"};
 
 constexpr std::array<const char*, 41> k2DAnimals = {
-    "alligator", "bee",     "dragon",     "elephant", "fix",     "fox",      "jaguar",   "lion",
-    "narwhal",   "owl",     "parrot",     "rhino",    "seal",    "sheep",    "tiger",    "turtle",
-    "whale",     "yak",     "ant",        "monkey",   "dog",     "unicorn",  "raccoon",  "hare",
-    "wolf",      "x_ray_fish", "chinchilla", "kangaroo", "cat",  "goat",     "zebra",    "giraffe",
-    "vulture",   "emu",     "flamingo",   "heron",    "otter",   "quail",    "rat",      "bear",
-    "pig"};
+    "alligator", "bee",    "dragon", "elephant", "fix",     "fox",     "jaguar", "lion",       "narwhal",
+    "owl",       "parrot", "rhino",  "seal",     "sheep",   "tiger",   "turtle", "whale",      "yak",
+    "ant",       "monkey", "dog",    "unicorn",  "raccoon", "hare",    "wolf",   "x_ray_fish", "chinchilla",
+    "kangaroo",  "cat",    "goat",   "zebra",    "giraffe", "vulture", "emu",    "flamingo",   "heron",
+    "otter",     "quail",  "rat",    "bear",     "pig"};
 
 std::vector<std::string> buildTable(const char* folder, const std::array<const char*, 41>& animals) {
   std::vector<std::string> table;

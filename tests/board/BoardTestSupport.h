@@ -25,7 +25,8 @@ constexpr int kMetal = kTypeCount + 2;
 
 // Letters are animal types (A = 1 ... Z = 26, then a = 27 ... o = 41), W wood, M metal, any other
 // mark an empty cell. The picture is the playfield; the empty border is added around it.
-inline std::unique_ptr<GameBoard> boardFromAscii(const std::string& picture, int level = 0, bool isAI = false) {
+inline std::unique_ptr<GameBoard> boardFromAscii(const std::string& picture, int level = 0,
+                                                 bool isAI = false) {
   std::vector<std::string> rows;
   std::istringstream in(picture);
   std::string line;
@@ -45,10 +46,14 @@ inline std::unique_ptr<GameBoard> boardFromAscii(const std::string& picture, int
     for (int c = 0; c < width - 2; ++c) {
       const char ch = rows[r][c];
       int type = 0;
-      if (ch == 'W') type = kWood;
-      else if (ch == 'M') type = kMetal;
-      else if (ch >= 'A' && ch <= 'Z') type = ch - 'A' + 1;
-      else if (ch >= 'a' && ch <= 'o') type = ch - 'a' + 27;
+      if (ch == 'W')
+        type = kWood;
+      else if (ch == 'M')
+        type = kMetal;
+      else if (ch >= 'A' && ch <= 'Z')
+        type = ch - 'A' + 1;
+      else if (ch >= 'a' && ch <= 'o')
+        type = ch - 'a' + 27;
       types[(c + 1) + (r + 1) * width] = type;
     }
   }
@@ -155,11 +160,16 @@ struct SceneBehaviour {
 
 inline std::string styleName(HANDLE_STYLE style) {
   switch (style) {
-    case HANDLE_CLICK: return "click";
-    case HANDLE_EAT: return "eat";
-    case HANDLE_UPDATE: return "update";
-    case HANDLE_NEW_LEVEL: return "new_level";
-    case HANDLE_REFRESH: return "refresh";
+    case HANDLE_CLICK:
+      return "click";
+    case HANDLE_EAT:
+      return "eat";
+    case HANDLE_UPDATE:
+      return "update";
+    case HANDLE_NEW_LEVEL:
+      return "new_level";
+    case HANDLE_REFRESH:
+      return "refresh";
   }
   return "?";
 }
@@ -223,7 +233,8 @@ class RecordingVersusScene : public VersusBoardScene {
     log.lastPoints[0] = p1, log.lastPoints[1] = p2, log.lastPoints[2] = p3, log.lastPoints[3] = p4;
   }
   void handelUIObject(HANDLE_STYLE style, bool isAI, int a, int b, const std::vector<int>& cells) override {
-    log.lines.push_back(styleName(style) + (isAI ? " ai " : " ") + std::to_string(a) + " " + std::to_string(b));
+    log.lines.push_back(styleName(style) + (isAI ? " ai " : " ") + std::to_string(a) + " " +
+                        std::to_string(b));
     if (style == HANDLE_UPDATE) log.lastUpdateCells = cells;
     playHandle(board, behaviour, style, a, b);
   }

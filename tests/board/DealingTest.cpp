@@ -16,7 +16,13 @@ std::map<std::pair<int, int>, int> expectedPattern(int kind, int W, int H) {
   switch (kind) {
     case 1:
       for (auto rc : {std::pair{1, 1}, {1, W - 2}, {H - 2, 1}, {H - 2, W - 2}}) cells[rc] = kMetal;
-      for (auto rc : {std::pair{1, 2}, {2, 1}, {1, W - 3}, {2, W - 2}, {H - 3, 1}, {H - 2, 2}, {H - 3, W - 2},
+      for (auto rc : {std::pair{1, 2},
+                      {2, 1},
+                      {1, W - 3},
+                      {2, W - 2},
+                      {H - 3, 1},
+                      {H - 2, 2},
+                      {H - 3, W - 2},
                       {H - 2, W - 3}}) {
         cells[rc] = kWood;
       }
@@ -50,7 +56,8 @@ TEST(Dealing, LevelsAndWidthsGiveTheirPatternAndGroupsOfFour) {
     int level;
     int kind;
   };
-  const Case kCases[] = {{0, 0}, {5, 1}, {10, 2}, {15, 3}, {20, 4}, {25, 5}, {30, 1}, {84, 0}, {7, 0}, {-5, 0}};
+  const Case kCases[] = {{0, 0},  {5, 1},  {10, 2}, {15, 3}, {20, 4},
+                         {25, 5}, {30, 1}, {84, 0}, {7, 0},  {-5, 0}};
   engine::seedRandom(7);
   for (int W : {12, 14, 16, 18, 20, 22}) {
     for (const Case& c : kCases) {
@@ -143,11 +150,12 @@ TEST(Dealing, UnusualSizesStayConsistent) {
   struct Case {
     int width, height, level, typeCount;
   };
-  const Case kCases[] = {{0, 0, 0, 41}, {-3, 8, 5, 41},   {3, 3, 0, 41},   {4, 4, 5, 41}, {5, 8, 0, 41},
-                         {8, 12, 10, 41}, {6, 6, 20, 41}, {14, 8, 0, 3},   {14, 8, 0, 0}, {500, 8, 0, 41},
-                         {12, 8, 25, -7}};
+  const Case kCases[] = {{0, 0, 0, 41}, {-3, 8, 5, 41},  {3, 3, 0, 41},  {4, 4, 5, 41},
+                         {5, 8, 0, 41}, {8, 12, 10, 41}, {6, 6, 20, 41}, {14, 8, 0, 3},
+                         {14, 8, 0, 0}, {500, 8, 0, 41}, {12, 8, 25, -7}};
   for (const Case& c : kCases) {
-    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " level " + std::to_string(c.level));
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " level " +
+                 std::to_string(c.level));
     GameBoard board(c.typeCount, c.width, c.height, c.level, false);
     EXPECT_GE(board.getWidth(), 2);
     EXPECT_LE(board.getWidth(), GameBoard::kMaxSide);
@@ -208,7 +216,8 @@ TEST(Dealing, TileTablesHoldBothSets) {
     const char* last;
   };
   const Case kCases[] = {
-      {TILE_SET_3D_ANIMALS, "animals/alligator.png", "animals/fish.png", "animals/frog.png", "animals/iguana.png"},
+      {TILE_SET_3D_ANIMALS, "animals/alligator.png", "animals/fish.png", "animals/frog.png",
+       "animals/iguana.png"},
       {TILE_SET_2D_ANIMALS, "animals_02/alligator.png", "animals_02/fix.png", "animals_02/fox.png",
        "animals_02/pig.png"},
   };

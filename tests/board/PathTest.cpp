@@ -36,8 +36,8 @@ TEST(PathTest, AgreesWithBreadthFirstReferenceOnRandomBoards) {
           if (a == b || !x->alive || !y->alive) continue;
           const bool expected = referenceConnects(board, a, b);
           GameBoard::PathPoints path;
-          ASSERT_EQ(board.findPath(a, b, &path), expected) << "width " << W << " round " << round << " " << a
-                                                             << "->" << b;
+          ASSERT_EQ(board.findPath(a, b, &path), expected)
+              << "width " << W << " round " << round << " " << a << "->" << b;
           if (x->type == y->type) {
             ASSERT_EQ(board.checkCanConnectWithVector(a, b, false), expected);
           } else {
@@ -57,7 +57,7 @@ TEST(PathTest, NamedShapesDrawTheirCorners) {
   struct Case {
     const char* name;
     const char* picture;
-    std::pair<int, int> first, second;  // (row, column), border included
+    std::pair<int, int> first, second;         // (row, column), border included
     std::vector<std::pair<int, int>> corners;  // empty: refused
   };
   const Case kCases[] = {
@@ -73,7 +73,10 @@ TEST(PathTest, NamedShapesDrawTheirCorners) {
       {"loop below before above", "ABA\n...", {1, 1}, {1, 3}, {{1, 1}, {2, 1}, {2, 3}, {1, 3}}},
       {"loop right before left", "A.\nB.\nA.", {1, 1}, {3, 1}, {{1, 1}, {1, 2}, {3, 2}, {3, 1}}},
       {"loop left when right is blocked", "AB\nBB\nAB", {1, 1}, {3, 1}, {{1, 1}, {1, 0}, {3, 0}, {3, 1}}},
-      {"loop below blocked at its first row goes above", ".ABA.\n.B.B.\n.....\nBBBBB", {1, 2}, {1, 4},
+      {"loop below blocked at its first row goes above",
+       ".ABA.\n.B.B.\n.....\nBBBBB",
+       {1, 2},
+       {1, 4},
        {{1, 2}, {0, 2}, {0, 4}, {1, 4}}},
       {"three turns refused", "BA.B\nBB.B\nB..B\nBABB", {1, 2}, {4, 2}, {}},
       {"different types never join", "A.B", {1, 1}, {1, 3}, {}},
@@ -124,7 +127,8 @@ TEST(PathTest, DrawingGoesOnlyToAGameSceneAndOnlyWhenAsked) {
     EXPECT_TRUE(board->checkCanConnectWithVector(a, b, true));
     EXPECT_EQ(versus.log.lines, std::vector<std::string>{"draw ai 2"});
   }
-  struct OtherScene : BoardScene {} other;
+  struct OtherScene : BoardScene {
+  } other;
   ScopedBoardScene registered(&other);
   EXPECT_TRUE(board->checkCanConnectWithVector(a, b, true));
 }
@@ -152,7 +156,7 @@ TEST(PathTest, CountingBetweenPoints) {
     int count;
   };
   const Case kCases[] = {
-      {{1, 1}, {1, 4}, 3},  {{1, 4}, {1, 1}, 3},   {{1, 2}, {2, 2}, 1},   {{1, 1}, {1, 1}, 1024},
+      {{1, 1}, {1, 4}, 3},    {{1, 4}, {1, 1}, 3}, {{1, 2}, {2, 2}, 1},    {{1, 1}, {1, 1}, 1024},
       {{1, 1}, {2, 2}, 1025}, {{0, 0}, {0, 5}, 0}, {{1.9f, 3}, {2, 3}, 1}, {{1, -3}, {1, 2}, 2},
   };
   for (const Case& c : kCases) {

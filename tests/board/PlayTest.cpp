@@ -119,7 +119,8 @@ TEST(Play, RemovalBreaksWoodAndKeepsTheListsWithOrWithoutAScene) {
     bool withScene;
     bool sceneEats;
   };
-  const Case kCases[] = {{"scene eats", true, true}, {"scene shows nothing", true, false}, {"no scene", false, false}};
+  const Case kCases[] = {
+      {"scene eats", true, true}, {"scene shows nothing", true, false}, {"no scene", false, false}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     auto board = boardFromAscii(picture);
@@ -173,7 +174,8 @@ TEST(Play, HintSearchMatchesTheOrderedPairSearch) {
     bool close = false;
     int tiles = 0;
     const auto& groups = board.getGroupCells();
-    const int animals = static_cast<int>(groups.size()) - (board.getWoodCount() > 0) - (board.getMetalCount() > 0);
+    const int animals =
+        static_cast<int>(groups.size()) - (board.getWoodCount() > 0) - (board.getMetalCount() > 0);
     for (int g = 0; g < animals; ++g) {
       for (int j : groups[g]) {
         ++tiles;
@@ -242,7 +244,8 @@ TEST(Play, ReshuffleLoopIsBoundedAndThenPlacesAJoiningPair) {
   for (uint32_t s = 0;; ++s) {
     std::mt19937 generator(s);
     bool moves = false;
-    for (int i = 0; i + 1 < n && !moves; ++i) moves = std::uniform_int_distribution<int>(0, n - 1 - i)(generator) > 0;
+    for (int i = 0; i + 1 < n && !moves; ++i)
+      moves = std::uniform_int_distribution<int>(0, n - 1 - i)(generator) > 0;
     if (!moves) {
       identitySeed = s;
       break;
@@ -273,7 +276,8 @@ TEST(Play, ClassicLevelEndsOnceTheWayOfItsLevel) {
     const char* picture;
     const char* reported;
   };
-  const Case kCases[] = {{0, "AA", "win 0"}, {83, "AA", "win 83"}, {84, "AA", "end 84"}, {10, "AAM\nMMW", "win 10"}};
+  const Case kCases[] = {
+      {0, "AA", "win 0"}, {83, "AA", "win 83"}, {84, "AA", "end 84"}, {10, "AAM\nMMW", "win 10"}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.level);
     auto board = boardFromAscii(c.picture, c.level);

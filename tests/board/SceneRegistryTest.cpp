@@ -6,6 +6,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "manager/GameManager.h"
+#include "versus/GameScene.h"
 
 using namespace boardtest;
 
@@ -33,6 +34,19 @@ class RecordingClassicGameScene : public ClassicGameScene {
   }
   void winLevel(int level) override { calls.push_back("win " + std::to_string(level)); }
 };
+
+class TestVersusScene : public GameScene {
+ public:
+  ENGINE_CREATE_FUNC(TestVersusScene)
+  void useBoard(bool isAI, std::unique_ptr<GameBoard> board) {
+    (isAI ? aiBoard : userBoard) = std::move(board);
+  }
+};
+
+// Runs frames of a fixed length; the scene's actions move with them.
+void runFrames(int frames, float dt = 1.0f / 60.0f) {
+  for (int i = 0; i < frames; ++i) engine::Director::getInstance()->mainLoop(dt);
+}
 
 class SceneTest : public ::testing::Test {
  protected:
@@ -115,4 +129,68 @@ TEST_F(SceneTest, ClassicSceneDealsTheLevelsBoard) {
   EXPECT_EQ(board->getLevel(), 20);
   EXPECT_EQ(board->getTypeCount(), 41);
   EXPECT_FALSE(board->isAIBoard());
+}
+
+TEST_F(SceneTest, VersusSideIsReplacedOnTheNextFrameAtTheRaisedLevel) {
+  for (bool isAI : {false, true}) {
+    SCOPED_TRACE(isAI ? "opponent" : "player");
+    engine::Director::getInstance()->resetForTests();
+    engine::RefPtr<TestVersusScene> scene = TestVersusScene::create();
+    engine::Director::getInstance()->runWithScene(scene.get());
+    runFrames(1);
+    scene->useBoard(isAI, boardFromAscii("AA", 15, isAI));
+    scene->schedule([](float) {}, "startGameSchedule");
+    GameBoard* old = scene->getGameBoard(isAI);
+    old->onValueGameBoardChange();
+    scene->clickAction(cellOf(*old, 1, 1), isAI);
+    scene->clickAction(cellOf(*old, 1, 2), isAI);
+    // Still the old board until its own calls have returned and a frame has passed.
+    EXPECT_EQ(scene->getGameBoard(isAI), old);
+    EXPECT_EQ(old->getLevel(), 16);
+    EXPECT_EQ(scene->isScheduled("startGameSchedule"), !isAI) << "the opponent's tick stops at once";
+    runFrames(1);
+    const GameBoard* next = scene->getGameBoard(isAI);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->getLevel(), 16);
+    EXPECT_FALSE(next->isFinished());
+    EXPECT_EQ(next->getWidth(), 12);
+    EXPECT_EQ(next->isAIBoard(), isAI);
+    EXPECT_EQ(groupInvariantError(*next), "");
+    EXPECT_EQ(scene->getGameBoard(!isAI), nullptr) << "the other side is untouched";
+  }
+}
+
+TEST_F(SceneTest, VersusLastLevelFinishesTheSide) {
+  engine::RefPtr<TestVersusScene> scene = TestVersusScene::create();
+  engine::Director::getInstance()->runWithScene(scene.get());
+  runFrames(1);
+  scene->useBoard(false, boardFromAscii("AA", 16));
+  GameBoard* board = scene->getGameBoard(false);
+  scene->clickAction(cellOf(*board, 1, 1), false);
+  scene->clickAction(cellOf(*board, 1, 2), false);
+  EXPECT_TRUE(scene->isSideFinished(false));
+  EXPECT_FALSE(scene->isSideFinished(true));
+  runFrames(2);
+  EXPECT_EQ(scene->getGameBoard(false), board);
+}
+
+TEST_F(SceneTest, VersusReshuffleLockLiftsAfterItsDelay) {
+  ScopedReshuffleSeed seed(9);
+  engine::RefPtr<TestVersusScene> scene = TestVersusScene::create();
+  engine::Director::getInstance()->runWithScene(scene.get());
+  runFrames(1);
+  scene->useBoard(true, boardFromAscii("AB..\nBA..", 0, true));
+  GameBoard* board = scene->getGameBoard(true);
+  board->refreshGameboard();
+  EXPECT_TRUE(board->isBoardBusy());
+  runFrames(7, 0.1f);  // 0.7 s
+  EXPECT_TRUE(board->isBoardBusy());
+  runFrames(2, 0.1f);  // 0.9 s
+  EXPECT_FALSE(board->isBoardBusy());
+
+  // A pending step of a board the scene has replaced does nothing.
+  board->refreshGameboard();
+  scene->createGameBoard(0, true);
+  runFrames(10, 0.1f);
+  EXPECT_FALSE(scene->getGameBoard(true)->isBoardBusy());
 }

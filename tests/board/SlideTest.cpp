@@ -13,11 +13,16 @@ std::string pictureOf(const GameBoard& board) {
     for (int c = 1; c <= board.getWidth() - 2; ++c) {
       const ZunkelObject* cell = board.getAtPosGameboard(cellOf(board, r, c));
       const int t = cell->type;
-      if (!cell->alive) out += '.';
-      else if (t == kWood) out += 'W';
-      else if (t == kMetal) out += 'M';
-      else if (t <= 26) out += static_cast<char>('A' + t - 1);
-      else out += static_cast<char>('a' + t - 27);
+      if (!cell->alive)
+        out += '.';
+      else if (t == kWood)
+        out += 'W';
+      else if (t == kMetal)
+        out += 'M';
+      else if (t <= 26)
+        out += static_cast<char>('A' + t - 1);
+      else
+        out += static_cast<char>('a' + t - 27);
     }
   }
   return out;
@@ -79,7 +84,8 @@ TEST(Slide, EveryModeMovesItsLines) {
       {"3 columns up", 3, kBase, "ABCDEF\nGLH.IJ\nKSNOPQ\nRZTUVX\nYda.gb\nc.ef.h"},
       {"4 columns down", 4, kBase, "A.CD.F\nGBH.EJ\nKLNOIQ\nRSTUPX\nYZa.Vb\ncdefgh"},
       {"5 halves of columns to the middle", 5, kBase, "A.CDEF\nGBH.IJ\nKLNOPQ\nRSTUVX\nYZa.gb\ncdef.h"},
-      {"6 halves of columns away from the middle", 6, kBase, "ABCDEF\nGLH.IJ\nK.NOPQ\nRSTU.X\nYZa.Vb\ncdefgh"},
+      {"6 halves of columns away from the middle", 6, kBase,
+       "ABCDEF\nGLH.IJ\nK.NOPQ\nRSTU.X\nYZa.Vb\ncdefgh"},
       {"7 halves of rows to the middle", 7, kBase, "ABCDEF\n.GHIJ.\nKLNOPQ\nRSTUVX\nYZab..\ncdefgh"},
       {"8 halves of rows away from the middle", 8, kBase, "ABCDEF\nGH..IJ\nKLNOPQ\nRSTUVX\nYZa..b\ncdefgh"},
       {"9 upper rows left, lower right", 9, kBase, "ABCDEF\nGHIJ..\nKLNOPQ\nRSTUVX\n..YZab\ncdefgh"},
