@@ -6,16 +6,18 @@
 #include "engine/base/Log.h"
 #include "engine/base/Plist.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/Settings.h"
 #include "manager/FileUtilsEncrypt.h"
 #include "utils/AesCbc.h"
 #include "utils/HexToBinary.h"
-#include "engine/platform/Settings.h"
 
 namespace {
 constexpr std::size_t kKeySize = 32;
 constexpr std::size_t kIVSize = 16;
 
-const unsigned char* bytesOf(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+const unsigned char* bytesOf(const std::string& s) {
+  return reinterpret_cast<const unsigned char*>(s.data());
+}
 
 // Stored bytes only: the qualified call skips an installed delegate's decryption.
 std::string readStoredText(const std::string& fileName) {
@@ -77,7 +79,8 @@ bool EncryptManager::encryptText(const std::string& text, const std::string& ful
   engine::log("%s function:%s line:%d", "Classes/manager/EncryptManager", function, __LINE__)
 
 engine::ValueMap EncryptManager::getValueMapFromEncryptedFile(const std::string& fileName) {
-  if (!engine::FileUtils::getInstance()->isFileExist(fileName)) ENCRYPT_MANAGER_ASSERT_LOG("getValueMapFromEncryptedFile");
+  if (!engine::FileUtils::getInstance()->isFileExist(fileName))
+    ENCRYPT_MANAGER_ASSERT_LOG("getValueMapFromEncryptedFile");
   const std::string stored = readStoredText(fileName);
   if (stored.empty()) {
     ENCRYPT_MANAGER_ASSERT_LOG("getValueMapFromEncryptedFile");

@@ -33,7 +33,8 @@ engine::Data FileUtilsEncrypt::getDataFromFile(const std::string& filename) {
   return data;
 }
 
-std::unique_ptr<unsigned char[]> FileUtilsEncrypt::getFileData(const std::string& filename, std::size_t* size) {
+std::unique_ptr<unsigned char[]> FileUtilsEncrypt::getFileData(const std::string& filename,
+                                                               std::size_t* size) {
   std::size_t readSize = 0;
   std::unique_ptr<unsigned char[]> buffer = FileUtils::getFileData(filename, &readSize);
   if (buffer != nullptr) readSize = decryptInPlace(buffer.get(), readSize);

@@ -28,7 +28,8 @@ bool runCbc(bool encrypting, unsigned char* data, std::size_t size, const unsign
   if (size == 0) return true;
   const EVP_CIPHER* cipher = cipherFor(keyBits);
   if (cipher == nullptr) return false;
-  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
+                                                                      EVP_CIPHER_CTX_free);
   if (!ctx || EVP_CipherInit_ex(ctx.get(), cipher, nullptr, key, iv, encrypting ? 1 : 0) != 1) return false;
   EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
   // EVP takes int lengths; feed large data in slices of whole blocks.
@@ -79,7 +80,8 @@ std::string encrypt(std::string_view plain, const unsigned char* key, int keyBit
   const std::size_t k = detail::kBlockSize - plain.size() % detail::kBlockSize;
   std::string out(plain);
   out.append(k, static_cast<char>(k));
-  if (!detail::cbc_encrypt(reinterpret_cast<unsigned char*>(out.data()), out.size(), key, keyBits, iv)) return "";
+  if (!detail::cbc_encrypt(reinterpret_cast<unsigned char*>(out.data()), out.size(), key, keyBits, iv))
+    return "";
   return out;
 }
 

@@ -1,13 +1,13 @@
 // FileUtils.cpp - the plain file layer over std::filesystem and stdio.
 #include "engine/platform/FileUtils.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
-
-#include <unistd.h>
 
 #include "engine/base/Log.h"
 #include "engine/base/Plist.h"

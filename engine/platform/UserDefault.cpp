@@ -15,7 +15,9 @@ UserDefault* UserDefault::getInstance() {
   return &instance;
 }
 
-std::string UserDefault::getFilePath() { return FileUtils::getInstance()->getWritablePath() + "/UserDefault.xml"; }
+std::string UserDefault::getFilePath() {
+  return FileUtils::getInstance()->getWritablePath() + "/UserDefault.xml";
+}
 
 void UserDefault::ensureLoaded() {
   const std::string path = getFilePath();
@@ -28,7 +30,8 @@ void UserDefault::ensureLoaded() {
   if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) return;
   const tinyxml2::XMLElement* root = doc.FirstChildElement("userDefault");
   if (root == nullptr) return;
-  for (const tinyxml2::XMLElement* e = root->FirstChildElement("entry"); e; e = e->NextSiblingElement("entry")) {
+  for (const tinyxml2::XMLElement* e = root->FirstChildElement("entry"); e;
+       e = e->NextSiblingElement("entry")) {
     const char* key = e->Attribute("key");
     const char* type = e->Attribute("type");
     if (key == nullptr || type == nullptr || type[0] == '\0') continue;
@@ -88,8 +91,8 @@ void UserDefault::save() const {
   tinyxml2::XMLPrinter printer;
   doc.Print(&printer);
 
-  if (!FileUtils::getInstance()->writeBytesToFile(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1),
-                                                  loadedFrom_)) {
+  if (!FileUtils::getInstance()->writeBytesToFile(
+          printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1), loadedFrom_)) {
     log("UserDefault: could not save its file");
   }
 }

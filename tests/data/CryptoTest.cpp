@@ -37,11 +37,11 @@ const std::string kNistCipher = hexToBinary(
 
 TEST(AesCbc, NistKnownAnswers) {
   std::string data = kNistPlain;
-  ASSERT_TRUE(aes::detail::cbc_encrypt(reinterpret_cast<unsigned char*>(data.data()), data.size(), u(kNistKey),
-                                       256, u(kNistIV)));
+  ASSERT_TRUE(aes::detail::cbc_encrypt(reinterpret_cast<unsigned char*>(data.data()), data.size(),
+                                       u(kNistKey), 256, u(kNistIV)));
   EXPECT_EQ(hex(data), hex(kNistCipher));
-  ASSERT_TRUE(aes::detail::cbc_decrypt(reinterpret_cast<unsigned char*>(data.data()), data.size(), u(kNistKey),
-                                       256, u(kNistIV)));
+  ASSERT_TRUE(aes::detail::cbc_decrypt(reinterpret_cast<unsigned char*>(data.data()), data.size(),
+                                       u(kNistKey), 256, u(kNistIV)));
   EXPECT_EQ(hex(data), hex(kNistPlain));
 
   // The padded routine: the same four blocks, then one whole block of padding.
@@ -52,7 +52,11 @@ TEST(AesCbc, NistKnownAnswers) {
 }
 
 TEST(AesCbc, PaddingLengths) {
-  struct Case { std::size_t plain; std::size_t stored; unsigned char pad; };
+  struct Case {
+    std::size_t plain;
+    std::size_t stored;
+    unsigned char pad;
+  };
   const Case cases[] = {{0, 16, 16}, {1, 16, 15}, {15, 16, 1}, {16, 32, 16}, {17, 32, 15}, {100, 112, 12}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.plain);
@@ -69,14 +73,17 @@ TEST(AesCbc, PaddingLengths) {
 // Both readers share the rule "drop p when p < length"; they differ when p >= length: the text
 // routines keep everything, the file layer gives nothing. A damaged length gives nothing to both.
 TEST(AesCbc, UnpaddingRulesOfTextRoutinesAndFileLayer) {
-  struct Case { const char* name; std::size_t size; int last; std::size_t textKeeps; std::size_t layerKeeps; };
+  struct Case {
+    const char* name;
+    std::size_t size;
+    int last;
+    std::size_t textKeeps;
+    std::size_t layerKeeps;
+  };
   const Case cases[] = {
-      {"empty plaintext block", 16, 16, 16, 0},
-      {"last byte 0", 32, 0, 32, 32},
-      {"last byte 5", 32, 5, 27, 27},
-      {"last byte 200 of 256", 256, 200, 56, 56},
-      {"last byte 40 of 32", 32, 40, 32, 0},
-      {"last byte 32 of 32", 32, 32, 32, 0},
+      {"empty plaintext block", 16, 16, 16, 0}, {"last byte 0", 32, 0, 32, 32},
+      {"last byte 5", 32, 5, 27, 27},           {"last byte 200 of 256", 256, 200, 56, 56},
+      {"last byte 40 of 32", 32, 40, 32, 0},    {"last byte 32 of 32", 32, 32, 32, 0},
       {"last byte 31 of 32", 32, 31, 1, 1},
   };
   FreshFiles env;
@@ -88,8 +95,8 @@ TEST(AesCbc, UnpaddingRulesOfTextRoutinesAndFileLayer) {
     block.back() = static_cast<char>(c.last);
     const std::string plain = block;
     // Encrypt without padding so that the decrypted last byte is exactly the case's.
-    ASSERT_TRUE(aes::detail::cbc_encrypt(reinterpret_cast<unsigned char*>(block.data()), block.size(), u(key), 256,
-                                         u(iv)));
+    ASSERT_TRUE(aes::detail::cbc_encrypt(reinterpret_cast<unsigned char*>(block.data()), block.size(), u(key),
+                                         256, u(iv)));
     const std::string path = env.writable.sub("case.voq");
     writeRawFile(path, block);
 
@@ -127,12 +134,15 @@ TEST(AesCbc, DamagedLengthsReadAsNothing) {
 }
 
 TEST(HexToBinary, Cases) {
-  struct Case { const char* in; std::string out; };
+  struct Case {
+    const char* in;
+    std::string out;
+  };
   const Case cases[] = {
       {"0A1b", std::string("\x0a\x1b", 2)},
       {"0a1b2", std::string("\x0a\x1b", 2)},  // a last single digit is ignored
       {"FFff00", std::string("\xff\xff\x00", 3)},
-      {"abc", ""},                             // one byte only
+      {"abc", ""},  // one byte only
       {"12", ""},
       {"", ""},
   };

@@ -1,9 +1,9 @@
 // DatafileToolTest.cpp - the datafile tool against the openssl command, both ways, and its refusals;
 // the packaged files the build made.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
-#include <sys/wait.h>
 
 #include "TempDir.h"
 #include "engine/platform/Settings.h"
@@ -44,11 +44,12 @@ TEST(DatafileTool, InteroperatesWithOpensslBothWays) {
     writeRawFile(dir.sub("plain.json"), text);
 
     // Ours encrypts, openssl decrypts.
-    ASSERT_EQ(run(kTool + " encrypt " + q(dir.sub("plain.json")) + " " + q(dir.sub("ours.voq")) + " --key " + kKey +
-                  " --iv " + kIV)
+    ASSERT_EQ(run(kTool + " encrypt " + q(dir.sub("plain.json")) + " " + q(dir.sub("ours.voq")) + " --key " +
+                  kKey + " --iv " + kIV)
                   .status,
               0);
-    const CommandResult back = run("openssl enc -d -aes-256-cbc -K " + kKey + " -iv " + kIV + " -in " + q(dir.sub("ours.voq")));
+    const CommandResult back =
+        run("openssl enc -d -aes-256-cbc -K " + kKey + " -iv " + kIV + " -in " + q(dir.sub("ours.voq")));
     EXPECT_EQ(back.status, 0);
     EXPECT_EQ(back.out, text);
 
@@ -58,7 +59,8 @@ TEST(DatafileTool, InteroperatesWithOpensslBothWays) {
                   .status,
               0);
     EXPECT_EQ(readRawFile(dir.sub("theirs.voq")), readRawFile(dir.sub("ours.voq")));
-    const CommandResult shown = run(kTool + " decrypt --key " + kKey + " --iv " + kIV + " " + q(dir.sub("theirs.voq")));
+    const CommandResult shown =
+        run(kTool + " decrypt --key " + kKey + " --iv " + kIV + " " + q(dir.sub("theirs.voq")));
     EXPECT_EQ(shown.status, 0);
     EXPECT_EQ(shown.out, text);
   }
@@ -83,7 +85,11 @@ TEST(DatafileTool, RefusesDamagedFilesAndWrongKeys) {
   writeRawFile(dir.sub("short.voq"), stored.substr(0, stored.size() - 1));
   writeRawFile(dir.sub("empty.voq"), "");
 
-  struct Case { const char* name; std::string args; int status; };
+  struct Case {
+    const char* name;
+    std::string args;
+    int status;
+  };
   const std::string otherKey(64, 'a');
   const Case cases[] = {
       {"truncated", "decrypt " + q(dir.sub("short.voq")), 1},

@@ -15,7 +15,8 @@ TEST(FileUtils, ResolvesThroughSearchPathsInOrder) {
 
   EXPECT_EQ(files->fullPathForFilename("config/a.txt"), env.packaged.sub("config/a.txt"));
   EXPECT_EQ(files->fullPathForFilename("config/missing.txt"), "");
-  EXPECT_EQ(files->fullPathForFilename(env.packaged.sub("only-packaged.txt")), env.packaged.sub("only-packaged.txt"));
+  EXPECT_EQ(files->fullPathForFilename(env.packaged.sub("only-packaged.txt")),
+            env.packaged.sub("only-packaged.txt"));
 
   // The writable directory put at the front wins over the packaged copy of the same name.
   writeRawFile(env.writable.sub("config/a.txt"), "written");
@@ -78,7 +79,9 @@ TEST(FileUtils, CreatesNestedDirectories) {
 namespace {
 class ShoutingFiles : public FileUtils {
  public:
-  std::string getStringFromFile(const std::string& name) override { return "!" + FileUtils::getStringFromFile(name); }
+  std::string getStringFromFile(const std::string& name) override {
+    return "!" + FileUtils::getStringFromFile(name);
+  }
 };
 
 // Stands for a crash or a full disk between writing the new content and putting it in place.

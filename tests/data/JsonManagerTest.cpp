@@ -13,8 +13,8 @@ const char* kMissingLine = "<Error>:readJsonFromFile|file path=";
 const char* kParseLine = "<Error>:readJsonFromFile|doc.HasParseError()|file path=";
 
 void storeEncrypted(const std::string& path, const std::string& plain) {
-  ASSERT_TRUE(EncryptManager::getInstance()->encryptText(plain, path, hexToBinary(engine::settings().dataFileKey),
-                                                         hexToBinary(engine::settings().dataFileIV)));
+  ASSERT_TRUE(EncryptManager::getInstance()->encryptText(
+      plain, path, hexToBinary(engine::settings().dataFileKey), hexToBinary(engine::settings().dataFileIV)));
 }
 }  // namespace
 
@@ -23,7 +23,8 @@ TEST(JsonManager, RoundTripOfAnObject) {
   LogCapture logs;
   JsonManager* jm = JsonManager::getInstance();
   rapidjson::Document doc;
-  doc.Parse(R"({"user":{"name":"Anh \u00c1","money":9007199254740993,"on":true,"list":[1,2,{"n":null}]},"t":"a\tb"})");
+  doc.Parse(
+      R"({"user":{"name":"Anh \u00c1","money":9007199254740993,"on":true,"list":[1,2,{"n":null}]},"t":"a\tb"})");
   ASSERT_FALSE(doc.HasParseError());
   const std::string path = env.writable.sub("doc.voq");
   ASSERT_TRUE(jm->writeJsonToFile(doc, path));
@@ -42,7 +43,12 @@ TEST(JsonManager, RoundTripOfAnObject) {
 TEST(JsonManager, FailedReadsGiveTheEmptyDocumentAndOneLine) {
   FreshFiles env;
   JsonManager* jm = JsonManager::getInstance();
-  struct Case { const char* name; const char* plain; bool encrypted; const char* line; };
+  struct Case {
+    const char* name;
+    const char* plain;
+    bool encrypted;
+    const char* line;
+  };
   const Case cases[] = {
       {"missing file", nullptr, true, kMissingLine},
       {"empty stored file", "", false, kMissingLine},

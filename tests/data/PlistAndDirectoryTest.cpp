@@ -24,12 +24,14 @@ TEST(PropertyLists, PlainEncryptedAndThroughTheDecryptingLayer) {
   FreshFiles env;
   writeRawFile(env.packaged.sub("effects/plain.plist"), kPlist);
   std::filesystem::create_directories(env.packaged.sub("res"));
-  ASSERT_TRUE(EncryptManager::getInstance()->encryptText(kPlist, env.packaged.sub("res/sheet.plist"), key(), iv()));
+  ASSERT_TRUE(
+      EncryptManager::getInstance()->encryptText(kPlist, env.packaged.sub("res/sheet.plist"), key(), iv()));
 
   const engine::ValueMap plain = engine::FileUtils::getInstance()->getValueMapFromFile("effects/plain.plist");
   EXPECT_EQ(plain.at("maxParticles").asInt(), 40);
 
-  const engine::ValueMap viaManager = EncryptManager::getInstance()->getValueMapFromEncryptedFile("res/sheet.plist");
+  const engine::ValueMap viaManager =
+      EncryptManager::getInstance()->getValueMapFromEncryptedFile("res/sheet.plist");
   ASSERT_EQ(viaManager.count("textureFileName"), 1u);
   EXPECT_EQ(viaManager.at("textureFileName").asString(), "effects/star.png");
 
@@ -45,7 +47,8 @@ TEST(PropertyLists, MissingEncryptedFileLogsTwiceAndGivesAnEmptyMap) {
   EXPECT_TRUE(EncryptManager::getInstance()->getValueMapFromEncryptedFile("effects/none.plist").empty());
   ASSERT_EQ(logs.lines.size(), 2u);
   for (const std::string& line : logs.lines) {
-    EXPECT_EQ(line.rfind("Classes/manager/EncryptManager function:getValueMapFromEncryptedFile line:", 0), 0u);
+    EXPECT_EQ(line.rfind("Classes/manager/EncryptManager function:getValueMapFromEncryptedFile line:", 0),
+              0u);
   }
 }
 
@@ -66,7 +69,8 @@ TEST(FileUtils, DirectoryCompletionRunsInTheNextFrame) {
   EXPECT_TRUE(outcome);
 
   writeRawFile(env.writable.sub("file"), "x");
-  engine::FileUtils::getInstance()->createDirectory(env.writable.sub("file/sub"), [&](bool ok) { outcome = ok; });
+  engine::FileUtils::getInstance()->createDirectory(env.writable.sub("file/sub"),
+                                                    [&](bool ok) { outcome = ok; });
   director->mainLoop(1.0f / 60);
   EXPECT_FALSE(outcome);
   director->resetForTests();

@@ -1,7 +1,6 @@
 // UserManagerTest.cpp - the profile's user file: first run from the template, reading every field,
 // the one-member setter cycle, and a write that dies before it is put in place.
 #include <gtest/gtest.h>
-
 #include <rapidjson/pointer.h>
 
 #include <functional>
@@ -23,17 +22,21 @@ std::string iv() { return hexToBinary(engine::settings().dataFileIV); }
 
 void storeUserFile(const FreshFiles& env, const std::string& json) {
   std::filesystem::create_directories(env.writable.sub("config"));
-  ASSERT_TRUE(EncryptManager::getInstance()->encryptText(json, env.writable.sub("config/user.voq"), key(), iv()));
+  ASSERT_TRUE(
+      EncryptManager::getInstance()->encryptText(json, env.writable.sub("config/user.voq"), key(), iv()));
 }
 
 rapidjson::Document storedUserFile(const FreshFiles& env) {
   rapidjson::Document doc;
-  doc.Parse(EncryptManager::getInstance()->decryptTextFile(env.writable.sub("config/user.voq"), key(), iv()).c_str());
+  doc.Parse(EncryptManager::getInstance()
+                ->decryptTextFile(env.writable.sub("config/user.voq"), key(), iv())
+                .c_str());
   return doc;
 }
 
 // Every key of the layout, and one member no field uses.
-const char* kFullFile = R"({"user":{"userID":"u-1","name":"Lan","dailyRewards":"d","money":5000000000,"score":77,
+const char* kFullFile =
+    R"({"user":{"userID":"u-1","name":"Lan","dailyRewards":"d","money":5000000000,"score":77,
 "keyNum":4,"avatar":{"isAvatarFbEnable":true,"id":6},"facebookID":"fb","winNum":3,"lossNum":2,"addingTimeItemNum":5,
 "hintItemNum":6,"shuffleItemNum":7,"classic":{"currentLevel":12,"currentScore":345},"regainAdsNum":2,"x2AdsNum":1,
 "winContinusNum":-2,"totalPlayNum":9,"diamondSpent":800,"itemsUse":11,"loginDays":4,
@@ -51,7 +54,8 @@ TEST(UserManager, FirstRunCopiesThePackagedTemplate) {
 
   ASSERT_TRUE(std::filesystem::exists(env.writable.sub("config/user.voq")));
   const std::string packaged = EncryptManager::getInstance()->decryptTextFile("config/user.voq", key(), iv());
-  EXPECT_EQ(EncryptManager::getInstance()->decryptTextFile(env.writable.sub("config/user.voq"), key(), iv()), packaged);
+  EXPECT_EQ(EncryptManager::getInstance()->decryptTextFile(env.writable.sub("config/user.voq"), key(), iv()),
+            packaged);
   EXPECT_EQ(um.getMoney(), 10000);
   EXPECT_EQ(um.getCurrentLevel(), 0);
   EXPECT_EQ(um.getCurrentLanguage(), "vi");
@@ -64,15 +68,38 @@ TEST(UserManager, FirstRunCopiesThePackagedTemplate) {
 
   // The template holds every key of the layout.
   const rapidjson::Document doc = storedUserFile(env);
-  for (const char* p : {"/user/userID", "/user/name", "/user/dailyRewards", "/user/money", "/user/score", "/user/keyNum",
-                        "/user/avatar/isAvatarFbEnable", "/user/avatar/id", "/user/facebookID", "/user/winNum",
-                        "/user/lossNum", "/user/addingTimeItemNum", "/user/hintItemNum", "/user/shuffleItemNum",
-                        "/user/classic/currentLevel", "/user/classic/currentScore", "/user/regainAdsNum",
-                        "/user/x2AdsNum", "/user/winContinusNum", "/user/totalPlayNum", "/user/diamondSpent",
-                        "/user/itemsUse", "/user/loginDays", "/user/gameSettings/currentLanguage",
-                        "/user/gameSettings/isMusicOn", "/user/gameSettings/isSoundOn",
-                        "/user/gameSettings/isVibrationOn", "/user/gameSettings/tileSetType", "/user/currentDate",
-                        "/user/leaderboardListUpdateNum", "/user/gameVersion", "/user/onlinekey",
+  for (const char* p : {"/user/userID",
+                        "/user/name",
+                        "/user/dailyRewards",
+                        "/user/money",
+                        "/user/score",
+                        "/user/keyNum",
+                        "/user/avatar/isAvatarFbEnable",
+                        "/user/avatar/id",
+                        "/user/facebookID",
+                        "/user/winNum",
+                        "/user/lossNum",
+                        "/user/addingTimeItemNum",
+                        "/user/hintItemNum",
+                        "/user/shuffleItemNum",
+                        "/user/classic/currentLevel",
+                        "/user/classic/currentScore",
+                        "/user/regainAdsNum",
+                        "/user/x2AdsNum",
+                        "/user/winContinusNum",
+                        "/user/totalPlayNum",
+                        "/user/diamondSpent",
+                        "/user/itemsUse",
+                        "/user/loginDays",
+                        "/user/gameSettings/currentLanguage",
+                        "/user/gameSettings/isMusicOn",
+                        "/user/gameSettings/isSoundOn",
+                        "/user/gameSettings/isVibrationOn",
+                        "/user/gameSettings/tileSetType",
+                        "/user/currentDate",
+                        "/user/leaderboardListUpdateNum",
+                        "/user/gameVersion",
+                        "/user/onlinekey",
                         "/user/versionAchiement"}) {
     SCOPED_TRACE(p);
     EXPECT_NE(rapidjson::Pointer(p).Get(doc), nullptr);
@@ -125,7 +152,8 @@ TEST(UserManager, InitReadsEveryField) {
 TEST(UserManager, MissingAndMistypedMembers) {
   FreshFiles env;
   // Nested objects missing; optional keys missing or of the wrong type or range.
-  storeUserFile(env, R"({"user":{"money":"lots","winNum":4294967301,"totalPlayNum":"5","versionAchiement":4294967296,
+  storeUserFile(
+      env, R"({"user":{"money":"lots","winNum":4294967301,"totalPlayNum":"5","versionAchiement":4294967296,
                          "diamondSpent":1099511627776,"name":null,"keyNum":1.5}})");
   TestUserManager um;
   um.init();
@@ -178,15 +206,16 @@ TEST(UserManager, SetterCycleChangesOnlyItsMember) {
   const Case cases[] = {
       {"setUserID", [](UserManager& u) { u.setUserID("new-id"); }, "/user/userID",
        [](const rapidjson::Value& v) { return v.IsString() && std::string(v.GetString()) == "new-id"; }},
-      {"setMoney 64-bit", [](UserManager& u) { u.setMoney(9000000000, UserManager::SAVE_LOCAL); }, "/user/money",
-       [](const rapidjson::Value& v) { return v.IsInt64() && v.GetInt64() == 9000000000; }},
+      {"setMoney 64-bit", [](UserManager& u) { u.setMoney(9000000000, UserManager::SAVE_LOCAL); },
+       "/user/money", [](const rapidjson::Value& v) { return v.IsInt64() && v.GetInt64() == 9000000000; }},
       {"setMoney negative", [](UserManager& u) { u.setMoney(-5, UserManager::SAVE_LOCAL); }, "/user/money",
        [](const rapidjson::Value& v) { return v.IsInt64() && v.GetInt64() == 0; }},
       {"setKeyNum", [](UserManager& u) { u.setKeyNum(9); }, "/user/keyNum",
        [](const rapidjson::Value& v) { return v.IsInt() && v.GetInt() == 9; }},
       {"setCurrentScore nested", [](UserManager& u) { u.setCurrentScore(999); }, "/user/classic/currentScore",
        [](const rapidjson::Value& v) { return v.IsInt() && v.GetInt() == 999; }},
-      {"setCurrentlanguage", [](UserManager& u) { u.setCurrentlanguage("vi"); }, "/user/gameSettings/currentLanguage",
+      {"setCurrentlanguage", [](UserManager& u) { u.setCurrentlanguage("vi"); },
+       "/user/gameSettings/currentLanguage",
        [](const rapidjson::Value& v) { return v.IsString() && std::string(v.GetString()) == "vi"; }},
       {"setSoundSetting", [](UserManager& u) { u.setSoundSetting(false); }, "/user/gameSettings/isSoundOn",
        [](const rapidjson::Value& v) { return v.IsFalse(); }},
@@ -249,7 +278,8 @@ TEST(UserManager, WriteInterruptedBeforeTheRenameKeepsTheOldFile) {
   EXPECT_EQ(readRawFile(env.writable.sub("config/user.voq")), old);
   EXPECT_EQ(um.getMoney(), 1);  // kept in memory for the rest of the run
   bool logged = false;
-  for (const std::string& l : logs.lines) logged = logged || l.find("UserManager: the user file was not written") == 0;
+  for (const std::string& l : logs.lines)
+    logged = logged || l.find("UserManager: the user file was not written") == 0;
   EXPECT_TRUE(logged);
 
   // The old file still reads whole.

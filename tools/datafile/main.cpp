@@ -1,16 +1,16 @@
 // datafile - shows or makes a stored data file: `datafile encrypt IN OUT`, `datafile decrypt IN`.
 // The key and IV are the build's settings unless --key HEX / --iv HEX are given; they are never printed.
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
-
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include "engine/platform/Settings.h"
 #include "utils/AesCbc.h"
@@ -22,10 +22,11 @@ constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
 int usage() {
-  std::cerr << "usage: datafile encrypt IN OUT [--key HEX] [--iv HEX] [--compact-json]\n"
-               "       datafile decrypt IN [--key HEX] [--iv HEX]\n"
-               "The key is 64 hex digits and the IV 32; both default to the build's data-file settings.\n"
-               "--compact-json checks that IN is JSON and stores it compactly, as the game writes its files.\n";
+  std::cerr
+      << "usage: datafile encrypt IN OUT [--key HEX] [--iv HEX] [--compact-json]\n"
+         "       datafile decrypt IN [--key HEX] [--iv HEX]\n"
+         "The key is 64 hex digits and the IV 32; both default to the build's data-file settings.\n"
+         "--compact-json checks that IN is JSON and stores it compactly, as the game writes its files.\n";
   return kUsage;
 }
 
@@ -104,8 +105,8 @@ bool compactJson(std::string& text) {
   rapidjson::Document doc;
   doc.Parse(text.c_str(), text.size());
   if (doc.HasParseError()) {
-    std::cerr << "datafile: offset " << doc.GetErrorOffset() << ": " << rapidjson::GetParseError_En(doc.GetParseError())
-              << "\n";
+    std::cerr << "datafile: offset " << doc.GetErrorOffset() << ": "
+              << rapidjson::GetParseError_En(doc.GetParseError()) << "\n";
     return false;
   }
   rapidjson::StringBuffer buffer;
@@ -173,15 +174,18 @@ int main(int argc, char** argv) {
       return fail(in + ": " + std::to_string(data.size()) +
                   " bytes is not a whole number of 16-byte blocks: a damaged file, not a data file");
     }
-    if (!crypto::aes::detail::cbc_decrypt(reinterpret_cast<unsigned char*>(data.data()), data.size(), k, 256, v)) {
+    if (!crypto::aes::detail::cbc_decrypt(reinterpret_cast<unsigned char*>(data.data()), data.size(), k, 256,
+                                          v)) {
       return fail("decryption failed");
     }
     const auto pad = static_cast<unsigned char>(data.back());
     bool padOk = pad >= 1 && pad <= 16;
-    for (std::size_t i = 0; padOk && i < pad; ++i) padOk = static_cast<unsigned char>(data[data.size() - 1 - i]) == pad;
+    for (std::size_t i = 0; padOk && i < pad; ++i)
+      padOk = static_cast<unsigned char>(data[data.size() - 1 - i]) == pad;
     if (!padOk) return fail(in + ": bad padding: a wrong key or IV, or a damaged file");
     data.resize(data.size() - pad);
-    if (!isValidUtf8(data)) return fail(in + ": the content is not UTF-8 text: a wrong key or IV, or a damaged file");
+    if (!isValidUtf8(data))
+      return fail(in + ": the content is not UTF-8 text: a wrong key or IV, or a damaged file");
     std::fwrite(data.data(), 1, data.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : kFailed;
   }
