@@ -1,6 +1,8 @@
 // EventLoggerManager.cpp - analytics calls; nothing is waited for or read back.
 #include "manager/EventLoggerManager.h"
 
+#include <algorithm>
+
 #include "engine/platform/JniHelper.h"
 #include "services/app/App.h"
 
@@ -29,4 +31,15 @@ void EventLoggerManager::logEvent(const std::string& name,
     return;
   }
   services::analytics::LogEvent(name.c_str(), parameters.data(), parameters.size());
+}
+
+void EventLoggerManager::setUserProperties(const engine::ValueMap& properties) {
+  std::vector<const engine::ValueMap::value_type*> entries;
+  entries.reserve(properties.size());
+  for (const auto& entry : properties) entries.push_back(&entry);
+  std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+  for (const auto* entry : entries) {
+    if (entry->second.getType() != engine::Value::Type::STRING) continue;
+    services::analytics::SetUserProperty(entry->first.c_str(), entry->second.asString().c_str());
+  }
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Value.h"
 #include "manager/BaseSingleton.h"
 #include "services/analytics/Analytics.h"
 
@@ -17,6 +18,9 @@ class EventLoggerManager : public BaseSingleton<EventLoggerManager> {
   // An empty name logs nothing; an empty parameter list logs the bare event.
   void logEvent(const std::string& name);
   void logEvent(const std::string& name, const std::vector<services::analytics::Parameter>& parameters);
+
+  // One user property per text-valued entry, in ascending key order; entries of other kinds are skipped.
+  void setUserProperties(const engine::ValueMap& properties);
 
  private:
   friend class BaseSingleton<EventLoggerManager>;

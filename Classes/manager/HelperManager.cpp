@@ -4,11 +4,10 @@
 
 #include <rapidjson/document.h>
 
-#include <chrono>
-
 #include "app/JavaBridge.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/platform/Clock.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Settings.h"
 #include "manager/EncryptManager.h"
@@ -237,9 +236,7 @@ std::string HelperManager::getStringFromEncryptedFile(const std::string& path) {
                                                         hexToBinary(s.dataFileIV));
 }
 
-int64_t HelperManager::getTime() {
-  const auto since = std::chrono::system_clock::now().time_since_epoch();
-  return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::microseconds>(since).count() / 1000000);
-}
+// Through the engine's one wall clock, so tests can set the time.
+int64_t HelperManager::getTime() { return engine::Clock::wallTimeSeconds(); }
 
 void HelperManager::resetSourceListForTests() { textureListCache().clear(); }

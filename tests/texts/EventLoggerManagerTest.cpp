@@ -64,4 +64,26 @@ TEST_F(EventLoggerTest, EventsArriveWithTheirParametersAndEmptyNamesAreDropped) 
   for (const analytics::Record& r : records) EXPECT_EQ(r.kind, analytics::Record::kEvent);
 }
 
+TEST_F(EventLoggerTest, OnlyTextPropertiesAreSetInKeyOrder) {
+  logger().init();
+  engine::ValueMap properties;
+  properties["vip"] = engine::Value(1);
+  properties["user_name"] = engine::Value("Lan");
+  properties["language"] = engine::Value(std::string("vi"));
+  properties["music"] = engine::Value(true);
+  properties["empty"] = engine::Value("");
+  properties["ratio"] = engine::Value(0.5);
+  properties["nested"] = engine::Value(engine::ValueMap{{"a", engine::Value("b")}});
+  logger().setUserProperties(properties);
+  logger().setUserProperties({});
+
+  std::vector<std::pair<std::string, std::string>> set;
+  for (const analytics::Record& r : analytics::recorded()) {
+    EXPECT_EQ(r.kind, analytics::Record::kUserProperty);
+    set.emplace_back(r.name, r.value);
+  }
+  EXPECT_EQ(set, (std::vector<std::pair<std::string, std::string>>{
+                     {"empty", ""}, {"language", "vi"}, {"user_name", "Lan"}}));
+}
+
 }  // namespace

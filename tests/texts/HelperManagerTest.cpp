@@ -11,6 +11,7 @@
 #include "app/JavaBridge.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/platform/Clock.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/JniHelper.h"
 #include "engine/platform/Settings.h"
@@ -319,10 +320,13 @@ TEST_F(TextureListTest, EncryptedTextFileGivesItsPlaintext) {
             about);  // through the search paths
 }
 
-TEST(HelperManager, TimeIsWholeSecondsSince1970) {
-  const int64_t now = HelperManager::getTime();
-  EXPECT_GT(now, 1700000000);  // after November 2023
-  EXPECT_LT(now, 4102444800);  // before 2100
+TEST(HelperManager, TimeIsWholeSecondsOfTheEngineClock) {
+  engine::Clock::setManual(1767225599.75);  // 2025-12-31 23:59:59.75 UTC: the fraction is dropped
+  EXPECT_EQ(HelperManager::getTime(), 1767225599);
+  engine::Clock::advance(0.25);
+  EXPECT_EQ(HelperManager::getTime(), 1767225600);
+  engine::Clock::useSystem();
+  EXPECT_GT(HelperManager::getTime(), 1700000000);
 }
 
 }  // namespace
