@@ -156,13 +156,9 @@ bool callThroughVm(const std::string& classPath, const std::string& name, const 
   JNIEnv* env = JniHelper::getEnv();
   if (env == nullptr) return false;
   jclass cls = env->FindClass(slashed(classPath).c_str());
-  if (cls == nullptr || clearException(env)) {
-    clearException(env);
-    return false;
-  }
+  if (clearException(env) || cls == nullptr) return false;
   const jmethodID method = env->GetStaticMethodID(cls, name.c_str(), signature.c_str());
-  if (method == nullptr || clearException(env)) {
-    clearException(env);
+  if (clearException(env) || method == nullptr) {
     env->DeleteLocalRef(cls);
     return false;
   }

@@ -25,6 +25,11 @@ public final class JniBridgeTest {
     check(ok, what + (ok ? "" : " (expected <" + expected + ">, got <" + actual + ">)"));
   }
 
+  /** A Java method that throws: the native side clears the exception and reports a failed call. */
+  public static boolean explode() {
+    throw new IllegalStateException("thrown on purpose");
+  }
+
   public static void main(String[] argv) {
     System.load(System.getProperty("voq.game.lib"));
     System.load(System.getProperty("voq.probe.lib"));
@@ -80,6 +85,9 @@ public final class JniBridgeTest {
     checkEquals(List.of("com.money.4"), IAPAndroidBridge.purchases, "refused calls reached no method");
     checkEquals("", JniProbe.callString(ACTIVITY, "getDeviceName", "()Ljava/lang/String;", NONE),
         "missing String method: empty text");
+    check(!JniProbe.callBoolean("jnitest/JniBridgeTest", "explode", "()Z", NONE), "a throwing method: false");
+    check(JniProbe.callBoolean(ACTIVITY, "isNetworkAvailable", "()Z", NONE) == AppActivity.networkAvailable,
+        "calls work again after a Java exception");
 
     checkEquals(List.of(), List.of(JniProbe.runGameThread()), "the refused and plain calls delivered nothing");
 
