@@ -204,8 +204,9 @@ bool AchievementManager::setAchievementUsers(ACHIEVEMENT_ID id, int value, bool 
   if (!achievementsFromUserData) return false;
   const auto entry = achievementsFromUserData->find(id);
   if (entry == achievementsFromUserData->end()) return false;
+  // A claimed entry is final: un-claiming it would let its reward be paid again.
+  if (entry->second.claimed) return false;
   if (claimed) {
-    if (entry->second.claimed) return false;
     // A reward is paid for a claim, so only a complete achievement with a known goal can be claimed.
     const auto definition = std::find_if(achievements.begin(), achievements.end(),
                                          [id](const CommonAchievement& a) { return a.id == id; });
