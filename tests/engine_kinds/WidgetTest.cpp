@@ -3,6 +3,11 @@
 #include "KindsFixture.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CheckBox.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/LoadingBar.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -160,6 +165,73 @@ TEST_F(WidgetTest, MissingPictureFailsAndCloneCopiesLookAndHandlers) {
   touch(Phase::BEGAN, 400, 400);
   touch(Phase::ENDED, 400, 400);
   EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(WidgetTest, CheckBoxTogglesOnReleaseAndReportsTheNewState) {
+  CheckBox* box = CheckBox::create("gs/tile.png", "", "avatars/av_08.png", "", "", TextureResType::PLIST);
+  ASSERT_NE(box, nullptr);
+  box->setPosition(100, 100);
+  scene_->addChild(box);
+  std::vector<CheckBox::EventType> events;
+  box->addEventListener([&](Ref*, CheckBox::EventType e) { events.push_back(e); });
+  EXPECT_FALSE(box->getRendererFrontCross()->isVisible());
+  for (int i = 0; i < 2; ++i) {
+    touch(Phase::BEGAN, 100, 100);
+    touch(Phase::ENDED, 100, 100);
+  }
+  touch(Phase::BEGAN, 100, 100);
+  touch(Phase::CANCELLED, 100, 100);  // no toggle
+  using E = CheckBox::EventType;
+  EXPECT_EQ(events, (std::vector<E>{E::SELECTED, E::UNSELECTED}));
+  box->setSelected(true);  // silent
+  EXPECT_EQ(events.size(), 2u);
+  EXPECT_TRUE(box->getRendererFrontCross()->isVisible());
+  EXPECT_EQ(CheckBox::create("gs/none.png", "", "", "", "", TextureResType::PLIST), nullptr);
+}
+
+TEST_F(WidgetTest, SliderFollowsTheTouchAndReportsPercentages) {
+  Slider* slider = Slider::create("gs/tile.png", "avatars/av_08.png", TextureResType::PLIST);
+  ASSERT_NE(slider, nullptr);
+  slider->setScale(5);  // 200 x 150 on screen
+  slider->setPosition(300, 300);
+  scene_->addChild(slider);
+  std::vector<std::pair<Slider::EventType, int>> events;
+  slider->addEventListener([&](Ref*, Slider::EventType e) { events.push_back({e, slider->getPercent()}); });
+  touch(Phase::BEGAN, 250, 300);  // a quarter along
+  touch(Phase::MOVED, 350, 300);
+  touch(Phase::MOVED, 900, 300);  // beyond the end: clamped
+  touch(Phase::ENDED, 900, 300);
+  using E = Slider::EventType;
+  const std::vector<std::pair<E, int>> expected = {
+      {E::ON_SLIDEBALL_DOWN, 25}, {E::ON_PERCENTAGE_CHANGED, 25}, {E::ON_PERCENTAGE_CHANGED, 75},
+      {E::ON_PERCENTAGE_CHANGED, 100}, {E::ON_SLIDEBALL_UP, 100}};
+  EXPECT_EQ(events, expected);
+  slider->setPercent(140);
+  EXPECT_EQ(slider->getPercent(), 100);
+  EXPECT_FLOAT_EQ(slider->getSlidBallNormalRenderer()->getPositionX(), 40);
+}
+
+TEST_F(WidgetTest, ImageViewTextAndLoadingBarSizes) {
+  ImageView* image = ImageView::create("gs/tile.png", TextureResType::PLIST);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->getContentSize(), Size(40, 30));
+  image->setScale9Enabled(true);
+  image->setContentSize(Size(200, 50));
+  EXPECT_EQ(image->getContentSize(), Size(200, 50));
+  EXPECT_EQ(image->getRenderer()->getContentSize(), Size(200, 50));
+  EXPECT_EQ(ImageView::create("gs/none.png", TextureResType::PLIST), nullptr);
+
+  Text* text = Text::create("abcd", "fonts/none.ttf", 20);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->getContentSize(), Size(40, 24));  // fixed metrics of the system font
+  text->setString("ab");
+  EXPECT_EQ(text->getContentSize().width, 20);
+
+  LoadingBar* bar = LoadingBar::create("gs/tile.png", TextureResType::PLIST, 50);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_FLOAT_EQ(bar->getShownWidth(), 20);
+  bar->setPercent(-3);
+  EXPECT_FLOAT_EQ(bar->getPercent(), 0);
 }
 
 }  // namespace
