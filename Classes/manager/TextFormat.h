@@ -22,9 +22,12 @@ int countPlaceholders(std::string_view text);
 inline std::string render(const std::string& s) { return s; }
 inline std::string render(std::string_view s) { return std::string(s); }
 inline std::string render(const char* s) { return s ? std::string(s) : std::string(); }
+// Integers of any width; bool and char are left out, so neither turns silently into a number.
 template <typename T>
-requires std::is_integral_v<T> &&(!std::is_same_v<T, bool>)&&(!std::is_same_v<T, char>)std::string
-    render(T value) {
+concept IntegerArgument = std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>;
+
+template <IntegerArgument T>
+std::string render(T value) {
   return std::to_string(value);
 }
 
