@@ -41,8 +41,10 @@ const char* GetErrorMessage(Error error);
 struct ConnectionOptions {
   std::chrono::milliseconds connectTimeout{5000};
   std::chrono::milliseconds requestTimeout{15000};
-  // A request that could not connect is tried again this many times, after growing pauses.
-  int connectRetries = 3;
+  // A request that could not connect is tried again this many times, after growing pauses
+  // (reconnectMin doubling to reconnectMax); -1 keeps it waiting, as the hosted SDK keeps writes
+  // pending while offline. Later requests wait behind it, so the order holds.
+  int connectRetries = -1;
   // A dropped event stream is reopened after reconnectMin, doubling up to reconnectMax.
   std::chrono::milliseconds reconnectMin{100};
   std::chrono::milliseconds reconnectMax{5000};

@@ -117,7 +117,8 @@ Future<void> DatabaseCore::write(const char* method, const Path& path, const Var
     std::chrono::milliseconds pause = options_.reconnectMin;
     for (int attempt = 0;; ++attempt) {
       reply = internal::httpRequest(verb, url, hasBody ? &json : nullptr, options_);
-      if (!reply.couldNotConnect || attempt >= options_.connectRetries || !requests_.pause(pause)) {
+      if (!reply.couldNotConnect || (options_.connectRetries >= 0 && attempt >= options_.connectRetries) ||
+          !requests_.pause(pause)) {
         break;
       }
       pause = std::min(pause * 2, options_.reconnectMax);
@@ -150,7 +151,8 @@ Future<DataSnapshot> DatabaseCore::read(const Path& path) {
     std::chrono::milliseconds pause = options_.reconnectMin;
     for (int attempt = 0;; ++attempt) {
       reply = internal::httpRequest("GET", url, nullptr, options_);
-      if (!reply.couldNotConnect || attempt >= options_.connectRetries || !requests_.pause(pause)) {
+      if (!reply.couldNotConnect || (options_.connectRetries >= 0 && attempt >= options_.connectRetries) ||
+          !requests_.pause(pause)) {
         break;
       }
       pause = std::min(pause * 2, options_.reconnectMax);
@@ -186,7 +188,12 @@ std::shared_ptr<internal::EventStream> DatabaseCore::streamFor(const Path& path)
   const std::string key = joinPath(path);
   auto it = streams_.find(key);
   if (it != streams_.end()) {
-    return it->second;
+    if (!it->second->finished()) {
+      return it->second;
+    }
+    // Cancelled by the server: its listeners are done; new ones get a stream of their own.
+    retired_.push_back(it->second);
+    streams_.erase(it);
   }
   auto stream = std::make_shared<internal::EventStream>(weak_from_this(), urlFor(path), path, options_);
   stream->start();

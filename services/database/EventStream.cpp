@@ -31,7 +31,10 @@ EventStream::~EventStream() {
   curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
-void EventStream::start() { thread_ = std::thread([this] { run(); }); }
+void EventStream::start() {
+  thread_ = std::thread([this] { run(); });
+  threadId_ = thread_.get_id();
+}
 
 void EventStream::add(ValueListener* listener) {
   if (listener == nullptr) {
@@ -73,7 +76,7 @@ bool EventStream::remove(ChildListener* listener) {
 }
 
 void EventStream::waitForCallbacks() {
-  if (std::this_thread::get_id() == thread_.get_id()) {
+  if (std::this_thread::get_id() == threadId_) {
     return;
   }
   std::lock_guard<std::mutex> lock(dispatchMutex_);
@@ -91,7 +94,7 @@ void EventStream::join() {
   if (!thread_.joinable()) {
     return;
   }
-  if (std::this_thread::get_id() == thread_.get_id()) {
+  if (std::this_thread::get_id() == threadId_) {
     thread_.detach();  // stopped from one of its own callbacks; it ends by itself
   } else {
     thread_.join();

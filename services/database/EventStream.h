@@ -93,6 +93,7 @@ class EventStream {
   void* easy_ = nullptr;  // CURL*
 
   std::thread thread_;
+  std::thread::id threadId_;  // set once by start(); read by other threads
 };
 
 }  // namespace services::database::internal

@@ -307,3 +307,17 @@ TEST_F(DatabaseClientTest, ListenersComeBackAfterTheServerRestarts) {
   ASSERT_TRUE(listener.sawValue(7));
   db_->GetReference("versionAchiement").RemoveValueListener(&listener);
 }
+
+TEST_F(DatabaseClientTest, WritesMadeWhileTheServerIsDownLandInOrderWhenItIsBack) {
+  stopServer();
+  DatabaseReference money = db_->GetReference("users/u1/money");
+  Future<void> first = money.SetValue(1);
+  Future<void> second = money.SetValue(2);
+  Future<DataSnapshot> readBack = money.GetValue();
+  EXPECT_FALSE(first.Wait(std::chrono::milliseconds(100))) << "still waiting for the server";
+  startServer();
+  EXPECT_EQ(errorOf(first), kErrorNone);
+  EXPECT_EQ(errorOf(second), kErrorNone);
+  ASSERT_EQ(errorOf(readBack), kErrorNone);
+  EXPECT_EQ(readBack.result()->value().int64_value(), 2);
+}

@@ -2,6 +2,7 @@
 #include "tools/localserver/LocalServer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -132,6 +133,7 @@ struct LocalServer::Impl {
   Options options;
   DatabaseTree tree;
   httplib::Server server;
+  std::atomic<bool> listenEnded{false};
 };
 
 void LocalServer::Impl::routes() {
@@ -354,7 +356,15 @@ bool LocalServer::start() {
     port_ = 0;
     return false;
   }
-  thread_ = std::thread([this] { impl_->server.listen_after_bind(); });
+  impl_->listenEnded = false;
+  thread_ = std::thread([this] {
+    impl_->server.listen_after_bind();
+    impl_->listenEnded = true;
+  });
+  // A stop() before the accept loop runs would be missed by the server and never end it.
+  while (!impl_->server.is_running() && !impl_->listenEnded) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   return true;
 }
 
