@@ -191,8 +191,15 @@ TEST(UserManager, UnreadableFileReadsAsEmpty) {
   TestUserManager um;
   EXPECT_TRUE(um.init());
   EXPECT_EQ(um.getMoney(), 0);
-  ASSERT_EQ(logs.lines.size(), 1u);
-  EXPECT_EQ(logs.lines[0].rfind("<Error>:readJsonFromFile|doc.HasParseError()|", 0), 0u);
+  // One line from the JSON store (the database set-up may log its own).
+  int storeLines = 0;
+  for (const std::string& l : logs.lines) {
+    if (l.rfind("<Error>:readJsonFromFile", 0) == 0) {
+      ++storeLines;
+      EXPECT_EQ(l.rfind("<Error>:readJsonFromFile|doc.HasParseError()|", 0), 0u);
+    }
+  }
+  EXPECT_EQ(storeLines, 1);
 }
 
 // Each setter changes its one member and nothing else of the stored document.
