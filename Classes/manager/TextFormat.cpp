@@ -2,7 +2,6 @@
 #include "manager/TextFormat.h"
 
 #include <cctype>
-#include <cstring>
 
 namespace TextFormat {
 namespace {
@@ -14,11 +13,14 @@ struct Placeholder {
   std::size_t width = 0;
 };
 
+// Unlike strchr, never matches the NUL a text may hold.
+bool isOneOf(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
+
 // Reads "%[flags][width][length]conversion" at text[pos] == '%'.
 Placeholder readPlaceholder(std::string_view text, std::size_t pos) {
   Placeholder p;
   std::size_t i = pos + 1;
-  while (i < text.size() && std::strchr("-0+ #", text[i]) != nullptr) {
+  while (i < text.size() && isOneOf(text[i], "-0+ #")) {
     if (text[i] == '-') p.leftAlign = true;
     if (text[i] == '0') p.zeroPad = true;
     ++i;
@@ -31,8 +33,8 @@ Placeholder readPlaceholder(std::string_view text, std::size_t pos) {
     ++digits;
   }
   if (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) return p;  // absurd width
-  while (i < text.size() && std::strchr("hlqjzt", text[i]) != nullptr && i - pos < 8) ++i;
-  if (i >= text.size() || std::strchr("sdiu", text[i]) == nullptr) return p;
+  while (i < text.size() && isOneOf(text[i], "hlqjzt") && i - pos < 8) ++i;
+  if (i >= text.size() || !isOneOf(text[i], "sdiu")) return p;
   p.width = width;
   p.length = i + 1 - pos;
   return p;

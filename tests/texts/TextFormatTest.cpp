@@ -39,6 +39,12 @@ TEST(TextFormat, FillsPlaceholdersAndKeepsEveryOtherPercent) {
   }
 }
 
+TEST(TextFormat, ANulInTheTextIsNoConversion) {
+  const std::string text("a%\0sb%s", 7);
+  EXPECT_EQ(TextFormat::formatList(text, {"x"}), std::string("a%\0sbx", 6));
+  EXPECT_EQ(TextFormat::countPlaceholders(text), 1);
+}
+
 TEST(TextFormat, RendersArgumentsOfTheCallersTypes) {
   const int64_t fee = 12345678901LL;
   EXPECT_EQ(TextFormat::format("Lost %lld coins", fee), "Lost 12345678901 coins");
