@@ -1,0 +1,169 @@
+// SchedulerTest.cpp - the order of one frame, timers, the game-thread queue and self-removal.
+#include <thread>
+
+#include "EngineFixture.h"
+
+using namespace engine;
+using enginetest::EngineTest;
+using enginetest::kFrame;
+using enginetest::ProbeNode;
+
+namespace {
+
+class RecordingRenderer : public Renderer {
+ public:
+  explicit RecordingRenderer(std::vector<std::string>* journal) : journal_(journal) {}
+  void render(Node* scene) override {
+    journal_->push_back("draw");
+    Renderer::render(scene);
+  }
+
+ private:
+  std::vector<std::string>* journal_;
+};
+
+class DropNode : public Node {
+ public:
+  ENGINE_CREATE_FUNC(DropNode)
+  std::vector<std::string>* journal = nullptr;
+  ~DropNode() override { journal->push_back("pool"); }
+};
+
+}  // namespace
+
+TEST_F(EngineTest, OneFrameRunsSceneSwitchQueueUpdatesTimersActionsDrawThenPool) {
+  director()->setRenderer(std::make_unique<RecordingRenderer>(&journal_));
+  auto* next = Scene::create();
+  ProbeNode* node = ProbeNode::create();
+  node->setName("n");
+  node->journal = &journal_;
+  node->onUpdate = [this](ProbeNode*, float) { journal_.push_back("update"); };
+  node->scheduleUpdate();
+  node->schedule([this](float) { journal_.push_back("timer"); }, "t");
+  node->runAction(CallFunc::create([this] { journal_.push_back("action"); }));
+  next->addChild(node);
+  director()->runWithScene(next);
+  director()->getScheduler()->performFunctionInGameThread([this] { journal_.push_back("queue"); });
+  auto* dropped = DropNode::create();
+  dropped->journal = &journal_;
+
+  step();
+  EXPECT_EQ(journal_, (std::vector<std::string>{"n:enter", "queue", "update", "timer", "action", "draw", "pool"}));
+}
+
+TEST_F(EngineTest, IntervalTimersKeepLeftOverTimeAndHonourDelayAndRepeat) {
+  struct Case {
+    const char* name;
+    float interval;
+    unsigned repeat;
+    float delay;
+    std::vector<int> frames;  // frames (1-based) on which it fires, within 200
+  };
+  const Case cases[] = {
+      {"every second", 1.0f, Scheduler::REPEAT_FOREVER, 0.0f, {60, 120, 180}},
+      {"every frame, three times", 0.0f, 2, 0.0f, {1, 2, 3}},
+      {"once after half a second", 0.0f, 0, 0.5f, {30}},
+      {"delay then every second, twice more", 1.0f, 2, 0.5f, {30, 90, 150}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    director()->resetForTests();
+    Scene* scene = runScene();
+    std::vector<int> fired;
+    int frame = 0;
+    scene->schedule([&](float) { fired.push_back(frame); }, c.interval, c.repeat, c.delay, "k");
+    for (frame = 1; frame <= 200; ++frame) step();
+    EXPECT_EQ(fired, c.frames);
+  }
+}
+
+TEST_F(EngineTest, UnscheduleByKeyAndAllFromInsideACallback) {
+  Scene* scene = runScene();
+  int a = 0, b = 0;
+  scene->schedule([&](float) {
+    if (++a == 2) scene->unschedule("a");
+  }, "a");
+  scene->schedule([&](float) {
+    ++b;
+    scene->unscheduleAllCallbacks();
+  }, 0.1f, "b");
+  step(30);
+  EXPECT_EQ(a, 2);
+  EXPECT_EQ(b, 1);
+  EXPECT_FALSE(scene->isScheduled("b"));
+}
+
+TEST_F(EngineTest, CallbacksOfANodeOffStageWaitUntilItEnters) {
+  Scene* scene = runScene();
+  Node* node = Node::create();
+  node->retain();
+  int calls = 0;
+  node->schedule([&](float) { ++calls; }, "k");
+  step(3);
+  EXPECT_EQ(calls, 0);
+  scene->addChild(node);
+  step(3);
+  EXPECT_EQ(calls, 3);
+  node->removeFromParent(false);  // off stage, not cleaned up: pauses
+  step(3);
+  EXPECT_EQ(calls, 3);
+  node->release();
+}
+
+TEST_F(EngineTest, GameThreadQueueKeepsArrivalOrderFromSeveralThreads) {
+  Scheduler* scheduler = director()->getScheduler();
+  constexpr int kThreads = 4, kEach = 500;
+  std::vector<std::pair<int, int>> seen;  // touched on the game thread only
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([=, &seen] {
+      for (int i = 0; i < kEach; ++i) scheduler->performFunctionInGameThread([&seen, t, i] { seen.emplace_back(t, i); });
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_TRUE(seen.empty());  // nothing runs before a frame
+  step();
+  ASSERT_EQ(seen.size(), static_cast<std::size_t>(kThreads * kEach));
+  std::vector<int> next(kThreads, 0);
+  for (const auto& [t, i] : seen) EXPECT_EQ(i, next[t]++);
+}
+
+TEST_F(EngineTest, AFunctionPostedWhileTheQueueRunsWaitsForTheNextFrame) {
+  Scheduler* scheduler = director()->getScheduler();
+  std::vector<int> order;
+  scheduler->performFunctionInGameThread([&] {
+    order.push_back(1);
+    scheduler->performFunctionInGameThread([&] { order.push_back(3); });
+  });
+  scheduler->performFunctionInGameThread([&] { order.push_back(2); });
+  step();
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+  step();
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(EngineTest, ANodeMayRemoveItselfInItsUpdateAndInItsTimer) {
+  Scene* scene = runScene();
+  for (const bool inTimer : {false, true}) {
+    SCOPED_TRACE(inTimer ? "timer" : "update");
+    ProbeNode* node = ProbeNode::create();
+    node->journal = &journal_;
+    scene->addChild(node);
+    WeakRef<ProbeNode> weak = node;
+    int after = 0;
+    auto removeSelf = [&after](ProbeNode* self) {
+      self->removeFromParent(true);
+      self->setPosition(1, 1);  // still alive until the callback returns
+      ++after;
+    };
+    if (inTimer) {
+      node->schedule([node, removeSelf](float) { removeSelf(node); }, "k");
+    } else {
+      node->onUpdate = [removeSelf](ProbeNode* self, float) { removeSelf(self); };
+      node->scheduleUpdate();
+    }
+    step(3);  // under ASan a use after free would stop here
+    EXPECT_EQ(after, 1);
+    EXPECT_FALSE(weak);
+  }
+}
