@@ -60,6 +60,11 @@ void Widget::setHighlighted(bool highlighted) {
   setBrightStyle(highlighted ? BrightStyle::HIGHLIGHT : BrightStyle::NORMAL);
 }
 
+void Widget::cancelPress() {
+  pressCancelled_ = true;
+  setHighlighted(false);
+}
+
 void Widget::setTouchEnabled(bool enabled) {
   if (enabled == touchEnabled_) return;
   touchEnabled_ = enabled;
@@ -99,6 +104,7 @@ bool Widget::isClippingParentContainsPoint(const Vec2& worldPoint) const {
 
 bool Widget::onTouchBegan(Touch* touch, Event*) {
   highlighted_ = false;
+  pressCancelled_ = false;
   touchBegan_ = touch->getLocation();
   if (!enabled_ || !touchEnabled_ || !isVisibleOnScreen()) return false;
   if (!hitTest(touchBegan_) || !isClippingParentContainsPoint(touchBegan_)) return false;
@@ -113,7 +119,7 @@ bool Widget::onTouchBegan(Touch* touch, Event*) {
 void Widget::onTouchMoved(Touch* touch, Event*) {
   RefPtr<Widget> hold(this);
   touchMoved_ = touch->getLocation();
-  setHighlighted(hitTest(touchMoved_));
+  if (!pressCancelled_) setHighlighted(hitTest(touchMoved_));
   if (propagate_)
     if (Widget* parent = getWidgetParent()) parent->interceptTouchEvent(TouchEventType::MOVED, this, touch);
   if (touchCallback_) touchCallback_(this, TouchEventType::MOVED);

@@ -36,6 +36,8 @@ class Widget : public ProtectedNode {
   bool isBright() const { return bright_; }
   void setBrightStyle(BrightStyle style);
   void setHighlighted(bool highlighted);
+  // Ends the press for the rest of this touch (a scrolling parent took the drag); no click follows.
+  void cancelPress();
   bool isHighlighted() const { return highlighted_; }
   virtual void setTouchEnabled(bool enabled);
   bool isTouchEnabled() const { return touchEnabled_; }
@@ -96,6 +98,7 @@ class Widget : public ProtectedNode {
   bool enabled_ = true;
   bool bright_ = true;
   bool highlighted_ = false;
+  bool pressCancelled_ = false;
   bool touchEnabled_ = false;
   bool swallow_ = true;
   bool propagate_ = true;

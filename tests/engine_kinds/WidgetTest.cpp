@@ -5,6 +5,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/ImageView.h"
+#include "engine/ui/ListView.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -232,6 +233,102 @@ TEST_F(WidgetTest, ImageViewTextAndLoadingBarSizes) {
   EXPECT_FLOAT_EQ(bar->getShownWidth(), 20);
   bar->setPercent(-3);
   EXPECT_FLOAT_EQ(bar->getPercent(), 0);
+}
+
+// Items of 100 x 40 named by letter.
+Widget* item(const std::string& name) {
+  Widget* w = Widget::create();
+  w->setContentSize(Size(100, 40));
+  w->setName(name);
+  return w;
+}
+
+std::string order(const ListView* list) {
+  std::string out;
+  for (const Widget* w : list->getItems()) out += w->getName();
+  return out;
+}
+
+TEST_F(WidgetTest, ListViewKeepsItemOrderThroughInsertAndRemove) {
+  ListView* list = ListView::create();
+  list->setContentSize(Size(100, 100));
+  list->setItemsMargin(10);
+  list->pushBackCustomItem(item("a"));
+  list->pushBackCustomItem(item("c"));
+  list->insertCustomItem(item("b"), 1);
+  list->insertCustomItem(item("z"), 99);  // past the end: appended
+  list->insertCustomItem(item("s"), 0);
+  EXPECT_EQ(order(list), "sabcz");
+  list->removeItem(3);
+  list->removeItem(17);  // ignored
+  EXPECT_EQ(order(list), "sabz");
+  list->removeLastItem();
+  EXPECT_EQ(order(list), "sab");
+  EXPECT_EQ(list->getIndex(list->getItem(2)), 2);
+  EXPECT_EQ(list->getItem(3), nullptr);
+
+  // Top to bottom, 40 high with 10 between: the inner container is 140 high, showing its top.
+  EXPECT_EQ(list->getInnerContainerSize(), Size(100, 140));
+  EXPECT_FLOAT_EQ(list->getItem(0)->getPositionY(), 120);  // anchor at the centre
+  EXPECT_FLOAT_EQ(list->getItem(1)->getPositionY(), 70);
+  EXPECT_FLOAT_EQ(list->getItem(2)->getPositionY(), 20);
+  EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, -40);
+  EXPECT_NE(list->getDescendantByName("b"), nullptr);  // items are found by name
+
+  list->removeAllItems();
+  EXPECT_TRUE(list->getItems().empty());
+  EXPECT_TRUE(list->getInnerContainer()->getChildren().empty());
+}
+
+TEST_F(WidgetTest, ListViewScrollsToTheBottomAndAnItemToTheMiddle) {
+  ListView* list = ListView::create();
+  list->setContentSize(Size(100, 100));
+  for (const char* n : {"a", "b", "c", "d", "e"}) list->pushBackCustomItem(item(n));  // 200 high
+  scene_->addChild(list);
+  list->scrollToBottom(0.5f, true);
+  for (int i = 0; i < 30; ++i) Director::getInstance()->mainLoop(1.0f / 60.0f);
+  EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, 0);
+  list->jumpToItem(2, Vec2::ANCHOR_MIDDLE, Vec2::ANCHOR_MIDDLE);
+  // Item c's centre (y 100 in the container) at the view's middle (50).
+  EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, -50);
+
+  ListView* row = ListView::create();
+  row->setDirection(ScrollView::Direction::HORIZONTAL);
+  row->setContentSize(Size(150, 60));
+  row->setItemsMargin(26);
+  row->pushBackCustomItem(item("p"));
+  row->pushBackCustomItem(item("q"));
+  EXPECT_EQ(row->getInnerContainerSize(), Size(226, 60));
+  EXPECT_FLOAT_EQ(row->getItem(1)->getPositionX(), 126 + 50);
+  EXPECT_FLOAT_EQ(row->getItem(1)->getPositionY(), 30);
+}
+
+TEST_F(WidgetTest, DraggingAListItemScrollsAndCancelsItsClick) {
+  ListView* list = ListView::create();
+  list->setContentSize(Size(100, 100));
+  list->setPosition(0, 0);
+  scene_->addChild(list);
+  int clicks = 0;
+  for (int i = 0; i < 5; ++i) {
+    Button* b = Button::create("gs/tile.png", "", "", TextureResType::PLIST);
+    b->addClickEventListener([&](Ref*) { ++clicks; });
+    list->pushBackCustomItem(b);
+  }
+  const float y0 = list->getInnerContainerPosition().y;
+  touch(Phase::BEGAN, 20, 90);
+  touch(Phase::MOVED, 20, 95);
+  touch(Phase::MOVED, 20, 120);
+  touch(Phase::ENDED, 20, 120);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_GT(list->getInnerContainerPosition().y, y0);
+  // A tap without a drag clicks.
+  touch(Phase::BEGAN, 20, 50);
+  touch(Phase::ENDED, 20, 50);
+  EXPECT_EQ(clicks, 1);
+  // A touch outside the clipping list never reaches an item below its edge.
+  touch(Phase::BEGAN, 20, 110);
+  touch(Phase::ENDED, 20, 110);
+  EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace
