@@ -115,6 +115,25 @@ std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(bool touch,
   return out;
 }
 
+bool EventDispatcher::stillTakesPart(const EventListener* l, bool needVisible) const {
+  // An earlier handler of the same event may have removed or hidden this one's node.
+  if (!l->registered_ || !l->enabled_) return false;
+  if (l->node_ == nullptr) return true;
+  if (!l->node_->isRunning()) return false;
+  return !needVisible || l->node_->isVisibleOnScreen();
+}
+
+bool EventDispatcher::tap(const Vec2& worldPoint, int id) {
+  const bool taken = dispatchTouch(TouchPhase::BEGAN, worldPoint, id);
+  dispatchTouch(TouchPhase::ENDED, worldPoint, id);
+  return taken;
+}
+
+Vec2 EventDispatcher::worldCenterOf(const Node* node) {
+  const Size& size = node->getContentSize();
+  return node->convertToWorldSpace(Vec2(size.width / 2.0f, size.height / 2.0f));
+}
+
 bool EventDispatcher::dispatchTouch(TouchPhase phase, const Vec2& worldPoint, int id) {
   if (!enabled_) return false;
   auto known = std::find_if(touches_.begin(), touches_.end(), [id](const Touch& t) { return t.id_ == id; });
@@ -136,7 +155,7 @@ bool EventDispatcher::dispatchTouch(TouchPhase phase, const Vec2& worldPoint, in
   Event event(Event::Type::TOUCH);
   for (const RefPtr<EventListener>& holder : orderedListeners(true, phase == TouchPhase::BEGAN)) {
     auto* l = static_cast<EventListenerTouchOneByOne*>(holder.get());
-    if (!l->registered_ || !l->enabled_) continue;
+    if (!stillTakesPart(l, phase == TouchPhase::BEGAN)) continue;
     RefPtr<Node> node(l->node_);
     event.currentTarget_ = node.get();
     auto claimed = std::find(l->claimed_.begin(), l->claimed_.end(), id);
@@ -165,7 +184,7 @@ void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
   Event event(Event::Type::KEYBOARD);
   for (const RefPtr<EventListener>& holder : orderedListeners(false, true)) {
     auto* l = dynamic_cast<EventListenerKeyboard*>(holder.get());
-    if (l == nullptr || !l->registered_ || !l->enabled_) continue;
+    if (l == nullptr || !stillTakesPart(l, true)) continue;
     RefPtr<Node> node(l->node_);
     event.currentTarget_ = node.get();
     auto& handler = pressed ? l->onKeyPressed : l->onKeyReleased;

@@ -125,11 +125,16 @@ class EventDispatcher {
   bool dispatchTouch(TouchPhase phase, const Vec2& worldPoint, int id = 0);
   // The desktop sends Escape as KEY_BACK.
   void dispatchKey(KeyCode key, bool pressed);
+  // Began then ended at one point; true when a listener took it.
+  bool tap(const Vec2& worldPoint, int id = 0);
+  // Where to tap a node: the centre of its content, in world coordinates.
+  static Vec2 worldCenterOf(const Node* node);
 
  private:
   // visibleOnly: a new touch needs a visible node; a taken one follows its listener to the end.
   std::vector<RefPtr<EventListener>> orderedListeners(bool touch, bool visibleOnly) const;
   void collectDrawOrder(Node* node, std::vector<Node*>& out) const;
+  bool stillTakesPart(const EventListener* listener, bool needVisible) const;
 
   std::vector<EventListener*> listeners_;
   long nextOrder_ = 0;

@@ -31,11 +31,7 @@ Node* addButton(Node* parent, const std::string& name, int z, const Rect& box, s
   return button;
 }
 
-void tap(const Vec2& p) {
-  EventDispatcher* d = Director::getInstance()->getEventDispatcher();
-  d->dispatchTouch(Phase::BEGAN, p);
-  d->dispatchTouch(Phase::ENDED, p);
-}
+void tap(const Vec2& p) { Director::getInstance()->getEventDispatcher()->tap(p); }
 
 }  // namespace
 
@@ -170,4 +166,23 @@ TEST_F(EngineTest, NodesOffStageTakeNoTouchesAndTheBackKeyReachesListeners) {
   director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keyboard, scene);
   director()->getEventDispatcher()->dispatchKey(KeyCode::KEY_BACK, false);
   EXPECT_EQ(keys, (std::vector<KeyCode>{KeyCode::KEY_BACK}));
+}
+
+TEST_F(EngineTest, AHandlerThatClosesAPopupKeepsTheTouchFromTheNodesBelowIt) {
+  Scene* scene = runScene();
+  std::vector<std::string> log;
+  Node* popup = Node::create();
+  scene->addChild(popup, 10);
+  Node* close = addButton(popup, "close", 0, Rect(0, 0, 100, 100), &log, false);
+  addButton(popup, "panel", -1, Rect(0, 0, 400, 400), &log);
+  addButton(scene, "menu", 0, Rect(0, 0, 400, 400), &log);
+  // Tapping the close button (not swallowing) removes the popup: its panel must not get the touch.
+  auto* closer = EventListenerTouchOneByOne::create();
+  closer->onTouchBegan = [popup](Touch*, Event*) {
+    popup->removeFromParent();
+    return false;
+  };
+  director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(closer, close);
+  EXPECT_TRUE(director()->getEventDispatcher()->tap(EventDispatcher::worldCenterOf(close)));
+  EXPECT_EQ(log, (std::vector<std::string>{"menu:began", "menu:ended"}));
 }
