@@ -35,7 +35,8 @@ std::vector<std::string> testDevicesOf(const AdRequest& request) {
 
 void recordRequest(const char* kind, const std::string& adUnit, std::vector<std::string> testDevices) {
   RequestRecord record{kind, adUnit, std::move(testDevices)};
-  engine::log("admob: %s load for %s with %zu test device(s)", kind, adUnit.c_str(), record.testDevices.size());
+  engine::log("admob: %s load for %s with %zu test device(s)", kind, adUnit.c_str(),
+              record.testDevices.size());
   std::lock_guard<std::mutex> lock(gMutex);
   gRequests.push_back(std::move(record));
 }

@@ -81,19 +81,19 @@ Future<void> BannerView::Initialize(AdParent /*parent*/, const char* adUnitId, A
 }
 
 Future<void> BannerView::LoadAd(const AdRequest& request) {
-  return run(state_, &State::lastLoad, [devices = internal::testDevicesOf(request)](State& state,
-                                                                                  const char*& message) {
-    if (needsInit(state, message)) {
-      return static_cast<int>(kAdMobErrorUninitialized);
-    }
-    internal::recordRequest("banner", state.adUnit, devices);
-    if (!standInBehaviour().bannerFills) {
-      message = "no fill (stand-in choice)";
-      return static_cast<int>(kAdMobErrorNoFill);
-    }
-    state.loaded = true;
-    return static_cast<int>(kAdMobErrorNone);
-  });
+  return run(state_, &State::lastLoad,
+             [devices = internal::testDevicesOf(request)](State& state, const char*& message) {
+               if (needsInit(state, message)) {
+                 return static_cast<int>(kAdMobErrorUninitialized);
+               }
+               internal::recordRequest("banner", state.adUnit, devices);
+               if (!standInBehaviour().bannerFills) {
+                 message = "no fill (stand-in choice)";
+                 return static_cast<int>(kAdMobErrorNoFill);
+               }
+               state.loaded = true;
+               return static_cast<int>(kAdMobErrorNone);
+             });
 }
 
 Future<void> BannerView::Show() {

@@ -46,27 +46,28 @@ Future<void> InterstitialAd::Initialize(AdParent /*parent*/, const char* adUnitI
     std::lock_guard<std::recursive_mutex> lock(state_->mutex);
     state_->lastInitialize = promise.future();
   }
-  internal::adsThread().post([state = state_, promise, unit = std::string(adUnitId ? adUnitId : "")]() mutable {
-    int error = kAdMobErrorNone;
-    const char* message = "";
-    {
-      std::lock_guard<std::recursive_mutex> lock(state->mutex);
-      if (!IsInitialized()) {
-        error = kAdMobErrorUninitialized;
-        message = "the ad service is not initialised";
-      } else if (state->initialized) {
-        error = kAdMobErrorAlreadyInitialized;
-        message = "the interstitial is initialised already";
-      } else if (!standInBehaviour().initializeSucceeds) {
-        error = kAdMobErrorInternalError;
-        message = "initialisation failed (stand-in choice)";
-      } else {
-        state->initialized = true;
-        state->adUnit = unit;
-      }
-    }
-    internal::finish(promise, error, message);
-  });
+  internal::adsThread().post(
+      [state = state_, promise, unit = std::string(adUnitId ? adUnitId : "")]() mutable {
+        int error = kAdMobErrorNone;
+        const char* message = "";
+        {
+          std::lock_guard<std::recursive_mutex> lock(state->mutex);
+          if (!IsInitialized()) {
+            error = kAdMobErrorUninitialized;
+            message = "the ad service is not initialised";
+          } else if (state->initialized) {
+            error = kAdMobErrorAlreadyInitialized;
+            message = "the interstitial is initialised already";
+          } else if (!standInBehaviour().initializeSucceeds) {
+            error = kAdMobErrorInternalError;
+            message = "initialisation failed (stand-in choice)";
+          } else {
+            state->initialized = true;
+            state->adUnit = unit;
+          }
+        }
+        internal::finish(promise, error, message);
+      });
   return promise.future();
 }
 

@@ -2,12 +2,12 @@
 // exhaust the stack).
 #include "services/app/Json.h"
 
-#include <cmath>
-
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+
+#include <cmath>
 
 namespace services {
 

@@ -12,21 +12,36 @@ namespace services::database {
 
 const char* GetErrorMessage(Error error) {
   switch (error) {
-    case kErrorNone: return "";
-    case kErrorDisconnected: return "The operation had to be aborted due to a network disconnect.";
-    case kErrorExpiredToken: return "The supplied auth token has expired.";
-    case kErrorInvalidToken: return "The supplied auth token was invalid.";
-    case kErrorMaxRetries: return "The transaction had too many retries.";
-    case kErrorNetworkError: return "The operation could not be performed due to a network error.";
-    case kErrorOperationFailed: return "The server indicated that this operation failed.";
-    case kErrorOverriddenBySet: return "The transaction was overridden by a subsequent set.";
-    case kErrorPermissionDenied: return "This client does not have permission to perform this operation.";
-    case kErrorUnavailable: return "The service is unavailable.";
-    case kErrorUnknownError: return "An unknown error occurred.";
-    case kErrorWriteCanceled: return "The write was canceled locally.";
-    case kErrorInvalidVariantType: return "You specified an invalid Variant type for a field.";
-    case kErrorConflictingOperationInProgress: return "An operation that conflicts with this one is already in progress.";
-    case kErrorTransactionAbortedByUser: return "The transaction was aborted.";
+    case kErrorNone:
+      return "";
+    case kErrorDisconnected:
+      return "The operation had to be aborted due to a network disconnect.";
+    case kErrorExpiredToken:
+      return "The supplied auth token has expired.";
+    case kErrorInvalidToken:
+      return "The supplied auth token was invalid.";
+    case kErrorMaxRetries:
+      return "The transaction had too many retries.";
+    case kErrorNetworkError:
+      return "The operation could not be performed due to a network error.";
+    case kErrorOperationFailed:
+      return "The server indicated that this operation failed.";
+    case kErrorOverriddenBySet:
+      return "The transaction was overridden by a subsequent set.";
+    case kErrorPermissionDenied:
+      return "This client does not have permission to perform this operation.";
+    case kErrorUnavailable:
+      return "The service is unavailable.";
+    case kErrorUnknownError:
+      return "An unknown error occurred.";
+    case kErrorWriteCanceled:
+      return "The write was canceled locally.";
+    case kErrorInvalidVariantType:
+      return "You specified an invalid Variant type for a field.";
+    case kErrorConflictingOperationInProgress:
+      return "An operation that conflicts with this one is already in progress.";
+    case kErrorTransactionAbortedByUser:
+      return "The transaction was aborted.";
   }
   return "An unknown error occurred.";
 }
@@ -57,7 +72,9 @@ DataSnapshot DataSnapshot::Child(const char* path) const {
   return DataSnapshot(core_, std::move(full), valueAt(value_, relative));
 }
 
-bool DataSnapshot::HasChild(const char* path) const { return !valueAt(value_, splitPath(path ? path : "")).is_null(); }
+bool DataSnapshot::HasChild(const char* path) const {
+  return !valueAt(value_, splitPath(path ? path : "")).is_null();
+}
 
 DatabaseReference DataSnapshot::GetReference() const {
   std::shared_ptr<DatabaseCore> core = core_.lock();
@@ -89,7 +106,9 @@ DatabaseReference DatabaseReference::GetParent() const {
   return DatabaseReference(core_, Path(path_.begin(), path_.end() - 1));
 }
 
-DatabaseReference DatabaseReference::GetRoot() const { return core_ ? DatabaseReference(core_, Path()) : *this; }
+DatabaseReference DatabaseReference::GetRoot() const {
+  return core_ ? DatabaseReference(core_, Path()) : *this;
+}
 
 DatabaseReference DatabaseReference::PushChild() const { return Child(generatePushId()); }
 
@@ -107,8 +126,9 @@ Future<T> invalidReference() {
 }  // namespace
 
 Future<void> DatabaseReference::SetValue(const Variant& value) {
-  lastSet_ = core_ ? (value.is_null() ? core_->write("DELETE", path_, nullptr) : core_->write("PUT", path_, &value))
-                   : invalidReference<void>();
+  lastSet_ =
+      core_ ? (value.is_null() ? core_->write("DELETE", path_, nullptr) : core_->write("PUT", path_, &value))
+            : invalidReference<void>();
   return lastSet_;
 }
 

@@ -2,9 +2,9 @@
 // events derived from each change.
 #include "services/database/EventStream.h"
 
-#include <algorithm>
-
 #include <curl/curl.h>
+
+#include <algorithm>
 
 #include "engine/base/Log.h"
 #include "services/app/Json.h"
@@ -42,7 +42,8 @@ void EventStream::add(ValueListener* listener) {
   }
   {
     std::lock_guard<std::mutex> lock(listMutex_);
-    if (std::none_of(values_.begin(), values_.end(), [&](const ValueEntry& e) { return e.listener == listener; })) {
+    if (std::none_of(values_.begin(), values_.end(),
+                     [&](const ValueEntry& e) { return e.listener == listener; })) {
       values_.push_back({listener, false});
     }
   }
@@ -71,7 +72,8 @@ bool EventStream::remove(ValueListener* listener) {
 
 bool EventStream::remove(ChildListener* listener) {
   std::lock_guard<std::mutex> lock(listMutex_);
-  std::erase_if(children_, [&](const ChildEntry& e) { return listener == nullptr || e.listener == listener; });
+  std::erase_if(children_,
+                [&](const ChildEntry& e) { return listener == nullptr || e.listener == listener; });
   return values_.empty() && children_.empty();
 }
 
@@ -208,12 +210,13 @@ bool EventStream::waitBeforeReconnect(std::chrono::milliseconds delay) {
       return false;
     }
     primeNewListeners();
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       return true;
     }
-    curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, static_cast<int>(std::min(left, kPollSlice).count()),
-                    nullptr);
+    curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0,
+                    static_cast<int>(std::min(left, kPollSlice).count()), nullptr);
   }
 }
 
@@ -329,7 +332,8 @@ void EventStream::onEvent(const std::string& name, const std::string& data) {
 
 bool EventStream::hasValueListener(ValueListener* listener) {
   std::lock_guard<std::mutex> lock(listMutex_);
-  return std::any_of(values_.begin(), values_.end(), [&](const ValueEntry& e) { return e.listener == listener; });
+  return std::any_of(values_.begin(), values_.end(),
+                     [&](const ValueEntry& e) { return e.listener == listener; });
 }
 
 bool EventStream::hasChildListener(ChildListener* listener) {

@@ -1,9 +1,9 @@
 // Http.cpp - blocking requests on libcurl easy handles.
 #include "services/database/Http.h"
 
-#include <mutex>
-
 #include <curl/curl.h>
+
+#include <mutex>
 
 namespace services::database::internal {
 

@@ -8,7 +8,7 @@
 namespace services::database::internal {
 
 struct HttpResult {
-  bool connected = false;      // a reply (of any status) arrived
+  bool connected = false;        // a reply (of any status) arrived
   bool couldNotConnect = false;  // nothing was sent: safe to try again
   std::string transportError;
   long status = 0;

@@ -87,7 +87,8 @@ bool isValidChildPath(std::string_view path) {
   size_t start = 0;
   for (;;) {
     const size_t end = path.find('/', start);
-    if (!isValidKey(path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start))) {
+    if (!isValidKey(
+            path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start))) {
       return false;
     }
     if (end == std::string_view::npos) {

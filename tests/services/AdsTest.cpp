@@ -32,7 +32,9 @@ struct Outcome {
 Outcome outcomeOf(const Future<void>& future) {
   Completion<Outcome> done;
   const std::thread::id caller = std::this_thread::get_id();
-  future.OnCompletion([&](const Future<void>& f) { done.set({f.error(), std::this_thread::get_id() != caller}); });
+  future.OnCompletion([&](const Future<void>& f) {
+    done.set({f.error(), std::this_thread::get_id() != caller});
+  });
   EXPECT_TRUE(done.wait());
   return done.value();
 }
@@ -128,8 +130,8 @@ TEST_F(AdsTest, InterstitialShowsOnceClosesAndMustBeLoadedAgain) {
   EXPECT_EQ(outcomeOf(ad.LoadAd(testRequest())).error, kAdMobErrorNone);
   EXPECT_EQ(outcomeOf(ad.Show()).error, kAdMobErrorNone);
   ASSERT_TRUE(listener.states.waitForCount(2));
-  EXPECT_EQ(listener.states.items(),
-            (std::vector<int>{InterstitialAd::kPresentationStateCoveringUI, InterstitialAd::kPresentationStateHidden}));
+  EXPECT_EQ(listener.states.items(), (std::vector<int>{InterstitialAd::kPresentationStateCoveringUI,
+                                                       InterstitialAd::kPresentationStateHidden}));
   for (bool other : listener.threadIsOther.items()) {
     EXPECT_TRUE(other);
   }

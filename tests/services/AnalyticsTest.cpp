@@ -26,8 +26,7 @@ TEST_F(AnalyticsTest, EventsWithParametersAndPropertiesAreRecordedInOrderOnTheSd
   ASSERT_NE(app, nullptr);
   EXPECT_EQ(App::Create(), app) << "a second Create keeps the one app object";
   analytics::Initialize(*app);
-  const analytics::Parameter parameters[] = {
-      {"time", 12}, {"ratio", 0.5}, {"scene", "MainMenuScene"}};
+  const analytics::Parameter parameters[] = {{"time", 12}, {"ratio", 0.5}, {"scene", "MainMenuScene"}};
   analytics::LogEvent("active_time", parameters, 3);
   analytics::LogEvent("classic_scene_init");
   analytics::SetUserProperty("language", "vi");

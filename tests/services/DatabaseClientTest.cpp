@@ -2,7 +2,6 @@
 // HTTP: every verb, snapshots, write order, push keys, and listeners that see a second client's
 // writes on SDK threads, also across a dropped stream and a server restart.
 #include <gtest/gtest.h>
-
 #include <httplib.h>
 
 #include <set>
@@ -54,7 +53,8 @@ struct RecordingValueListener : ValueListener {
   Collected<ValueEvent> events;
   Collected<Error> cancelled;
   bool sawValue(const Variant& value) {
-    return events.waitFor([&](const std::vector<ValueEvent>& all) { return !all.empty() && all.back().value == value; });
+    return events.waitFor(
+        [&](const std::vector<ValueEvent>& all) { return !all.empty() && all.back().value == value; });
   }
 };
 
@@ -110,7 +110,8 @@ TEST_F(DatabaseClientTest, SetGetUpdateAndRemoveWithSnapshots) {
   EXPECT_EQ(user.url(), url() + "/users/u1.json");
   ASSERT_EQ(errorOf(user.Child("name").SetValue("Ann")), kErrorNone);
   ASSERT_EQ(errorOf(user.Child("money").SetValue(int64_t{1234567890123})), kErrorNone);
-  ASSERT_EQ(errorOf(user.Child("avatar").SetValue(Variant::Map{{"fbAvUrl", ""}, {"settings", 3}})), kErrorNone);
+  ASSERT_EQ(errorOf(user.Child("avatar").SetValue(Variant::Map{{"fbAvUrl", ""}, {"settings", 3}})),
+            kErrorNone);
 
   const DataSnapshot snapshot = read(user);
   EXPECT_TRUE(snapshot.exists());
@@ -232,7 +233,8 @@ TEST_F(DatabaseClientTest, ValueListenerSeesAnotherClientsWritesInOrderOnAnSdkTh
     EXPECT_NE(event.thread, std::this_thread::get_id());
   }
   // A write above the listened path reaches it too; one elsewhere does not.
-  ASSERT_EQ(errorOf(other_->GetReference("users/u1").UpdateChildren(Variant::Map{{"onlineKey", "K4"}})), kErrorNone);
+  ASSERT_EQ(errorOf(other_->GetReference("users/u1").UpdateChildren(Variant::Map{{"onlineKey", "K4"}})),
+            kErrorNone);
   ASSERT_TRUE(listener.sawValue("K4"));
   ASSERT_EQ(errorOf(other_->GetReference("users/u2/onlineKey").SetValue("X")), kErrorNone);
   ASSERT_EQ(errorOf(remote.SetValue("K5")), kErrorNone);
@@ -289,7 +291,8 @@ TEST_F(DatabaseClientTest, ADroppedStreamReconnectsAndCatchesUp) {
   const size_t seen = listener.events.items().size();
   const size_t opened = server_->streamsOpened();
   server_->dropStreams();
-  ASSERT_TRUE(eventually([&] { return server_->streamsOpened() >= opened + 2 && server_->openStreams() == 2; }));
+  ASSERT_TRUE(
+      eventually([&] { return server_->streamsOpened() >= opened + 2 && server_->openStreams() == 2; }));
   ASSERT_EQ(errorOf(other_->GetReference("users/u1/money").SetValue(600)), kErrorNone);
   ASSERT_TRUE(listener.sawValue(600));
   EXPECT_EQ(listener.events.items().size(), seen + 1);

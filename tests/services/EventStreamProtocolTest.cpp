@@ -2,7 +2,6 @@
 // scripted server: CRLF lines, comments, keep-alive, patch with removals, auth_revoked (the
 // client reconnects and reconciles) and cancel (the listener hears it once and nothing follows).
 #include <gtest/gtest.h>
-
 #include <httplib.h>
 
 #include <atomic>
@@ -18,7 +17,9 @@ namespace {
 
 struct Recorder : ChildListener {
   void OnChildAdded(const DataSnapshot& s, const char*) override { events.add("added " + s.key_string()); }
-  void OnChildChanged(const DataSnapshot& s, const char*) override { events.add("changed " + s.key_string()); }
+  void OnChildChanged(const DataSnapshot& s, const char*) override {
+    events.add("changed " + s.key_string());
+  }
   void OnChildMoved(const DataSnapshot& s, const char*) override { events.add("moved " + s.key_string()); }
   void OnChildRemoved(const DataSnapshot& s) override { events.add("removed " + s.key_string()); }
   void OnCancelled(const Error& error, const char* message) override {
@@ -69,8 +70,9 @@ TEST(EventStreamProtocol, ReadsEventsReconnectsOnRevokedAuthAndStopsOnCancel) {
   db->GetReference("room").AddChildListener(&recorder);
   ASSERT_TRUE(recorder.events.waitForCount(5));
   EXPECT_EQ(recorder.events.items(),
-            (std::vector<std::string>{"added a", "removed a", "added b", "added c",
-                                      "cancelled " + std::to_string(kErrorPermissionDenied) + " Permission denied"}));
+            (std::vector<std::string>{
+                "added a", "removed a", "added b", "added c",
+                "cancelled " + std::to_string(kErrorPermissionDenied) + " Permission denied"}));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));  // room for a wrong reconnect
   EXPECT_EQ(connections.load(), 2) << "a cancelled stream is not reopened";
   EXPECT_EQ(recorder.events.items().size(), 5u);

@@ -62,7 +62,8 @@ TEST_F(GameThreadQueueTest, ListenerEventsArriveOnTheGameThreadInOrder) {
   std::vector<std::string> expectedChildren;
   for (int i = 1; i <= 5; ++i) {
     ASSERT_TRUE(other->GetReference("versionAchiement").SetValue(i).Wait(kWaitLimit));
-    ASSERT_TRUE(other->GetReference("chatRoom1").Child("m" + std::to_string(i)).SetValue("hi").Wait(kWaitLimit));
+    ASSERT_TRUE(
+        other->GetReference("chatRoom1").Child("m" + std::to_string(i)).SetValue("hi").Wait(kWaitLimit));
     expectedValues.push_back("value " + std::to_string(i));
     expectedChildren.push_back("added m" + std::to_string(i));
   }
@@ -72,7 +73,8 @@ TEST_F(GameThreadQueueTest, ListenerEventsArriveOnTheGameThreadInOrder) {
   // The game thread drains the queue frame by frame until everything has come.
   ASSERT_TRUE(eventually([&] {
     scheduler->runFunctionsFromGameThreadQueue();
-    return values.received.size() >= expectedValues.size() && children.received.size() >= expectedChildren.size();
+    return values.received.size() >= expectedValues.size() &&
+           children.received.size() >= expectedChildren.size();
   }));
   EXPECT_EQ(values.received, expectedValues);
   EXPECT_EQ(children.received, expectedChildren);

@@ -1,7 +1,6 @@
 // LocalServerProgramTest.cpp - the localserver program on its own: it prints the port it took,
 // serves, keeps its tree in --data, and ends cleanly on SIGTERM.
 #include <gtest/gtest.h>
-
 #include <httplib.h>
 #include <signal.h>
 #include <spawn.h>
@@ -35,8 +34,8 @@ Program launch(const std::filesystem::path& dataDir) {
   posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
   const std::string binary = std::string(VOQ_BINARY_DIR) + "/tools/localserver/localserver";
   const std::string data = dataDir.string();
-  char* argv[] = {const_cast<char*>(binary.c_str()), const_cast<char*>("--port"), const_cast<char*>("0"),
-                  const_cast<char*>("--data"), const_cast<char*>(data.c_str()), nullptr};
+  char* argv[] = {const_cast<char*>(binary.c_str()), const_cast<char*>("--port"),     const_cast<char*>("0"),
+                  const_cast<char*>("--data"),       const_cast<char*>(data.c_str()), nullptr};
   Program program;
   if (posix_spawn(&program.pid, binary.c_str(), &actions, nullptr, argv, environ) != 0) {
     program.pid = -1;

@@ -1,7 +1,6 @@
 // LocalServerTest.cpp - the local server over real HTTP: the database's REST verbs, refused
 // requests, the saved tree, the cloud functions, the time-zone API and the picture service.
 #include <gtest/gtest.h>
-
 #include <httplib.h>
 
 #include <fstream>
@@ -36,7 +35,8 @@ class LocalServerTest : public ServerFixture {
 
 TEST_F(LocalServerTest, DatabaseVerbsOnPaths) {
   auto http = client();
-  auto put = http.Put("/users/u1.json", R"({"name":"Ann","money":5,"avatar":{"settings":3}})", "application/json");
+  auto put =
+      http.Put("/users/u1.json", R"({"name":"Ann","money":5,"avatar":{"settings":3}})", "application/json");
   ASSERT_TRUE(put);
   EXPECT_EQ(put->status, 200);
   EXPECT_EQ(parse(put->body).map().at("name").mutable_string(), "Ann");
@@ -237,7 +237,8 @@ TEST_F(TimeZoneTest, AnswersTheZonesLocalTimeForAKnownKeyOnly) {
     const char* formatted;
   };
   const Case cases[] = {
-      {"game's request", "key=KEY000000002&format=json&by=zone&zone=Asia/Ho_Chi_Minh", 200, "2026-07-01 10:04:05"},
+      {"game's request", "key=KEY000000002&format=json&by=zone&zone=Asia/Ho_Chi_Minh", 200,
+       "2026-07-01 10:04:05"},
       {"summer time", "key=KEY000000001&format=json&by=zone&zone=Europe/Berlin", 200, "2026-07-01 05:04:05"},
       {"utc", "key=KEY000000001&format=json&by=zone&zone=UTC", 200, "2026-07-01 03:04:05"},
       {"unknown key", "key=NOPE&format=json&by=zone&zone=Asia/Ho_Chi_Minh", 400, nullptr},

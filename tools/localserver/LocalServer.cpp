@@ -1,13 +1,13 @@
 // LocalServer.cpp - the routes of the local server on cpp-httplib.
 #include "tools/localserver/LocalServer.h"
 
+#include <httplib.h>
+
 #include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <iterator>
 #include <optional>
-
-#include <httplib.h>
 
 #include "engine/base/Log.h"
 #include "engine/platform/Settings.h"
@@ -52,7 +52,8 @@ std::optional<Path> databasePath(const std::string& urlPath) {
   size_t start = 0;
   for (;;) {
     const size_t end = inner.find('/', start);
-    const std::string segment = inner.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string segment =
+        inner.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (!isValidKey(segment)) {
       return std::nullopt;
     }
@@ -89,9 +90,10 @@ Variant leaderboard(const Variant& users, const std::string& field, size_t size)
     const Variant amount = services::database::valueAt(user, {field});
     const int64_t value = amount.is_int64() ? amount.int64_value() : 0;
     const Variant name = services::database::valueAt(user, {"name"});
-    rows.push_back({value, Variant(Variant::Map{{"avatar", Variant(avatarText(user))},
-                                                {"name", Variant(name.is_string() ? name.mutable_string() : "")},
-                                                {field, Variant(value)}})});
+    rows.push_back(
+        {value, Variant(Variant::Map{{"avatar", Variant(avatarText(user))},
+                                     {"name", Variant(name.is_string() ? name.mutable_string() : "")},
+                                     {field, Variant(value)}})});
   }
   std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.value > b.value; });
   Variant::Vector list;
@@ -143,21 +145,29 @@ void LocalServer::Impl::routes() {
   server.Get("/getLeaderBoadSore", [this](const httplib::Request&, httplib::Response& res) {
     reply(res, 200, leaderboard(tree.get({"users"}), "score", options.leaderboardSize));
   });
-  server.Get("/getArchievementConfig", [this](const httplib::Request&, httplib::Response& res) { achievements(res); });
-  server.Get("/v2.1/get-time-zone", [this](const httplib::Request& req, httplib::Response& res) { timeZone(req, res); });
+  server.Get("/getArchievementConfig",
+             [this](const httplib::Request&, httplib::Response& res) { achievements(res); });
+  server.Get("/v2.1/get-time-zone",
+             [this](const httplib::Request& req, httplib::Response& res) { timeZone(req, res); });
   server.Get(R"(/([^/]+)/picture)", [this](const httplib::Request& req, httplib::Response& res) {
     picture(req.matches[1].str(), res);
   });
-  server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { databaseGet(req, res); });
-  server.Put(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { databaseWrite("PUT", req, res); });
-  server.Patch(R"(/.*)",
-               [this](const httplib::Request& req, httplib::Response& res) { databaseWrite("PATCH", req, res); });
-  server.Post(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { databaseWrite("POST", req, res); });
-  server.Delete(R"(/.*)",
-                [this](const httplib::Request& req, httplib::Response& res) { databaseWrite("DELETE", req, res); });
+  server.Get(R"(/.*)",
+             [this](const httplib::Request& req, httplib::Response& res) { databaseGet(req, res); });
+  server.Put(R"(/.*)",
+             [this](const httplib::Request& req, httplib::Response& res) { databaseWrite("PUT", req, res); });
+  server.Patch(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+    databaseWrite("PATCH", req, res);
+  });
+  server.Post(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+    databaseWrite("POST", req, res);
+  });
+  server.Delete(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+    databaseWrite("DELETE", req, res);
+  });
   // Only fills in a body for errors that have none (unknown routes, refused requests).
-  server.set_error_handler(httplib::Server::HandlerWithResponse(
-      [](const httplib::Request&, httplib::Response& res) {
+  server.set_error_handler(
+      httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) {
           return httplib::Server::HandlerResponse::Unhandled;
         }
@@ -194,7 +204,8 @@ void LocalServer::Impl::databaseGet(const httplib::Request& req, httplib::Respon
       [this, stream](bool) { tree.closeStream(stream); });
 }
 
-void LocalServer::Impl::databaseWrite(const std::string& method, const httplib::Request& req, httplib::Response& res) {
+void LocalServer::Impl::databaseWrite(const std::string& method, const httplib::Request& req,
+                                      httplib::Response& res) {
   const std::optional<Path> path = databasePath(req.path);
   if (!path) {
     fail(res, 400, "Invalid path: Invalid token in path");

@@ -1,10 +1,10 @@
 // Placeholder.cpp - a generated square picture, encoded with libpng into memory.
 #include "tools/localserver/Placeholder.h"
 
+#include <png.h>
+
 #include <cstdint>
 #include <vector>
-
-#include <png.h>
 
 namespace localserver {
 
@@ -24,7 +24,8 @@ std::string placeholderPicture(const std::string& id, int size) {
   for (const char c : id) {
     hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
   }
-  const png_byte base[3] = {static_cast<png_byte>(64 + (hash & 0x7f)), static_cast<png_byte>(64 + ((hash >> 8) & 0x7f)),
+  const png_byte base[3] = {static_cast<png_byte>(64 + (hash & 0x7f)),
+                            static_cast<png_byte>(64 + ((hash >> 8) & 0x7f)),
                             static_cast<png_byte>(64 + ((hash >> 16) & 0x7f))};
   std::vector<png_byte> pixels(static_cast<size_t>(size) * size * 3);
   for (int y = 0; y < size; ++y) {
@@ -32,7 +33,8 @@ std::string placeholderPicture(const std::string& id, int size) {
       // A lighter inner square, so the picture reads as an avatar frame.
       const bool inner = x > size / 5 && x < size - size / 5 && y > size / 5 && y < size - size / 5;
       for (int ch = 0; ch < 3; ++ch) {
-        pixels[(static_cast<size_t>(y) * size + x) * 3 + ch] = inner ? static_cast<png_byte>(base[ch] + 60) : base[ch];
+        pixels[(static_cast<size_t>(y) * size + x) * 3 + ch] =
+            inner ? static_cast<png_byte>(base[ch] + 60) : base[ch];
       }
     }
   }
@@ -48,8 +50,8 @@ std::string placeholderPicture(const std::string& id, int size) {
     return {};
   }
   png_set_write_fn(png, &out, appendBytes, noFlush);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(size), static_cast<png_uint_32>(size), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(size), static_cast<png_uint_32>(size), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   for (int y = 0; y < size; ++y) {
     png_write_row(png, pixels.data() + static_cast<size_t>(y) * size * 3);

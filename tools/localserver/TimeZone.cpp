@@ -83,8 +83,8 @@ bool isValidZoneName(const std::string& zone) {
       continue;
     }
     const char c = zone[i];
-    const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-                         c == '+' || c == '-';
+    const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                         c == '_' || c == '+' || c == '-';
     if (!allowed) {
       return false;
     }
@@ -92,7 +92,8 @@ bool isValidZoneName(const std::string& zone) {
   return true;
 }
 
-std::optional<ZoneTime> zoneTimeAt(const std::filesystem::path& zoneDir, const std::string& zone, int64_t utcSeconds) {
+std::optional<ZoneTime> zoneTimeAt(const std::filesystem::path& zoneDir, const std::string& zone,
+                                   int64_t utcSeconds) {
   if (!isValidZoneName(zone)) {
     return std::nullopt;
   }
@@ -100,7 +101,8 @@ std::optional<ZoneTime> zoneTimeAt(const std::filesystem::path& zoneDir, const s
   if (!file) {
     return std::nullopt;
   }
-  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
+                                         std::istreambuf_iterator<char>());
   Reader r{bytes};
   char version = 0;
   Counts c{};

@@ -19,7 +19,8 @@ struct ZoneTime {
 bool isValidZoneName(const std::string& zone);
 
 // The zone's offset at `utcSeconds`, or nothing for an unknown zone or unreadable file.
-std::optional<ZoneTime> zoneTimeAt(const std::filesystem::path& zoneDir, const std::string& zone, int64_t utcSeconds);
+std::optional<ZoneTime> zoneTimeAt(const std::filesystem::path& zoneDir, const std::string& zone,
+                                   int64_t utcSeconds);
 
 // "YYYY-MM-DD HH:MM:SS" of `localSeconds` (already shifted by the offset).
 std::string formatLocalTime(int64_t localSeconds);

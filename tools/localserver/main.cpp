@@ -1,19 +1,20 @@
 // main.cpp - the local server program: localserver [--port N] [--data DIR] [--achievements FILE].
 // Prints the port it took on its first line and serves until SIGINT or SIGTERM.
+#include <pthread.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include <pthread.h>
-
 #include "tools/localserver/LocalServer.h"
 
 namespace {
 
 void usage() {
-  std::fprintf(stderr, "usage: localserver [--port N (0: any free port)] [--data DIR] [--achievements FILE]\n");
+  std::fprintf(stderr,
+               "usage: localserver [--port N (0: any free port)] [--data DIR] [--achievements FILE]\n");
 }
 
 }  // namespace
