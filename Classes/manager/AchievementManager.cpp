@@ -105,7 +105,8 @@ AchievementManager::~AchievementManager() = default;
 AchievementEntries AchievementManager::parseProgressText(const std::string& text) {
   AchievementEntries entries;
   for (const std::string& entry : HelperManager::getAllSubStringInStringSeparatedSpecialChar(text, '*')) {
-    const std::vector<std::string> parts = HelperManager::getAllSubStringInStringSeparatedSpecialChar(entry, '|');
+    const std::vector<std::string> parts =
+        HelperManager::getAllSubStringInStringSeparatedSpecialChar(entry, '|');
     if (parts.size() < 3) continue;
     const std::optional<int> id = leadingInt(parts[0]);
     const std::optional<int> progress = leadingInt(parts[1]);
@@ -120,7 +121,8 @@ std::string AchievementManager::writeProgressText(const AchievementEntries& entr
   std::string text;
   for (const auto& [id, entry] : entries) {
     if (!text.empty()) text += '*';
-    text += std::to_string(entry.id) + "|" + std::to_string(entry.progress) + "|" + (entry.claimed ? "1" : "0");
+    text +=
+        std::to_string(entry.id) + "|" + std::to_string(entry.progress) + "|" + (entry.claimed ? "1" : "0");
   }
   return text;
 }
@@ -175,7 +177,8 @@ void AchievementManager::buildList(const rapidjson::Value& root) {
   achievements.clear();
   if (!achievementsFromUserData) achievementsFromUserData = std::make_unique<AchievementEntries>();
   for (CommonAchievement& a : parseDefinitions(root)) {
-    const auto [it, added] = achievementsFromUserData->try_emplace(a.id, CommonAchievementFromUserData{a.id, 0, false});
+    const auto [it, added] =
+        achievementsFromUserData->try_emplace(a.id, CommonAchievementFromUserData{a.id, 0, false});
     a.progress = it->second.progress;
     a.claimed = it->second.claimed;
     achievements.push_back(std::move(a));
@@ -321,7 +324,8 @@ void AchievementManager::downloadDefinitions() {
   request->setResponseCallback([](engine::HttpRequest*, engine::HttpResponse* response) {
     const std::string body = response->getResponseDataString();
     if (response->getResponseCode() == 200 && !body.empty() && body != "[]") {
-      engine::postToGameThread([body] { AchievementManager::getInstance()->setAchievementsDataConfig(body); });
+      engine::postToGameThread(
+          [body] { AchievementManager::getInstance()->setAchievementsDataConfig(body); });
     } else {
       engine::log("AchievementManager: definitions download gave status %ld", response->getResponseCode());
     }
@@ -331,5 +335,6 @@ void AchievementManager::downloadDefinitions() {
 }
 
 void AchievementManager::saveProgressText() {
-  UserManager::getInstance()->setAchievements(getachievementsFromUserData(), UserManager::SAVE_LOCAL_AND_SERVER);
+  UserManager::getInstance()->setAchievements(getachievementsFromUserData(),
+                                              UserManager::SAVE_LOCAL_AND_SERVER);
 }

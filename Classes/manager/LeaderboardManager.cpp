@@ -88,7 +88,8 @@ void LeaderboardManager::decodeAvatarText(const std::string& text, CommonUserInf
   user.avatar.index = -1;
 }
 
-std::vector<CommonUserInfor> LeaderboardManager::readList(const rapidjson::Value& root, const char* arrayName) {
+std::vector<CommonUserInfor> LeaderboardManager::readList(const rapidjson::Value& root,
+                                                          const char* arrayName) {
   std::vector<CommonUserInfor> list;
   const rapidjson::Value* array = cacheArray(root, arrayName);
   if (array == nullptr) return list;
@@ -102,7 +103,8 @@ std::vector<CommonUserInfor> LeaderboardManager::readList(const rapidjson::Value
       decodeAvatarText(stringMember(item, "avatar"), user);
       user.name = boundedName(stringMember(item, "name"), kMaxNameBytes);
       const auto number = item.FindMember(numberName);
-      const int64_t value = number != item.MemberEnd() && number->value.IsInt64() ? number->value.GetInt64() : 0;
+      const int64_t value =
+          number != item.MemberEnd() && number->value.IsInt64() ? number->value.GetInt64() : 0;
       (money ? user.money : user.score) = value;
     }
     list.push_back(std::move(user));
@@ -163,7 +165,8 @@ void LeaderboardManager::storeReply(const std::string& json, const char* arrayNa
 
 rapidjson::Document LeaderboardManager::loadUserData() {
   const std::string path = writablePath();
-  if (engine::FileUtils::getInstance()->isFileExist(path)) return JsonManager::getInstance()->readJsonFromFile(path.c_str());
+  if (engine::FileUtils::getInstance()->isFileExist(path))
+    return JsonManager::getInstance()->readJsonFromFile(path.c_str());
   rapidjson::Document doc = JsonManager::getInstance()->readJsonFromFile(kCacheFile);
   saveUserData(doc);
   return doc;
@@ -182,4 +185,6 @@ std::vector<CommonUserInfor> LeaderboardManager::getClassicScoreLeaderboardUsers
   return scoreLeaderboardUsers;
 }
 
-std::vector<CommonUserInfor> LeaderboardManager::getMoneyLeaderboardUsers() const { return moneyLeaderboardUsers; }
+std::vector<CommonUserInfor> LeaderboardManager::getMoneyLeaderboardUsers() const {
+  return moneyLeaderboardUsers;
+}

@@ -57,7 +57,8 @@ void readStringIfPresent(const rapidjson::Value* object, const char* key, std::s
 }
 
 // The object at `key` inside `parent`, made (or made an object) when it is not one.
-rapidjson::Value& objectMember(rapidjson::Value& parent, const char* key, rapidjson::Document::AllocatorType& a) {
+rapidjson::Value& objectMember(rapidjson::Value& parent, const char* key,
+                               rapidjson::Document::AllocatorType& a) {
   auto it = parent.FindMember(key);
   if (it == parent.MemberEnd()) {
     parent.AddMember(rapidjson::Value(key, a), rapidjson::Value(rapidjson::kObjectType), a);
@@ -148,7 +149,8 @@ bool UserManager::saveUserData(rapidjson::Document& doc) {
 }
 
 template <typename Make>
-void UserManager::replaceMember(rapidjson::Document& doc, std::initializer_list<const char*> path, Make makeValue) {
+void UserManager::replaceMember(rapidjson::Document& doc, std::initializer_list<const char*> path,
+                                Make makeValue) {
   rapidjson::Document::AllocatorType& a = doc.GetAllocator();
   if (!doc.IsObject()) doc.SetObject();
   rapidjson::Value* parent = &objectMember(doc, "user", a);
@@ -195,13 +197,16 @@ void UserManager::saveAvatarFields() {
   const int index = avatar.index;
   replaceMember(doc, {"avatar", "isAvatarFbEnable"},
                 [social](rapidjson::Document::AllocatorType&) { return rapidjson::Value(social); });
-  replaceMember(doc, {"avatar", "id"}, [index](rapidjson::Document::AllocatorType&) { return rapidjson::Value(index); });
+  replaceMember(doc, {"avatar", "id"},
+                [index](rapidjson::Document::AllocatorType&) { return rapidjson::Value(index); });
   saveUserData(doc);
 }
 
 namespace {
 
-bool withServer(UserManager::SAVING_TYPE savingType) { return savingType == UserManager::SAVE_LOCAL_AND_SERVER; }
+bool withServer(UserManager::SAVING_TYPE savingType) {
+  return savingType == UserManager::SAVE_LOCAL_AND_SERVER;
+}
 
 template <typename T>
 T notNegative(T value) {

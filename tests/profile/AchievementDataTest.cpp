@@ -33,9 +33,9 @@ TEST(PackagedAchievements, EveryGroupIdIsDefinedReachableAndTranslated) {
     int first, last;
     int64_t cap;
   };
-  const Group kGroups[] = {{1, 3, 99},        {4, 12, 84},       {13, 15, 999},      {16, 18, 99},
-                           {19, 21, 99},      {22, 24, 9999},    {25, 27, 99999999}, {28, 30, 99999999},
-                           {31, 31, 0},       {32, 35, 29}};
+  const Group kGroups[] = {{1, 3, 99},   {4, 12, 84},    {13, 15, 999},      {16, 18, 99},
+                           {19, 21, 99}, {22, 24, 9999}, {25, 27, 99999999}, {28, 30, 99999999},
+                           {31, 31, 0},  {32, 35, 29}};
   std::map<int, CommonAchievement> byId;
   for (const CommonAchievement& a : list) EXPECT_TRUE(byId.emplace(a.id, a).second) << "repeated id " << a.id;
   for (const Group& g : kGroups) {
@@ -52,7 +52,8 @@ TEST(PackagedAchievements, EveryGroupIdIsDefinedReachableAndTranslated) {
 
   for (const char* language : {"vi", "en"}) {
     SCOPED_TRACE(language);
-    const rapidjson::Document texts = readPlainJson(std::string("Resources/localization/") + language + ".json");
+    const rapidjson::Document texts =
+        readPlainJson(std::string("Resources/localization/") + language + ".json");
     ASSERT_TRUE(texts.IsObject());
     for (const CommonAchievement& a : list) {
       for (const std::string& key : {a.title, a.description}) {

@@ -177,15 +177,20 @@ TEST_F(AchievementTest, GroupsFollowTheirStatisticsAndCaps) {
   const Case kCases[] = {
       {"level 0 advances nothing", [] { user()->setCurrentLevel(0); }, {{4, 0}, {12, 0}}},
       {"level", [] { user()->setCurrentLevel(5); }, {{4, 5}, {5, 5}, {12, 5}}},
-      {"a win counts a win, a streak and a play", [] { user()->setWinNum(1, kServer); },
+      {"a win counts a win, a streak and a play",
+       [] { user()->setWinNum(1, kServer); },
        {{1, 1}, {16, 1}, {13, 1}, {19, 0}}},
-      {"losses in a row", [] {
+      {"losses in a row",
+       [] {
          user()->setLossNum(1, kServer);
          user()->setLossNum(2, kServer);
-       }, {{19, 2}, {20, 2}, {21, 2}, {16, 1}, {13, 3}}},
+       },
+       {{19, 2}, {20, 2}, {21, 2}, {16, 1}, {13, 3}}},
       {"items used when a count falls", [] { user()->setHintItemNum(1, kServer); }, {{22, 4}, {24, 4}}},
       {"a rising count uses nothing", [] { user()->setHintItemNum(9, kServer); }, {{22, 4}}},
-      {"plays advance with either saving type", [] { user()->setTotalPlayNum(7, kLocal); }, {{13, 7}, {15, 7}}},
+      {"plays advance with either saving type",
+       [] { user()->setTotalPlayNum(7, kLocal); },
+       {{13, 7}, {15, 7}}},
       {"other statistics stay local", [] { user()->setUseItems(50, kLocal); }, {{22, 4}}},
       {"social login", [] { user()->setLoginFromFB(true); }, {{31, 1}}},
   };
@@ -202,7 +207,8 @@ TEST_F(AchievementTest, ATopEntryPastItsCapStopsTheGroup) {
   EXPECT_EQ(progressOf(1), 5);
   // Below the cap the whole group moves, a 64-bit statistic counting as the largest progress.
   loadProfile(R"({"money": 0})");
-  readyAchievements(R"({"achievement": [{"id": 25, "totalNeed": 1}, {"id": 27, "totalNeed": 3}]})", "25|0|0*27|0|0");
+  readyAchievements(R"({"achievement": [{"id": 25, "totalNeed": 1}, {"id": 27, "totalNeed": 3}]})",
+                    "25|0|0*27|0|0");
   user()->setMoney(5000000000, kServer);
   EXPECT_EQ(progressOf(25), 2147483647);
   EXPECT_EQ(progressOf(27), 2147483647);
@@ -281,7 +287,8 @@ TEST_F(AchievementTest, DownloadedDefinitionsReplaceTheStoredOnesAndAFailedOneKe
   achievements()->setAnnouncedAchievementVersion(10);
   user()->setWinNum(1, kLocal);  // something to tell the rebuilt list apart: nothing advances locally
   achievements()->setachievementsFromUserData("1|3|0");
-  ASSERT_TRUE(pumpUntil([] { return progressOf(1) == 3 && achievements()->getAchievementUsers().size() == 2u; }));
+  ASSERT_TRUE(
+      pumpUntil([] { return progressOf(1) == 3 && achievements()->getAchievementUsers().size() == 2u; }));
   EXPECT_EQ(achievements()->getAchievementUsers()[1].totalNeed, 8);
   // The announced version was not adopted, so the next launch downloads again.
   EXPECT_EQ(user()->getAchivementVersion(), 9);

@@ -20,13 +20,14 @@ TEST(ProgressText, ParsesGoodMalformedAndRepeatedEntries) {
       {"two parts only", "1|5", {}},
       {"id not a number", "x|5|0", {}},
       {"progress not a number", "1|x|0", {}},
-      {"claim mark other than 1", "1|5|yes*2|5|11*3|5|0", {{1, {1, 5, false}}, {2, {2, 5, false}}, {3, {3, 5, false}}}},
+      {"claim mark other than 1",
+       "1|5|yes*2|5|11*3|5|0",
+       {{1, {1, 5, false}}, {2, {2, 5, false}}, {3, {3, 5, false}}}},
       {"trailing separator", "1|5|1*", {{1, {1, 5, true}}}},
       {"empty text", "", {}},
       {"digits then junk are read", "4abc|7z|1", {{4, {4, 7, true}}}},
       {"signs", "-2|-3|0*+5|+6|1", {{-2, {-2, -3, false}}, {5, {5, 6, true}}}},
-      {"outside 32 bits", "2147483648|1|0*1|2147483648|0*2|2147483647|0",
-       {{2, {2, 2147483647, false}}}},
+      {"outside 32 bits", "2147483648|1|0*1|2147483648|0*2|2147483647|0", {{2, {2, 2147483647, false}}}},
       {"lowest 32-bit number", "3|-2147483648|0", {{3, {3, -2147483648, false}}}},
       {"empty pieces dropped, words cut", " 1|5|1 x**2||3||0", {{1, {1, 5, true}}, {2, {2, 3, false}}}},
       {"white space ends the entry", "1 |5|1*2|6|1", {{2, {2, 6, true}}}},
@@ -87,7 +88,8 @@ TEST(AchievementDefinitions, DownloadCheckRefusesUnknownIdsZeroGoalsAndNegativeR
     bool accepted;
   };
   const Case kCases[] = {
-      {"good", R"([{"id": 1, "totalNeed": 1, "rewardDiamond": 10, "title": "STR_A"}, {"id": 35, "totalNeed": 3}])",
+      {"good",
+       R"([{"id": 1, "totalNeed": 1, "rewardDiamond": 10, "title": "STR_A"}, {"id": 35, "totalNeed": 3}])",
        true},
       {"not an array", R"({"id": 1, "totalNeed": 1})", false},
       {"empty array", "[]", false},

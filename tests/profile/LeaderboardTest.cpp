@@ -132,7 +132,8 @@ TEST(LeaderboardCache, FirstReadSeedsTheWritableCopyFromThePackagedOne) {
   EXPECT_EQ(leaderboards()->getClassicScoreLeaderboardUsers().size(), 2u);
 
   // Later reads take the writable copy.
-  ProfileEnv::writeDataFile(writable, R"({"leaderboards": {"scoreLeaderboard": [], "moneyLeaderboard": []}})");
+  ProfileEnv::writeDataFile(writable,
+                            R"({"leaderboards": {"scoreLeaderboard": [], "moneyLeaderboard": []}})");
   leaderboards()->init();
   EXPECT_TRUE(leaderboards()->getClassicScoreLeaderboardUsers().empty());
 }

@@ -69,8 +69,8 @@ class ProfileTest : public ::testing::Test {
     for (auto& m : changes.GetObject()) {
       rapidjson::Value& user = doc["user"];
       user.RemoveMember(m.name.GetString());
-      user.AddMember(rapidjson::Value(m.name, doc.GetAllocator()), rapidjson::Value(m.value, doc.GetAllocator()),
-                     doc.GetAllocator());
+      user.AddMember(rapidjson::Value(m.name, doc.GetAllocator()),
+                     rapidjson::Value(m.value, doc.GetAllocator()), doc.GetAllocator());
     }
     std::filesystem::create_directories(env->writable + "/config");
     JsonManager::getInstance()->writeJsonToFile(doc, UserManager::getUserFilePath());

@@ -45,7 +45,8 @@ class ServerEnvironment : public ::testing::Environment {
 
 const ::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
 
-void flatten(const std::string& prefix, const services::Variant& value, std::map<std::string, services::Variant>& out) {
+void flatten(const std::string& prefix, const services::Variant& value,
+             std::map<std::string, services::Variant>& out) {
   if (!value.is_map()) {
     out[prefix] = value;
     return;

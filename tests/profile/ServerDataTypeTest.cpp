@@ -53,9 +53,19 @@ TEST(ServerDataType, OnlySafeIdsBecomePathParts) {
     bool safe;
   };
   const Case kCases[] = {
-      {"AbC09xyz123", true}, {"a-b_c", true},  {"", false},        {"a/b", false},    {"..", false},
-      {"a.b", false},        {"a b", false},   {"a#b", false},       {"a$b", false},    {"a[0]", false},
-      {"ü", false},          {"a\nb", false},  {"x?print=pretty", false},
+      {"AbC09xyz123", true},
+      {"a-b_c", true},
+      {"", false},
+      {"a/b", false},
+      {"..", false},
+      {"a.b", false},
+      {"a b", false},
+      {"a#b", false},
+      {"a$b", false},
+      {"a[0]", false},
+      {"ü", false},
+      {"a\nb", false},
+      {"x?print=pretty", false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.id);
