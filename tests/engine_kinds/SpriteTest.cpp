@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "KindsFixture.h"
+#include "engine/scene/Animation.h"
 #include "engine/scene/Sprite.h"
 
 using namespace engine;
@@ -141,6 +142,67 @@ TEST_F(TextureCacheTest, CompletionForAGoneOwnerOrAfterUnbindIsDropped) {
   ASSERT_TRUE(stepUntil([&] { return TextureCache::getInstance()->textureCount() == 2; }));
   for (int i = 0; i < 5; ++i) Director::getInstance()->mainLoop(1.0f / 60.0f);
   EXPECT_EQ(calls, 0);
+}
+
+using AnimationTest = KindsTest;
+
+TEST_F(AnimationTest, MissingFramesAreSkippedAndFramesChangeOnTime) {
+  writeFile("sheet.plist", kSheet);
+  ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet.plist"));
+  SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+  // As a frame-name loop builds it: the middle name is not in the cache.
+  std::vector<SpriteFrame*> frames = {cache->getSpriteFrameByName("gs/tile.png"),
+                                      cache->getSpriteFrameByName("effects/none_01.png"),
+                                      cache->getSpriteFrameByName("avatars/av_08.png")};
+  Animation* once = Animation::createWithSpriteFrames(frames, 0.1f, 1);
+  ASSERT_NE(once, nullptr);
+  EXPECT_EQ(once->getFrames().size(), 2u);
+  EXPECT_FLOAT_EQ(once->getDuration(), 0.2f);
+  AnimationCache::getInstance()->addAnimation(once, "effect03");
+  EXPECT_EQ(AnimationCache::getInstance()->getAnimation("effect03"), once);
+  EXPECT_EQ(AnimationCache::getInstance()->getAnimation("nothing"), nullptr);
+
+  Scene* scene = runScene();
+  Sprite* sprite = Sprite::create();
+  scene->addChild(sprite);
+  auto* animate = Animate::create(AnimationCache::getInstance()->getAnimation("effect03"));
+  sprite->runAction(animate);
+  std::vector<std::string> shown;
+  for (int frame = 0; frame < 20; ++frame) {
+    Director::getInstance()->mainLoop(1.0f / 60.0f);
+    shown.push_back(sprite->getSpriteFrame() ? sprite->getSpriteFrame()->getName() : "");
+  }
+  EXPECT_EQ(shown[0], "gs/tile.png");
+  EXPECT_EQ(shown[5], "gs/tile.png");
+  EXPECT_EQ(shown[6], "avatars/av_08.png");  // 0.1 s after the start
+  EXPECT_EQ(sprite->getNumberOfRunningActions(), 0u);  // one pass, then done
+  AnimationCache::destroyInstance();
+}
+
+TEST_F(AnimationTest, EndlessAnimationKeepsLoopingAndAnEmptyOneChangesNothing) {
+  writeFile("sheet.plist", kSheet);
+  ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet.plist"));
+  Animation* forever = Animation::create();
+  forever->addSpriteFrameWithName("gs/tile.png");
+  forever->addSpriteFrameWithName("avatars/av_08.png");
+  forever->addSpriteFrameWithName("gs/none.png");
+  forever->setDelayPerUnit(0.5f);
+  forever->setLoops(static_cast<unsigned>(-1));
+  AnimationCache::getInstance()->addAnimation(forever, "CircleLoadingBar");  // keeps it past the frame
+  Scene* scene = runScene();
+  Sprite* sprite = Sprite::create();
+  scene->addChild(sprite);
+  sprite->runAction(Animate::create(forever));
+  for (int i = 0; i < 60 * 100 + 30; ++i) Director::getInstance()->mainLoop(1.0f / 60.0f);  // 100.5 s
+  EXPECT_EQ(sprite->getSpriteFrame()->getName(), "gs/tile.png");
+  EXPECT_EQ(sprite->getNumberOfRunningActions(), 1u);
+
+  Sprite* other = Sprite::create();
+  scene->addChild(other);
+  other->runAction(Animate::create(Animation::createWithSpriteFrames({nullptr}, 0.1f)));
+  for (int i = 0; i < 10; ++i) Director::getInstance()->mainLoop(1.0f / 60.0f);
+  EXPECT_EQ(other->getSpriteFrame(), nullptr);
+  AnimationCache::destroyInstance();
 }
 
 }  // namespace
