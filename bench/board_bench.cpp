@@ -118,31 +118,50 @@ void BM_HintSearch(benchmark::State& state) {
   }
 }
 
+constexpr int kBatch = 64;
+
+// Time per move over a batch of restored boards; the restoring is outside the timing.
+benchmark::Counter perMove(benchmark::State& state) {
+  return benchmark::Counter(static_cast<double>(state.iterations()) * kBatch,
+                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // Removal, slide and the next search, as one pair of touches does (no scene registered).
 void BM_Move(benchmark::State& state) {
   const Snapshot& snapshot = boardOf(static_cast<BoardKind>(state.range(0)));
+  std::vector<std::unique_ptr<GameBoard>> boards(kBatch);
+  std::vector<std::vector<int>> hints(kBatch);
   for (auto _ : state) {
     state.PauseTiming();
-    auto board = restore(snapshot);
-    board->searchHint();
-    const std::vector<int> hint = board->getSuggestZunkel();
+    for (int i = 0; i < kBatch; ++i) {
+      boards[i] = restore(snapshot);
+      boards[i]->searchHint();
+      hints[i] = boards[i]->getSuggestZunkel();
+    }
     state.ResumeTiming();
-    board->setClick(hint[0], true);
-    board->setClick(hint[1], true);
-    benchmark::DoNotOptimize(board->getTilesLeft());
+    for (int i = 0; i < kBatch; ++i) {
+      boards[i]->setClick(hints[i][0], true);
+      boards[i]->setClick(hints[i][1], true);
+      benchmark::DoNotOptimize(boards[i]->getTilesLeft());
+    }
   }
+  state.counters["per_move"] = perMove(state);
 }
 
 // A board left without a pair: the search, the reshuffles and the search that finds one.
 void BM_ReshuffleUntilPair(benchmark::State& state) {
   const Snapshot& snapshot = boardOf(kNoPair);
+  std::vector<std::unique_ptr<GameBoard>> boards(kBatch);
   for (auto _ : state) {
     state.PauseTiming();
-    auto board = restore(snapshot);
+    for (int i = 0; i < kBatch; ++i) boards[i] = restore(snapshot);
     state.ResumeTiming();
-    board->onValueGameBoardChange();
-    benchmark::DoNotOptimize(board->getSuggestZunkel());
+    for (int i = 0; i < kBatch; ++i) {
+      boards[i]->onValueGameBoardChange();
+      benchmark::DoNotOptimize(boards[i]->getTilesLeft());
+    }
   }
+  state.counters["per_move"] = perMove(state);
 }
 
 void boardKinds(benchmark::internal::Benchmark* b) {
