@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/actions/Action.h"
+#include "engine/base/Log.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -26,6 +27,11 @@ ActionManager::Element* ActionManager::find(const Node* target) const {
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
   if (action == nullptr || target == nullptr) return;
+  if (action->getTarget() != nullptr) {
+    // One action object has one set of start values: a second node needs a clone().
+    log("ActionManager::addAction: action runs already; run a clone on a second node");
+    return;
+  }
   Element* element = find(target);
   if (element == nullptr) {
     elements_.push_back(std::make_unique<Element>());

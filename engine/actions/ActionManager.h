@@ -18,7 +18,7 @@ class ActionManager {
   ActionManager& operator=(const ActionManager&) = delete;
 
   // Retains the action and starts it on `target`. A paused target's actions wait (a node that is
-  // not on stage is paused until it enters).
+  // not on stage is paused until it enters). An action that runs already is refused (log line).
   void addAction(Action* action, Node* target, bool paused);
   void removeAction(Action* action);
   void removeActionByTag(int tag, Node* target);

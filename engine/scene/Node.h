@@ -105,7 +105,10 @@ class Node : public Ref {
   float getScaleX() const { return scaleX_; }
   float getScaleY() const { return scaleY_; }
   virtual void setScale(float scale) { scaleX_ = scaleY_ = scale; }
-  void setScale(float sx, float sy) { setScaleX(sx), setScaleY(sy); }
+  void setScale(float sx, float sy) {
+    setScaleX(sx);
+    setScaleY(sy);
+  }
   virtual void setScaleX(float sx) { scaleX_ = sx; }
   virtual void setScaleY(float sy) { scaleY_ = sy; }
 

@@ -265,3 +265,23 @@ TEST_F(EngineTest, ANodeMayRemoveItselfFromItsOwnActionCallback) {
     EXPECT_EQ(static_cast<bool>(weak), stillOnStage);
   }
 }
+
+TEST_F(EngineTest, ACloneRunsFreshOnAnotherNodeAndTheSameActionIsNotRunTwice) {
+  Scene* scene = runScene();
+  Node* first = Node::create();
+  Node* second = Node::create();
+  scene->addChild(first);
+  scene->addChild(second);
+  second->setPosition(100, 0);
+  auto* pop = Sequence::create(ScaleTo::create(0.1f, 1.5f), MoveBy::create(0.1f, Vec2(0, 10)));
+  first->runAction(pop);
+  step(4);
+  second->runAction(pop->clone());
+  second->runAction(pop);  // refused: it runs on `first`
+  EXPECT_EQ(second->getNumberOfRunningActions(), 1u);
+  step(20);
+  EXPECT_EQ(first->getScale(), 1.5f);
+  EXPECT_EQ(first->getPosition(), Vec2(0, 10));
+  EXPECT_EQ(second->getScale(), 1.5f);
+  EXPECT_EQ(second->getPosition(), Vec2(100, 10));
+}
