@@ -192,10 +192,20 @@ void Director::resume() { paused_ = false; }
 
 void Director::mainLoop() { mainLoop(static_cast<float>(animationInterval_)); }
 
+void Director::startAnimation() {
+  if (!animating_) nextDeltaZero_ = true;
+  animating_ = true;
+}
+
 void Director::mainLoop(float dt) {
   if (endPending_) {
     purge();
     return;
+  }
+  if (!animating_) return;
+  if (nextDeltaZero_) {
+    nextDeltaZero_ = false;
+    dt = 0.0f;
   }
   if (dt < 0.0f) dt = 0.0f;
   deltaTime_ = dt;
@@ -218,6 +228,8 @@ void Director::resetForTests() {
   AutoreleasePool::getInstance().clear();
   ended_ = false;
   paused_ = false;
+  animating_ = true;
+  nextDeltaZero_ = false;
   totalFrames_ = 0;
   totalTime_ = 0.0;
   deltaTime_ = 0.0f;

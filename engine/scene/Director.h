@@ -9,7 +9,8 @@
 //   4. the actions (skipped while paused);
 //   5. drawing of the running scene through the renderer;
 //   6. the autorelease pool is drained.
-// A pending end() is carried out instead of all of this at the start of the next frame.
+// A pending end() is carried out instead of all of this at the start of the next frame; while the
+// animation is stopped a frame does nothing.
 #pragma once
 
 #include <cstdint>
@@ -82,6 +83,11 @@ class Director {
   void pause();
   void resume();
   bool isPaused() const { return paused_; }
+  // The application in the background: mainLoop does nothing at all until startAnimation, and the
+  // first frame after it counts 0 s (time away is read from the Clock, not made up by the loop).
+  void stopAnimation() { animating_ = false; }
+  void startAnimation();
+  bool isAnimating() const { return animating_; }
 
   void mainLoop(float dt);
   // One frame of the set animation interval.
@@ -118,6 +124,8 @@ class Director {
   uint64_t totalFrames_ = 0;
   double totalTime_ = 0.0;
   bool paused_ = false;
+  bool animating_ = true;
+  bool nextDeltaZero_ = false;
 };
 
 }  // namespace engine

@@ -84,6 +84,8 @@ std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(bool touch,
   if (Scene* scene = Director::getInstance()->getRunningScene()) {
     std::vector<Node*> order;
     collectDrawOrder(scene, order);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Node* a, const Node* b) { return a->getGlobalZOrder() < b->getGlobalZOrder(); });
     for (std::size_t i = 0; i < order.size(); ++i) drawIndex[order[i]] = i;
   }
   struct Entry {

@@ -78,6 +78,10 @@ class Node : public Ref {
   // Moves the node among its siblings; it goes after the siblings of the same z-order.
   virtual void setLocalZOrder(int z);
   void setZOrder(int z) { setLocalZOrder(z); }
+  // Across the whole scene: a higher global z-order is above (and takes touches before) every node
+  // of a lower one, wherever it is in the tree; equal values keep the tree order. Default 0.
+  float getGlobalZOrder() const { return globalZOrder_; }
+  virtual void setGlobalZOrder(float z) { globalZOrder_ = z; }
 
   // ---- transform ----
   const Vec2& getPosition() const { return position_; }
@@ -216,6 +220,7 @@ class Node : public Ref {
   void* userData_ = nullptr;
   int localZOrder_ = 0;
   int arrival_ = 0;
+  float globalZOrder_ = 0.0f;
 
   Vec2 position_;
   Vec2 anchorPoint_;

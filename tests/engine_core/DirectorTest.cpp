@@ -171,3 +171,19 @@ TEST_F(EngineTest, ClockIsManualForTests) {
   Clock::useSystem();
   EXPECT_GT(Clock::wallTime(), 1.6e9);
 }
+
+TEST_F(EngineTest, StoppedAnimationRunsNothingAndTheFirstFrameBackCountsZero) {
+  Scene* scene = runScene();
+  std::vector<float> dts;
+  bool queued = false;
+  scene->schedule([&](float dt) { dts.push_back(dt); }, "k");
+  director()->stopAnimation();
+  director()->getScheduler()->performFunctionInGameThread([&] { queued = true; });
+  step(5);
+  EXPECT_TRUE(dts.empty());
+  EXPECT_FALSE(queued);
+  director()->startAnimation();
+  step(2, 0.5f);
+  EXPECT_TRUE(queued);
+  EXPECT_EQ(dts, (std::vector<float>{0.0f, 0.5f}));
+}

@@ -104,6 +104,14 @@ TEST_F(EngineTest, TouchRoutingTable) {
          addButton(s, "top", 1, Rect(0, 0, 100, 100), log, false);
        },
        {50, 50}, {"top:began", "bottom:began", "top:ended", "bottom:ended"}},
+      {"global z lifts a deep node above a higher sibling tree",
+       [](Scene* s, auto* log) {
+         Node* low = Node::create();
+         s->addChild(low, 0);
+         addButton(low, "deep", 0, Rect(0, 0, 100, 100), log)->setGlobalZOrder(100);
+         addButton(s, "high", 10, Rect(0, 0, 100, 100), log);
+       },
+       {50, 50}, {"deep:began", "deep:ended"}},
       {"a miss reaches nobody",
        [](Scene* s, auto* log) { addButton(s, "b", 0, Rect(0, 0, 100, 100), log); }, {500, 500}, {}},
   };
