@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "ProfileFixture.h"
+#include "engine/platform/AudioEngine.h"
 
 namespace profile_test {
 namespace {
@@ -364,6 +365,27 @@ TEST_F(SetterTest, EveryDatabaseTypeWritesItsPathOnly) {
     Leaves expected;
     if (c.path != nullptr) expected[c.path] = c.text ? Variant("t") : Variant(500);
     EXPECT_EQ(received(), expected);
+  }
+}
+
+TEST_F(SetterTest, MusicIsPausedOrResumedOnlyWhenTheSwitchChanges) {
+  engine::AudioEngine::setBackend(std::make_unique<engine::RecordingAudioBackend>());
+  engine::RecordingAudioBackend* audio = engine::AudioEngine::getRecorder();
+  ASSERT_NE(audio, nullptr);
+  struct Step {
+    bool on;
+    const char* call;  // null: no audio call
+  };
+  const Step kSteps[] = {{true, nullptr}, {false, "pauseAll"}, {false, nullptr}, {true, "resumeAll"}};
+  for (const Step& s : kSteps) {
+    SCOPED_TRACE(s.on);
+    audio->clear();
+    user()->setMusicSetting(s.on);
+    EXPECT_EQ(user()->IsMusicOn(), s.on);
+    ASSERT_EQ(audio->calls().size(), s.call ? 1u : 0u);
+    if (s.call) {
+      EXPECT_EQ(audio->calls()[0].op, s.call);
+    }
   }
 }
 
