@@ -15,5 +15,5 @@ GameManager::GameManager() {
 
 void GameManager::setCurrentScene(engine::Scene* scene) {
   if (scene == nullptr) return;
-  currentScene = scene;
+  currentScene = engine::WeakRef<engine::Scene>(scene);
 }

@@ -1,6 +1,7 @@
 // GameManager.h - state of the whole game; here, the registry of the scene that runs now.
 #pragma once
 
+#include "engine/base/Ref.h"
 #include "manager/BaseSingleton.h"
 
 namespace engine {
@@ -14,13 +15,15 @@ class GameManager : public BaseSingleton<GameManager> {
   // Registers the scene that runs now or is about to run; null is ignored and keeps the old one.
   // The scene graph owns the scene: the registry neither retains nor releases it.
   void setCurrentScene(engine::Scene* scene);
-  // The registered scene, or null before the first registration. Callers test its type.
-  engine::Scene* getCurrentScene() const { return currentScene; }
+  // The registered scene, or null before the first registration and once that scene is gone
+  // (a scene that does not register may have replaced it). Callers test its type.
+  engine::Scene* getCurrentScene() const { return currentScene.get(); }
 
  protected:
   friend class BaseSingleton<GameManager>;
   GameManager();
 
  private:
-  engine::Scene* currentScene = nullptr;
+  // Weak: a freed scene reads as null instead of a dangling pointer.
+  engine::WeakRef<engine::Scene> currentScene;
 };

@@ -51,16 +51,7 @@ void runFrames(int frames, float dt = 1.0f / 60.0f) {
 class SceneTest : public ::testing::Test {
  protected:
   void SetUp() override { engine::Director::getInstance()->resetForTests(); }
-  void TearDown() override {
-    // The registry is never cleared: leave it on a scene that outlives every test.
-    static engine::Scene* const parked = [] {
-      engine::Scene* scene = engine::Scene::create();
-      scene->retain();
-      return scene;
-    }();
-    GameManager::getInstance()->setCurrentScene(parked);
-    engine::Director::getInstance()->resetForTests();
-  }
+  void TearDown() override { engine::Director::getInstance()->resetForTests(); }
 };
 
 }  // namespace
@@ -81,6 +72,20 @@ TEST_F(SceneTest, RegistryKeepsTheLastSceneAndIgnoresNull) {
   registry.setCurrentScene(second.get());
   EXPECT_EQ(registry.getCurrentScene(), second.get());
   EXPECT_EQ(first->getReferenceCount(), firstCount) << "the registry neither retains nor releases";
+
+  // A registered scene that has gone reads as none, never as a dangling scene.
+  second.reset();
+  engine::Director::getInstance()->resetForTests();  // drains the pool
+  EXPECT_EQ(registry.getCurrentScene(), nullptr);
+}
+
+TEST_F(SceneTest, BoardOfAGoneSceneMakesNoCalls) {
+  auto board = boardFromAscii("AA\nBB");
+  { engine::RefPtr<RecordingClassicGameScene> scene = RecordingClassicGameScene::create(); }
+  engine::Director::getInstance()->resetForTests();
+  board->setClick(cellOf(*board, 1, 1), true);
+  board->setClick(cellOf(*board, 1, 2), true);
+  EXPECT_EQ(board->getTilesLeft(), 2);
 }
 
 TEST_F(SceneTest, BoardPlaysThroughTheRegisteredClassicScene) {
