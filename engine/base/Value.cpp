@@ -1,6 +1,7 @@
 // Value.cpp - the loosely typed value.
 #include "engine/base/Value.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -107,7 +108,8 @@ int Value::asInt() const {
     case Type::UNSIGNED: return static_cast<int>(scalar_.unsignedVal);
     default: {
       const double d = asDouble();
-      // Out-of-range doubles would be undefined to convert.
+      // NaN and out-of-range doubles would be undefined to convert.
+      if (std::isnan(d)) return 0;
       if (d >= 2147483647.0) return 2147483647;
       if (d <= -2147483648.0) return -2147483647 - 1;
       return static_cast<int>(d);
@@ -122,7 +124,7 @@ unsigned Value::asUnsignedInt() const {
     case Type::STRING: return static_cast<unsigned>(std::strtoul(string_.c_str(), nullptr, 10));
     default: {
       const double d = asDouble();
-      if (d <= 0.0) return 0;
+      if (std::isnan(d) || d <= 0.0) return 0;
       if (d >= 4294967295.0) return 4294967295u;
       return static_cast<unsigned>(d);
     }

@@ -184,9 +184,9 @@ bool EventDispatcher::dispatchTouch(TouchPhase phase, const Vec2& worldPoint, in
 void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
   if (!enabled_) return;
   Event event(Event::Type::KEYBOARD);
-  for (const RefPtr<EventListener>& holder : orderedListeners(false, true)) {
+  for (const RefPtr<EventListener>& holder : orderedListeners(false, false)) {
     auto* l = dynamic_cast<EventListenerKeyboard*>(holder.get());
-    if (l == nullptr || !stillTakesPart(l, true)) continue;
+    if (l == nullptr || !stillTakesPart(l, false)) continue;
     RefPtr<Node> node(l->node_);
     event.currentTarget_ = node.get();
     auto& handler = pressed ? l->onKeyPressed : l->onKeyReleased;

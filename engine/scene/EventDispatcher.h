@@ -3,8 +3,10 @@
 //
 // Order: listeners of nodes go topmost first, that is in reverse draw order of the running scene
 // (higher global z-order first; then higher local z first; among equal z the later added first; a
-// child above its parent unless its z is negative). A node's listener takes part only while the node is in the running scene; it takes a
-// new touch only while it and every ancestor are visible. Fixed-priority listeners run before the nodes' (priority < 0) or after (> 0).
+// child above its parent unless its z is negative). A node's listener takes part only while the
+// node is in the running scene; it takes a new touch only while it and every ancestor are visible
+// (keys need no visibility). Fixed-priority listeners run before the nodes' (priority < 0) or
+// after them (> 0).
 #pragma once
 
 #include <functional>

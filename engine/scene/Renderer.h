@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/base/Color.h"
 #include "engine/base/Geometry.h"
 
 namespace engine {
@@ -16,6 +17,12 @@ class Renderer {
   // One frame of the running scene (null when there is none), in design coordinates.
   virtual void render(Node* scene);
   uint64_t getFramesRendered() const { return framesRendered_; }
+
+  // Primitives that nodes' draw hooks call; the headless renderer ignores them.
+  // A rectangle of `size` at the node's origin, in the node's space.
+  virtual void drawSolidRect(const AffineTransform& nodeToWorld, const Size& size, const Color4B& color) {
+    (void)nodeToWorld, (void)size, (void)color;
+  }
 
  protected:
   virtual void beginFrame() {}

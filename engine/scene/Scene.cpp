@@ -2,6 +2,7 @@
 #include "engine/scene/Scene.h"
 
 #include "engine/scene/Director.h"
+#include "engine/scene/Renderer.h"
 
 namespace engine {
 
@@ -44,6 +45,9 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
   return true;
 }
 
-void LayerColor::draw(Renderer&, const AffineTransform&) {}
+void LayerColor::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
+  if (displayedOpacity_ == 0) return;
+  renderer.drawSolidRect(nodeToWorld, contentSize_, Color4B(displayedColor_, displayedOpacity_));
+}
 
 }  // namespace engine

@@ -17,7 +17,31 @@ class SetupScene : public Scene {
   }
 };
 
+class RectRenderer : public Renderer {
+ public:
+  std::vector<Color4B> rects;
+  void drawSolidRect(const AffineTransform&, const Size&, const Color4B& color) override { rects.push_back(color); }
+};
+
 }  // namespace
+
+TEST_F(EngineTest, ColourLayersDrawThroughTheRendererUnlessHidden) {
+  auto renderer = std::make_unique<RectRenderer>();
+  RectRenderer* rects = renderer.get();
+  director()->setRenderer(std::move(renderer));
+  Scene* scene = runScene();
+  Node* holder = Node::create();
+  holder->setCascadeOpacityEnabled(true);
+  holder->setOpacity(128);
+  scene->addChild(holder);
+  holder->addChild(LayerColor::create(Color4B(0, 0, 0, 178)));
+  LayerColor* hidden = LayerColor::create(Color4B(255, 0, 0, 255));
+  hidden->setVisible(false);
+  scene->addChild(hidden);
+  rects->rects.clear();
+  step();
+  EXPECT_EQ(rects->rects, (std::vector<Color4B>{Color4B(0, 0, 0, 89)}));
+}
 
 TEST_F(EngineTest, ReplacementTakesEffectAtTheStartOfTheNextFrame) {
   Scene* first = runScene();

@@ -1,6 +1,8 @@
 // ValuePlistTest.cpp - the value variant's conversions and the property-list reader.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/base/Log.h"
 #include "engine/base/Plist.h"
 #include "engine/base/Value.h"
@@ -26,11 +28,17 @@ TEST(Value, ConversionsTable) {
       {"byte", Value(static_cast<unsigned char>(200)), 200, 200.0, true, "200"},
       {"none", Value(), 0, 0.0, false, ""},
       {"huge double clamps", Value(1e20), 2147483647, 1e20, true, "1e+20"},
+      {"nan double", Value(std::nan("")), 0, std::nan(""), true, "nan"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.v.asInt(), c.i);
-    EXPECT_DOUBLE_EQ(c.v.asDouble(), c.d);
+    if (std::isnan(c.d)) {
+      EXPECT_TRUE(std::isnan(c.v.asDouble()));
+      EXPECT_EQ(c.v.asUnsignedInt(), 0u);
+    } else {
+      EXPECT_DOUBLE_EQ(c.v.asDouble(), c.d);
+    }
     EXPECT_EQ(c.v.asBool(), c.b);
     EXPECT_EQ(c.v.asString(), c.s);
   }
