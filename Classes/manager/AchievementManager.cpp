@@ -2,7 +2,6 @@
 #include "manager/AchievementManager.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 #include <optional>
 
@@ -297,17 +296,19 @@ void AchievementManager::setAchievementsDataConfig(const std::string& json) {
     return;
   }
   rapidjson::Document doc = loadAchievementDataConfig();
-  if (!doc.IsObject()) doc.SetObject();
-  auto array = doc.FindMember("achievement");
-  if (array == doc.MemberEnd()) {
-    doc.AddMember("achievement", rapidjson::Value(rapidjson::kArrayType), doc.GetAllocator());
-    array = doc.FindMember("achievement");
-  } else if (!array->value.IsArray()) {
-    array->value.SetArray();
+  rapidjson::Value* array = nullptr;
+  if (doc.IsObject()) {
+    const auto it = doc.FindMember("achievement");
+    if (it != doc.MemberEnd() && it->value.IsArray()) array = &it->value;
   }
-  array->value.Clear();
+  if (array == nullptr) {
+    // Nowhere to put them: the stored document is kept as it is.
+    saveAchievementDataConfig(doc);
+    return;
+  }
+  array->Clear();
   for (rapidjson::Value& item : downloaded.GetArray()) {
-    array->value.PushBack(rapidjson::Value(item, doc.GetAllocator()), doc.GetAllocator());
+    array->PushBack(rapidjson::Value(item, doc.GetAllocator()), doc.GetAllocator());
   }
   // The announced version is adopted only with its definitions on disk, so a failed write or a failed
   // download is tried again at the next launch.

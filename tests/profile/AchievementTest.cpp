@@ -264,6 +264,17 @@ TEST_F(AchievementTest, DefinitionsFileIsSeededAndReplacedOnlyByCheckedDownloads
   EXPECT_EQ(achievements()->getAchievementUsers()[0].title, "STR_NEW");
 }
 
+TEST_F(AchievementTest, AStoredFileWithoutTheArrayTakesNoDownload) {
+  const std::string writable = env->writablePath("config/achievement.voq");
+  ProfileEnv::writeDataFile(writable, R"({"other": 1})");
+  achievements()->setAnnouncedAchievementVersion(7);
+  achievements()->setAchievementsDataConfig(R"([{"id": 2, "totalNeed": 5}])");
+  const rapidjson::Document stored = ProfileEnv::readDataFile(writable);
+  EXPECT_FALSE(stored.HasMember("achievement"));
+  EXPECT_EQ(stored["other"].GetInt(), 1);
+  EXPECT_EQ(user()->getAchivementVersion(), 3);
+}
+
 TEST_F(AchievementTest, DownloadedDefinitionsReplaceTheStoredOnesAndAFailedOneKeepsThem) {
   engine::settings().functionsHost = server().url();
   const std::string served = serverDataDir() + "/achievements.json";
