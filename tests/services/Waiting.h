@@ -15,12 +15,11 @@ constexpr std::chrono::milliseconds kWaitLimit{10000};
 template <typename T>
 class Completion {
  public:
+  // Notifies under the lock: the waiter may destroy this object as soon as it wakes.
   void set(T value) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (!value_) {
-        value_ = std::move(value);
-      }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!value_) {
+      value_ = std::move(value);
     }
     cv_.notify_all();
   }
@@ -44,10 +43,8 @@ template <typename T>
 class Collected {
  public:
   void add(T value) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      items_.push_back(std::move(value));
-    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    items_.push_back(std::move(value));
     cv_.notify_all();
   }
   bool waitFor(const std::function<bool(const std::vector<T>&)>& done,
