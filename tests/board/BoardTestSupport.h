@@ -16,6 +16,7 @@
 #include "board/BoardScene.h"
 #include "board/GameBoard.h"
 #include "board/ReshuffleSeed.h"
+#include "engine/base/Log.h"
 
 namespace boardtest {
 
@@ -135,6 +136,24 @@ class ScopedReshuffleSeed {
 
  private:
   ReshuffleSeedSource previous_;
+};
+
+// Collects the log lines written while it lives.
+class ScopedLogCapture {
+ public:
+  ScopedLogCapture()
+      : previous_(engine::setLogSink([this](const std::string& line) { lines.push_back(line); })) {}
+  ~ScopedLogCapture() { engine::setLogSink(std::move(previous_)); }
+  bool contains(const std::string& part) const {
+    for (const std::string& line : lines) {
+      if (line.find(part) != std::string::npos) return true;
+    }
+    return false;
+  }
+  std::vector<std::string> lines;
+
+ private:
+  engine::LogSink previous_;
 };
 
 // What a scene was asked, in order, as short lines ("click 9 10", "eat 9 10", "win 3", ...).

@@ -153,6 +153,7 @@ TEST(Dealing, UnusualSizesStayConsistent) {
   const Case kCases[] = {{0, 0, 0, 41}, {-3, 8, 5, 41},  {3, 3, 0, 41},  {4, 4, 5, 41},
                          {5, 8, 0, 41}, {8, 12, 10, 41}, {6, 6, 20, 41}, {14, 8, 0, 3},
                          {14, 8, 0, 0}, {500, 8, 0, 41}, {12, 8, 25, -7}};
+  ScopedLogCapture captured;
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " level " +
                  std::to_string(c.level));
@@ -166,6 +167,8 @@ TEST(Dealing, UnusualSizesStayConsistent) {
     board.onValueGameBoardChange();  // no scene: a search, maybe reshuffles, nothing else
     EXPECT_EQ(groupInvariantError(board), "");
   }
+  EXPECT_TRUE(captured.contains("width 500 out of range, using 64"));
+  EXPECT_TRUE(captured.contains("obstacle pattern 2 does not fit a 8 x 12 board"));
 }
 
 TEST(Dealing, SwapAndRemoveKeepTheGroupLists) {

@@ -259,8 +259,10 @@ TEST(Play, ReshuffleLoopIsBoundedAndThenPlacesAJoiningPair) {
   scene.board = board.get();
   ScopedBoardScene registered(&scene);
   const auto types = typesOf(*board);
+  ScopedLogCapture captured;
   board->onValueGameBoardChange();
   setReshuffleSeedSource(previous);
+  EXPECT_TRUE(captured.contains("reshuffles found no pair; placing one"));
 
   EXPECT_EQ(scene.log.count("update"), GameBoard::kMaxReshuffles + 1);
   const std::vector<int> hint = board->getSuggestZunkel();
