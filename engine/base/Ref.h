@@ -127,4 +127,18 @@ class WeakRef {
   std::weak_ptr<Ref*> anchor_;
 };
 
+// Wraps a closure that uses `object` so that it does nothing once the object is gone, and holds
+// the object while it runs. Make it on the game thread; it may be copied to and dropped on any
+// thread, and must be run on the game thread:
+//   scheduler->performFunctionInGameThread(whileAlive(this, [this] { showReply(); }));
+template <class T, class F>
+auto whileAlive(T* object, F fn) {
+  return [weak = WeakRef<T>(object), fn = std::move(fn)](auto&&... args) mutable {
+    T* alive = weak.get();
+    if (alive == nullptr) return;
+    RefPtr<T> hold(alive);
+    fn(std::forward<decltype(args)>(args)...);
+  };
+}
+
 }  // namespace engine

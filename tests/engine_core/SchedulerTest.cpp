@@ -167,3 +167,21 @@ TEST_F(EngineTest, ANodeMayRemoveItselfInItsUpdateAndInItsTimer) {
     EXPECT_FALSE(weak);
   }
 }
+
+TEST_F(EngineTest, APostedResultForANodeThatHasGoneIsDropped) {
+  Scene* scene = runScene();
+  Node* popup = Node::create();
+  scene->addChild(popup);
+  int shown = 0;
+  auto reply = whileAlive(popup, [&shown, popup](int status) { shown += status, popup->setTag(status); });
+  Scheduler* scheduler = director()->getScheduler();
+  std::thread([=] { scheduler->performFunctionInGameThread([reply]() mutable { reply(200); }); }).join();
+  step();
+  EXPECT_EQ(shown, 200);
+
+  popup->removeFromParent();
+  step();  // freed
+  std::thread([=] { scheduler->performFunctionInGameThread([reply]() mutable { reply(404); }); }).join();
+  step();  // under ASan, touching the freed popup would stop here
+  EXPECT_EQ(shown, 200);
+}
