@@ -1,0 +1,129 @@
+// LabelTest.cpp - labels (letters, blanks, sizes, fonts and their fallbacks) and the rich-text widget.
+#include "KindsFixture.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/scene/Label.h"
+#include "engine/ui/RichText.h"
+
+using namespace engine;
+using namespace engine::ui;
+
+namespace kinds {
+namespace {
+
+const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+using LabelTest = KindsTest;
+
+TEST_F(LabelTest, LettersOnePerCodePointWithNullForBlanks) {
+  Label* label = Label::createWithSystemFont("Đi  ok\nx", "Arial", 20);
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->getStringLength(), 8);
+  const bool drawn[] = {true, true, false, false, true, true, false, true};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(label->getLetter(i) != nullptr, drawn[i]) << i;
+  EXPECT_EQ(label->getLetter(8), nullptr);
+  EXPECT_EQ(label->getLetter(-1), nullptr);
+  EXPECT_EQ(label->getLetter(0)->getCodepoint(), U'\u0110');
+  EXPECT_EQ(label->getContentSize(), Size(60, 48));  // fixed metrics: 10 per letter, 24 per line
+  EXPECT_TRUE(label->getChildren().empty());          // the letters are parts, not children
+  EXPECT_EQ(label->getStringNumLines(), 2);
+
+  label->setString("abc");
+  EXPECT_EQ(label->getStringLength(), 3);
+  EXPECT_NE(label->getLetter(2), nullptr);
+  EXPECT_EQ(label->getContentSize(), Size(30, 24));
+}
+
+TEST_F(LabelTest, LetterActionsRunOnStage) {
+  Scene* scene = runScene();
+  Label* label = Label::createWithSystemFont("ab", "", 20);
+  scene->addChild(label);
+  LabelLetter* letter = label->getLetter(1);
+  const Vec2 start = letter->getPosition();
+  letter->runAction(MoveBy::create(0.5f, Vec2(0, 10)));
+  for (int i = 0; i < 31; ++i) Director::getInstance()->mainLoop(1.0f / 60.0f);
+  EXPECT_FLOAT_EQ(letter->getPositionY(), start.y + 10);
+}
+
+TEST_F(LabelTest, TrueTypeNeedsItsFileAndUsesRealMetrics) {
+  EXPECT_EQ(Label::createWithTTF("x", "fonts/UVNNhanNang.ttf", 22), nullptr);
+  Label* label = Label::createWithTTF("Wi", kDejaVu, 22, Size::ZERO, TextHAlignment::CENTER, TextVAlignment::CENTER);
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->getKind(), Label::Kind::TTF);
+  EXPECT_GT(label->getLetter(0)->getContentSize().width, label->getLetter(1)->getContentSize().width);
+
+  // A file that is there but not a font still makes a label, laid out with the fixed advance.
+  writeFile("fonts/fake.ttf", "not a font");
+  Label* fake = Label::createWithTTF("abcd", "fonts/fake.ttf", 20);
+  ASSERT_NE(fake, nullptr);
+  EXPECT_EQ(fake->getContentSize().width, 40);
+
+  Label* boxed = Label::createWithTTF("aaaa bbbb", kDejaVu, 20, Size(80, 100));
+  EXPECT_EQ(boxed->getContentSize(), Size(80, 100));
+  EXPECT_EQ(boxed->getStringNumLines(), 2);
+  boxed->enableOutline(Color4B::BLACK, 2);
+  boxed->enableBold();
+  boxed->enableStrikethrough();
+  boxed->setTextColor(Color4B(221, 220, 221, 255));
+  EXPECT_EQ(boxed->getEffect(), Label::Effect::OUTLINE);
+  EXPECT_TRUE(boxed->isBold());
+  EXPECT_EQ(boxed->getLetter(0)->getColor(), Color3B(221, 220, 221));
+}
+
+TEST_F(LabelTest, BitmapFontAndItsFallbackWhenTheDescriptionIsMissing) {
+  writeFile("fonts/title.fnt",
+            "info face=\"T\" size=32\ncommon lineHeight=40 base=30 scaleW=64 scaleH=64 pages=1\n"
+            "page id=0 file=\"title.png\"\nchars count=2\n"
+            "char id=65 x=0 y=0 width=18 height=22 xoffset=1 yoffset=4 xadvance=20 page=0\n"
+            "char id=32 x=0 y=0 width=0 height=0 xoffset=0 yoffset=0 xadvance=8 page=0\n");
+  writePng("fonts/title.png", 64, 64);
+  Label* label = Label::createWithBMFont("fonts/title.fnt", "A A");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->getKind(), Label::Kind::BMFONT);
+  EXPECT_EQ(label->getContentSize(), Size(48, 40));
+  EXPECT_EQ(label->getLetter(1), nullptr);
+  ASSERT_NE(label->getLetter(2), nullptr);
+  EXPECT_FALSE(label->getLetter(2)->getTexture()->isPlaceholder());
+
+  Label* fallback = Label::createWithBMFont("fonts/missing.fnt", "Loading...0%");
+  ASSERT_NE(fallback, nullptr);
+  EXPECT_NE(fallback->getKind(), Label::Kind::BMFONT);
+  EXPECT_EQ(fallback->getStringLength(), 12);
+  EXPECT_GT(fallback->getContentSize().width, 0);
+}
+
+using RichTextTest = KindsTest;
+
+TEST_F(RichTextTest, MarkupWrapsAtTheGivenWidthAndBadMarkupGivesNull) {
+  RichText* text = RichText::createWithXML("<font size='20'><b>aaa bbb</b> ccc</font>");
+  ASSERT_NE(text, nullptr);
+  text->ignoreContentAdaptWithSize(false);
+  text->setContentSize(Size(75, 0));
+  text->setHorizontalAlignment(TextHAlignment::CENTER);
+  text->formatText();
+  EXPECT_EQ(text->getLayout().lines, 2);  // "aaa bbb" fits 70, " ccc" goes down
+  EXPECT_EQ(text->getContentSize(), Size(75, 48));
+  EXPECT_EQ(text->getPlainText(), "aaa bbbccc");
+  EXPECT_TRUE(text->getChildren().empty());
+
+  EXPECT_EQ(RichText::createWithXML("<font size='20'>open"), nullptr);
+  EXPECT_EQ(RichText::createWithXML("a</b>"), nullptr);
+}
+
+TEST_F(RichTextTest, AppendedElementsAndPicturesBySpriteFrame) {
+  writeFile("sheet.plist", kSheet);
+  ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet.plist"));
+  RichText* text = RichText::create();
+  text->pushBackElement(RichElementText::create(1, Color3B::RED, 255, "hi ", "", 20));
+  text->pushBackElement(RichElementImage::create(2, Color3B::WHITE, 255, "gs/tile.png", 1));
+  text->pushBackElement(RichElementNewLine::create(3, Color3B::WHITE, 255));
+  text->pushBackElement(RichElementText::create(4, Color3B::WHITE, 255, "x", "", 20, RichElementText::BOLD_FLAG));
+  text->formatText();
+  EXPECT_EQ(text->getElementCount(), 4u);
+  EXPECT_EQ(text->getContentSize(), Size(70, 30 + 24));  // "hi " 30 + picture 40; picture line 30 high
+  ASSERT_EQ(text->getLayout().pieces.size(), 3u);
+  EXPECT_EQ(text->getLayout().pieces[1].type, engine::RichElement::Type::IMAGE);
+  EXPECT_TRUE(text->getLayout().pieces[2].style.bold);
+}
+
+}  // namespace
+}  // namespace kinds
