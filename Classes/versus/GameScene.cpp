@@ -54,6 +54,10 @@ void GameScene::eatZunk(int cell, bool isAI) {
 
 void GameScene::refeshGame(bool) {}
 
+void GameScene::actionWhenUseHintItem(engine::Node*, bool) {}
+
+void GameScene::updateUIWhenSupportItemOfAIChanged(bool, bool, bool) {}
+
 void GameScene::drawLines(bool, int, ZunkelPoint, ZunkelPoint, ZunkelPoint, ZunkelPoint) {}
 
 void GameScene::handelUIObject(HANDLE_STYLE style, bool isAI, int a, int b, const std::vector<int>&) {

@@ -35,6 +35,10 @@ class GameScene : public engine::Scene, public VersusBoardScene {
   // Brings every tile of that side in line with its cell.
   virtual void refeshGame(bool isAI);
 
+  // The opponent's hint item on one of its tile buttons (null: nothing), and its item counters.
+  virtual void actionWhenUseHintItem(engine::Node* button, bool opponent);
+  virtual void updateUIWhenSupportItemOfAIChanged(bool hint, bool shuffle, bool third);
+
   // What the boards ask of the scene.
   void drawLines(bool isAI, int n, ZunkelPoint p1, ZunkelPoint p2, ZunkelPoint p3, ZunkelPoint p4) override;
   void handelUIObject(HANDLE_STYLE style, bool isAI, int a, int b, const std::vector<int>& cells) override;
