@@ -296,6 +296,14 @@ TEST_F(SetterTest, StoredValuesAndTheirNumberForms) {
   EXPECT_EQ(user()->getUseItems(), 3000000000);
 }
 
+TEST_F(SetterTest, NegativeMoneyFromZeroStillWritesZero) {
+  loadProfile(R"({"money": 0})");
+  user()->setMoney(-5, kServer);
+  EXPECT_EQ(user()->getMoney(), 0);
+  EXPECT_EQ(fileWrites, 1);
+  EXPECT_EQ(received(), (Leaves{{u("money"), 0}}));
+}
+
 TEST_F(SetterTest, StreakFollowsWinsAndLossesFromAnySign) {
   struct Step {
     bool win;
