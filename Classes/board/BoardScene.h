@@ -10,6 +10,10 @@
 
 #include "board/ZunkelObject.h"
 
+namespace engine {
+class Node;
+}
+
 // What the board asks the scene to do with cells.
 enum HANDLE_STYLE {
   HANDLE_CLICK = 0,      // toggle a, then b (b = -1: only a) as a touch would; calls setClick back
@@ -49,6 +53,16 @@ class VersusBoardScene : public virtual BoardScene, public BoardStepRunner {
   virtual void nextLevelGame(bool isAI) = 0;
   // Removes a keyed callback scheduled on the scene (the opponent's tick).
   virtual void unscheduleBoardCallback(const std::string& key) = 0;
+
+  // --- what the computer opponent asks; a scene that plays no opponent keeps the defaults
+  // Runs `tick` with the frame time every frame under `key` until the key is unscheduled.
+  virtual void scheduleBoardCallback(const std::string& /*key*/, std::function<void(float)> /*tick*/) {}
+  // The opponent's tile button of a cell: "tileButtonAI|" and the index, under "competitorScreen".
+  virtual engine::Node* getOpponentTileButton(int /*cell*/) { return nullptr; }
+  // Marks the button with the hint effect; `opponent` picks the opponent's smaller scale.
+  virtual void actionWhenUseHintItem(engine::Node* /*button*/, bool /*opponent*/) {}
+  // Shows the opponent record's hint and shuffle counts as flagged; the third flag is not used.
+  virtual void updateUIWhenSupportItemOfAIChanged(bool /*hint*/, bool /*shuffle*/, bool /*third*/) {}
 };
 
 // The scene a board reports to: the registered current scene when it is a game scene, else null.

@@ -166,4 +166,21 @@ class GameBoard {
   bool finished = false;
   // Delayed steps hold a weak handle on this; it dies with the board.
   std::shared_ptr<int> lifeToken = std::make_shared<int>(0);
+
+  // --- computer opponent (GameBoardAI.cpp)
+ public:
+  // Strength of the opponent, fastest first.
+  enum AI_TYPE { AI_EXPERT = 0, AI_HARD = 1, AI_NORMAL = 2, AI_EASY = 3, AI_BEGINNER = 4 };
+  void setUpForAILoop(AI_TYPE type);
+  void endAILoop();
+  void setUpForAISkipLoop(int pairs);
+  // One of the opponent's own moves is under way (the reshuffle lock is boardBusy, kept apart).
+  bool isAIMoveBusy() const { return aiMoveLock != 0; }
+
+ private:
+  friend struct GameBoardAI;
+  int aiMoveLock = 0;        // id of the move that holds the lock, 0 when free
+  int aiMoveSerial = 0;      // last move id handed out
+  int aiStepGeneration = 0;  // bumped to drop every pending step of the opponent's moves
+  bool aiLoopSetUp = false;  // the loop has been set up on this board before
 };
