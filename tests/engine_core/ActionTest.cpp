@@ -4,7 +4,7 @@
 #include "EngineFixture.h"
 
 using namespace engine;
-using enginetest::EngineTest;
+using enginetest::EngineCoreTest;
 using enginetest::kFrame;
 using enginetest::ProbeNode;
 
@@ -21,7 +21,7 @@ int frameWhen(const std::function<bool()>& done, int limit = 1000) {
 
 }  // namespace
 
-TEST_F(EngineTest, InstantActionsInASequenceFireOnTheFrameTimeReachesThem) {
+TEST_F(EngineCoreTest, InstantActionsInASequenceFireOnTheFrameTimeReachesThem) {
   struct Case {
     const char* name;
     std::function<FiniteTimeAction*(std::function<void()>)> make;
@@ -53,7 +53,7 @@ TEST_F(EngineTest, InstantActionsInASequenceFireOnTheFrameTimeReachesThem) {
   }
 }
 
-TEST_F(EngineTest, CompositeDurations) {
+TEST_F(EngineCoreTest, CompositeDurations) {
   struct Case {
     const char* name;
     FiniteTimeAction* action;
@@ -74,7 +74,7 @@ TEST_F(EngineTest, CompositeDurations) {
   }
 }
 
-TEST_F(EngineTest, IntervalActionsEndExactlyInTheirEndState) {
+TEST_F(EngineCoreTest, IntervalActionsEndExactlyInTheirEndState) {
   struct Case {
     const char* name;
     std::function<ActionInterval*()> make;
@@ -121,7 +121,7 @@ TEST_F(EngineTest, IntervalActionsEndExactlyInTheirEndState) {
   }
 }
 
-TEST_F(EngineTest, EasingCurvesStartAtZeroEndAtOneAndBackOutOvershoots) {
+TEST_F(EngineCoreTest, EasingCurvesStartAtZeroEndAtOneAndBackOutOvershoots) {
   struct Case {
     const char* name;
     std::function<float(float)> f;
@@ -153,7 +153,7 @@ TEST_F(EngineTest, EasingCurvesStartAtZeroEndAtOneAndBackOutOvershoots) {
   EXPECT_LT(tween::backEaseIn(0.3f), 0.0f);
 }
 
-TEST_F(EngineTest, ByActionsStartFromTheValueAtTheirStart) {
+TEST_F(EngineCoreTest, ByActionsStartFromTheValueAtTheirStart) {
   Scene* scene = runScene();
   Node* node = Node::create();
   scene->addChild(node);
@@ -167,7 +167,7 @@ TEST_F(EngineTest, ByActionsStartFromTheValueAtTheirStart) {
   EXPECT_TRUE(node->getPosition().fuzzyEquals(Vec2(7, 1), 1e-4f));
 }
 
-TEST_F(EngineTest, RepeatForeverCarriesLeftOverTimeAndStopsByTag) {
+TEST_F(EngineCoreTest, RepeatForeverCarriesLeftOverTimeAndStopsByTag) {
   Scene* scene = runScene();
   Node* node = Node::create();
   scene->addChild(node);
@@ -186,7 +186,7 @@ TEST_F(EngineTest, RepeatForeverCarriesLeftOverTimeAndStopsByTag) {
   EXPECT_EQ(node->getPositionX(), x);
 }
 
-TEST_F(EngineTest, AnActionOnANodeOffStageWaitsUntilItEnters) {
+TEST_F(EngineCoreTest, AnActionOnANodeOffStageWaitsUntilItEnters) {
   Scene* scene = runScene();
   Node* node = Node::create();
   node->retain();
@@ -199,7 +199,7 @@ TEST_F(EngineTest, AnActionOnANodeOffStageWaitsUntilItEnters) {
   node->release();
 }
 
-TEST_F(EngineTest, StopAllActionsAndTagsLeaveOtherActionsRunning) {
+TEST_F(EngineCoreTest, StopAllActionsAndTagsLeaveOtherActionsRunning) {
   Scene* scene = runScene();
   Node* node = Node::create();
   scene->addChild(node);
@@ -213,7 +213,7 @@ TEST_F(EngineTest, StopAllActionsAndTagsLeaveOtherActionsRunning) {
   EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
 }
 
-TEST_F(EngineTest, ANodeMayRemoveItselfFromItsOwnActionCallback) {
+TEST_F(EngineCoreTest, ANodeMayRemoveItselfFromItsOwnActionCallback) {
   struct Case {
     const char* name;
     std::function<FiniteTimeAction*(Node*, int*)> make;
@@ -266,7 +266,7 @@ TEST_F(EngineTest, ANodeMayRemoveItselfFromItsOwnActionCallback) {
   }
 }
 
-TEST_F(EngineTest, ACloneRunsFreshOnAnotherNodeAndTheSameActionIsNotRunTwice) {
+TEST_F(EngineCoreTest, ACloneRunsFreshOnAnotherNodeAndTheSameActionIsNotRunTwice) {
   Scene* scene = runScene();
   Node* first = Node::create();
   Node* second = Node::create();

@@ -2,7 +2,7 @@
 #include "EngineFixture.h"
 
 using namespace engine;
-using enginetest::EngineTest;
+using enginetest::EngineCoreTest;
 using enginetest::ProbeNode;
 
 namespace {
@@ -25,7 +25,7 @@ class RectRenderer : public Renderer {
 
 }  // namespace
 
-TEST_F(EngineTest, ColourLayersDrawThroughTheRendererUnlessHidden) {
+TEST_F(EngineCoreTest, ColourLayersDrawThroughTheRendererUnlessHidden) {
   auto renderer = std::make_unique<RectRenderer>();
   RectRenderer* rects = renderer.get();
   director()->setRenderer(std::move(renderer));
@@ -43,7 +43,7 @@ TEST_F(EngineTest, ColourLayersDrawThroughTheRendererUnlessHidden) {
   EXPECT_EQ(rects->rects, (std::vector<Color4B>{Color4B(0, 0, 0, 89)}));
 }
 
-TEST_F(EngineTest, ReplacementTakesEffectAtTheStartOfTheNextFrame) {
+TEST_F(EngineCoreTest, ReplacementTakesEffectAtTheStartOfTheNextFrame) {
   Scene* first = runScene();
   ProbeNode* oldChild = ProbeNode::create();
   oldChild->setName("old");
@@ -67,7 +67,7 @@ TEST_F(EngineTest, ReplacementTakesEffectAtTheStartOfTheNextFrame) {
   EXPECT_EQ(oldTicks, 0);  // the old scene's callbacks no longer ran in that frame
 }
 
-TEST_F(EngineTest, ReplacingTwiceBeforeAFrameRunsTheLastScene) {
+TEST_F(EngineCoreTest, ReplacingTwiceBeforeAFrameRunsTheLastScene) {
   runScene();
   WeakRef<Scene> dropped = Scene::create();
   director()->replaceScene(dropped.get());
@@ -78,7 +78,7 @@ TEST_F(EngineTest, ReplacingTwiceBeforeAFrameRunsTheLastScene) {
   EXPECT_FALSE(dropped);
 }
 
-TEST_F(EngineTest, FadeTransitionTurnsInputOffUntilItHandsOver) {
+TEST_F(EngineCoreTest, FadeTransitionTurnsInputOffUntilItHandsOver) {
   WeakRef<Scene> first = runScene();
   Scene* second = Scene::create();
   int touches = 0;
@@ -107,7 +107,7 @@ TEST_F(EngineTest, FadeTransitionTurnsInputOffUntilItHandsOver) {
   EXPECT_EQ(touches, 1);
 }
 
-TEST_F(EngineTest, TouchesDuringATransitionAreDropped) {
+TEST_F(EngineCoreTest, TouchesDuringATransitionAreDropped) {
   runScene();
   Scene* second = Scene::create();
   int touches = 0;
@@ -121,7 +121,7 @@ TEST_F(EngineTest, TouchesDuringATransitionAreDropped) {
   EXPECT_EQ(touches, 0);
 }
 
-TEST_F(EngineTest, ASceneReplacedDuringATransitionStillLeavesCleanly) {
+TEST_F(EngineCoreTest, ASceneReplacedDuringATransitionStillLeavesCleanly) {
   Scene* first = runScene();
   ProbeNode* inChild = ProbeNode::create();
   inChild->setName("in");
@@ -139,7 +139,7 @@ TEST_F(EngineTest, ASceneReplacedDuringATransitionStillLeavesCleanly) {
   (void)first;
 }
 
-TEST_F(EngineTest, EndDropsTheSceneAndEverythingScheduled) {
+TEST_F(EngineCoreTest, EndDropsTheSceneAndEverythingScheduled) {
   Scene* scene = runScene();
   WeakRef<Scene> weak = scene;
   int ticks = 0;
@@ -152,7 +152,7 @@ TEST_F(EngineTest, EndDropsTheSceneAndEverythingScheduled) {
   EXPECT_EQ(ticks, 0);
 }
 
-TEST_F(EngineTest, NoBorderDesignResolutionGivesVisibleSizeAndOrigin) {
+TEST_F(EngineCoreTest, NoBorderDesignResolutionGivesVisibleSizeAndOrigin) {
   struct Case {
     const char* name;
     Size frame;
@@ -184,7 +184,7 @@ TEST_F(EngineTest, NoBorderDesignResolutionGivesVisibleSizeAndOrigin) {
   }
 }
 
-TEST_F(EngineTest, ClockIsManualForTests) {
+TEST_F(EngineCoreTest, ClockIsManualForTests) {
   Clock::setManual(1000.0, 5.0);
   EXPECT_EQ(Clock::wallTimeSeconds(), 1000);
   Clock::advance(2.5);
@@ -196,7 +196,7 @@ TEST_F(EngineTest, ClockIsManualForTests) {
   EXPECT_GT(Clock::wallTime(), 1.6e9);
 }
 
-TEST_F(EngineTest, StoppedAnimationRunsNothingAndTheFirstFrameBackCountsZero) {
+TEST_F(EngineCoreTest, StoppedAnimationRunsNothingAndTheFirstFrameBackCountsZero) {
   Scene* scene = runScene();
   std::vector<float> dts;
   bool queued = false;

@@ -13,7 +13,7 @@ namespace enginetest {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-class EngineTest : public ::testing::Test {
+class EngineCoreTest : public ::testing::Test {
  protected:
   void SetUp() override { engine::Director::getInstance()->resetForTests(); }
   void TearDown() override { engine::Director::getInstance()->resetForTests(); }

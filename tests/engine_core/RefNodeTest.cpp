@@ -4,7 +4,7 @@
 #include "EngineFixture.h"
 
 using namespace engine;
-using enginetest::EngineTest;
+using enginetest::EngineCoreTest;
 using enginetest::ProbeNode;
 
 namespace {
@@ -17,7 +17,7 @@ class FailingNode : public Node {
 
 }  // namespace
 
-TEST_F(EngineTest, PoolFreesAnUnownedNodeAtTheEndOfTheFrameAndKeepsAnOwnedOne) {
+TEST_F(EngineCoreTest, PoolFreesAnUnownedNodeAtTheEndOfTheFrameAndKeepsAnOwnedOne) {
   WeakRef<Node> loose = Node::create();
   Node* kept = Node::create();
   kept->retain();
@@ -31,12 +31,12 @@ TEST_F(EngineTest, PoolFreesAnUnownedNodeAtTheEndOfTheFrameAndKeepsAnOwnedOne) {
   EXPECT_FALSE(keptWeak);
 }
 
-TEST_F(EngineTest, FactoryReturnsNullAndFreesTheObjectWhenInitFails) {
+TEST_F(EngineCoreTest, FactoryReturnsNullAndFreesTheObjectWhenInitFails) {
   EXPECT_EQ(FailingNode::create(), nullptr);  // LeakSanitizer catches a leak here
   EXPECT_EQ(AutoreleasePool::getInstance().size(), 0u);
 }
 
-TEST_F(EngineTest, ChildrenSortByZOrderWithInsertionOrderForTies) {
+TEST_F(EngineCoreTest, ChildrenSortByZOrderWithInsertionOrderForTies) {
   Node* parent = Node::create();
   struct Add { const char* name; int z; };
   const Add adds[] = {{"a", 0}, {"b", -1}, {"c", 0}, {"d", 5}, {"e", -1}, {"f", 0}};
@@ -51,7 +51,7 @@ TEST_F(EngineTest, ChildrenSortByZOrderWithInsertionOrderForTies) {
   EXPECT_EQ(order, "becfda");
 }
 
-TEST_F(EngineTest, NameLookupsAndRefusedAdds) {
+TEST_F(EngineCoreTest, NameLookupsAndRefusedAdds) {
   Node* root = Node::create();
   Node* mid = Node::create();
   Node* leaf = Node::create();
@@ -75,7 +75,7 @@ TEST_F(EngineTest, NameLookupsAndRefusedAdds) {
   EXPECT_EQ(mid->getParent(), nullptr);
 }
 
-TEST_F(EngineTest, EnterExitAndCleanupReachTheWholeSubtree) {
+TEST_F(EngineCoreTest, EnterExitAndCleanupReachTheWholeSubtree) {
   Scene* scene = runScene();
   ProbeNode* a = ProbeNode::create();
   ProbeNode* b = ProbeNode::create();
@@ -94,7 +94,7 @@ TEST_F(EngineTest, EnterExitAndCleanupReachTheWholeSubtree) {
   EXPECT_EQ(journal_, (std::vector<std::string>{"a:freed", "b:freed"}));
 }
 
-TEST_F(EngineTest, RemovingWithCleanupStopsActionsAndCallbacksOfDescendants) {
+TEST_F(EngineCoreTest, RemovingWithCleanupStopsActionsAndCallbacksOfDescendants) {
   Scene* scene = runScene();
   Node* parent = Node::create();
   Node* child = Node::create();
@@ -114,7 +114,7 @@ TEST_F(EngineTest, RemovingWithCleanupStopsActionsAndCallbacksOfDescendants) {
   parent->release();
 }
 
-TEST_F(EngineTest, CoordinateConversionFollowsPositionAnchorScaleAndRotation) {
+TEST_F(EngineCoreTest, CoordinateConversionFollowsPositionAnchorScaleAndRotation) {
   struct Case {
     const char* name;
     Vec2 parentPos;
@@ -149,7 +149,7 @@ TEST_F(EngineTest, CoordinateConversionFollowsPositionAnchorScaleAndRotation) {
   }
 }
 
-TEST_F(EngineTest, OpacityAndColourCascadeOnlyWhenAsked) {
+TEST_F(EngineCoreTest, OpacityAndColourCascadeOnlyWhenAsked) {
   Node* parent = Node::create();
   Node* child = Node::create();
   parent->addChild(child);
@@ -167,7 +167,7 @@ TEST_F(EngineTest, OpacityAndColourCascadeOnlyWhenAsked) {
   EXPECT_EQ(child->getDisplayedColor(), Color3B::WHITE);
 }
 
-TEST_F(EngineTest, BoundingBoxIsInParentSpace) {
+TEST_F(EngineCoreTest, BoundingBoxIsInParentSpace) {
   Node* node = Node::create();
   node->setContentSize(Size(40, 20));
   node->setAnchorPoint(Vec2::ANCHOR_MIDDLE);

@@ -4,7 +4,7 @@
 #include "EngineFixture.h"
 
 using namespace engine;
-using enginetest::EngineTest;
+using enginetest::EngineCoreTest;
 using enginetest::kFrame;
 using enginetest::ProbeNode;
 
@@ -31,7 +31,7 @@ class DropNode : public Node {
 
 }  // namespace
 
-TEST_F(EngineTest, OneFrameRunsSceneSwitchQueueUpdatesTimersActionsDrawThenPool) {
+TEST_F(EngineCoreTest, OneFrameRunsSceneSwitchQueueUpdatesTimersActionsDrawThenPool) {
   director()->setRenderer(std::make_unique<RecordingRenderer>(&journal_));
   auto* next = Scene::create();
   ProbeNode* node = ProbeNode::create();
@@ -51,7 +51,7 @@ TEST_F(EngineTest, OneFrameRunsSceneSwitchQueueUpdatesTimersActionsDrawThenPool)
   EXPECT_EQ(journal_, (std::vector<std::string>{"n:enter", "queue", "update", "timer", "action", "draw", "pool"}));
 }
 
-TEST_F(EngineTest, IntervalTimersKeepLeftOverTimeAndHonourDelayAndRepeat) {
+TEST_F(EngineCoreTest, IntervalTimersKeepLeftOverTimeAndHonourDelayAndRepeat) {
   struct Case {
     const char* name;
     float interval;
@@ -77,7 +77,7 @@ TEST_F(EngineTest, IntervalTimersKeepLeftOverTimeAndHonourDelayAndRepeat) {
   }
 }
 
-TEST_F(EngineTest, UnscheduleByKeyAndAllFromInsideACallback) {
+TEST_F(EngineCoreTest, UnscheduleByKeyAndAllFromInsideACallback) {
   Scene* scene = runScene();
   int a = 0, b = 0;
   scene->schedule([&](float) {
@@ -93,7 +93,7 @@ TEST_F(EngineTest, UnscheduleByKeyAndAllFromInsideACallback) {
   EXPECT_FALSE(scene->isScheduled("b"));
 }
 
-TEST_F(EngineTest, CallbacksOfANodeOffStageWaitUntilItEnters) {
+TEST_F(EngineCoreTest, CallbacksOfANodeOffStageWaitUntilItEnters) {
   Scene* scene = runScene();
   Node* node = Node::create();
   node->retain();
@@ -110,7 +110,7 @@ TEST_F(EngineTest, CallbacksOfANodeOffStageWaitUntilItEnters) {
   node->release();
 }
 
-TEST_F(EngineTest, GameThreadQueueKeepsArrivalOrderFromSeveralThreads) {
+TEST_F(EngineCoreTest, GameThreadQueueKeepsArrivalOrderFromSeveralThreads) {
   Scheduler* scheduler = director()->getScheduler();
   constexpr int kThreads = 4, kEach = 500;
   std::vector<std::pair<int, int>> seen;  // touched on the game thread only
@@ -128,7 +128,7 @@ TEST_F(EngineTest, GameThreadQueueKeepsArrivalOrderFromSeveralThreads) {
   for (const auto& [t, i] : seen) EXPECT_EQ(i, next[t]++);
 }
 
-TEST_F(EngineTest, AFunctionPostedWhileTheQueueRunsWaitsForTheNextFrame) {
+TEST_F(EngineCoreTest, AFunctionPostedWhileTheQueueRunsWaitsForTheNextFrame) {
   Scheduler* scheduler = director()->getScheduler();
   std::vector<int> order;
   scheduler->performFunctionInGameThread([&] {
@@ -142,7 +142,7 @@ TEST_F(EngineTest, AFunctionPostedWhileTheQueueRunsWaitsForTheNextFrame) {
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }
 
-TEST_F(EngineTest, ANodeMayRemoveItselfInItsUpdateAndInItsTimer) {
+TEST_F(EngineCoreTest, ANodeMayRemoveItselfInItsUpdateAndInItsTimer) {
   Scene* scene = runScene();
   for (const bool inTimer : {false, true}) {
     SCOPED_TRACE(inTimer ? "timer" : "update");
@@ -168,7 +168,7 @@ TEST_F(EngineTest, ANodeMayRemoveItselfInItsUpdateAndInItsTimer) {
   }
 }
 
-TEST_F(EngineTest, APostedResultForANodeThatHasGoneIsDropped) {
+TEST_F(EngineCoreTest, APostedResultForANodeThatHasGoneIsDropped) {
   Scene* scene = runScene();
   Node* popup = Node::create();
   scene->addChild(popup);

@@ -2,7 +2,7 @@
 #include "EngineFixture.h"
 
 using namespace engine;
-using enginetest::EngineTest;
+using enginetest::EngineCoreTest;
 
 namespace {
 
@@ -35,7 +35,7 @@ void tap(const Vec2& p) { Director::getInstance()->getEventDispatcher()->tap(p);
 
 }  // namespace
 
-TEST_F(EngineTest, TouchRoutingTable) {
+TEST_F(EngineCoreTest, TouchRoutingTable) {
   struct Case {
     const char* name;
     std::function<void(Scene*, std::vector<std::string>*)> build;
@@ -126,7 +126,7 @@ TEST_F(EngineTest, TouchRoutingTable) {
   }
 }
 
-TEST_F(EngineTest, MovedAndEndedGoToTheListenerThatTookTheTouchEvenIfItWasHidden) {
+TEST_F(EngineCoreTest, MovedAndEndedGoToTheListenerThatTookTheTouchEvenIfItWasHidden) {
   Scene* scene = runScene();
   std::vector<std::string> log;
   Node* a = addButton(scene, "a", 0, Rect(0, 0, 100, 100), &log);
@@ -140,7 +140,7 @@ TEST_F(EngineTest, MovedAndEndedGoToTheListenerThatTookTheTouchEvenIfItWasHidden
   EXPECT_EQ(log, (std::vector<std::string>{"a:began", "a:moved", "a:cancelled"}));
 }
 
-TEST_F(EngineTest, AButtonMayRemoveItsNodeInsideItsTouchHandler) {
+TEST_F(EngineCoreTest, AButtonMayRemoveItsNodeInsideItsTouchHandler) {
   Scene* scene = runScene();
   Node* button = Node::create();
   scene->addChild(button);
@@ -158,7 +158,7 @@ TEST_F(EngineTest, AButtonMayRemoveItsNodeInsideItsTouchHandler) {
   tap(Vec2(1, 1));  // the listener went with its node
 }
 
-TEST_F(EngineTest, NodesOffStageTakeNoTouchesAndTheBackKeyReachesListeners) {
+TEST_F(EngineCoreTest, NodesOffStageTakeNoTouchesAndTheBackKeyReachesListeners) {
   Scene* scene = runScene();
   std::vector<std::string> log;
   Node* offStage = Node::create();
@@ -176,7 +176,7 @@ TEST_F(EngineTest, NodesOffStageTakeNoTouchesAndTheBackKeyReachesListeners) {
   EXPECT_EQ(keys, (std::vector<KeyCode>{KeyCode::KEY_BACK}));
 }
 
-TEST_F(EngineTest, AHandlerThatClosesAPopupKeepsTheTouchFromTheNodesBelowIt) {
+TEST_F(EngineCoreTest, AHandlerThatClosesAPopupKeepsTheTouchFromTheNodesBelowIt) {
   Scene* scene = runScene();
   std::vector<std::string> log;
   Node* popup = Node::create();

@@ -9,7 +9,7 @@
 
 using namespace engine;
 
-TEST(Value, ConversionsTable) {
+TEST(CoreValue, ConversionsTable) {
   struct Case {
     const char* name;
     Value v;
@@ -44,7 +44,7 @@ TEST(Value, ConversionsTable) {
   }
 }
 
-TEST(Value, ContainersCopyDeeplyAndWrongTypesGiveEmpty) {
+TEST(CoreValue, ContainersCopyDeeplyAndWrongTypesGiveEmpty) {
   ValueMap inner{{"k", Value(1)}};
   Value a(ValueMap{{"inner", Value(inner)}, {"list", Value(ValueVector{Value(1), Value("x")})}});
   Value b = a;
@@ -58,7 +58,7 @@ TEST(Value, ContainersCopyDeeplyAndWrongTypesGiveEmpty) {
   EXPECT_EQ(intKeys.asIntKeyMap().at(5).asString(), "five");
 }
 
-TEST(Plist, ReadsASmallSpriteSheet) {
+TEST(CorePlist, ReadsASmallSpriteSheet) {
   const std::string sheet = R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
 <plist version="1.0">
@@ -104,7 +104,7 @@ TEST(Plist, ReadsASmallSpriteSheet) {
   EXPECT_EQ(list[2].getType(), Value::Type::MAP);
 }
 
-TEST(Plist, BadInputGivesEmptyAndOneLogLine) {
+TEST(CorePlist, BadInputGivesEmptyAndOneLogLine) {
   struct Case {
     const char* name;
     const char* text;
