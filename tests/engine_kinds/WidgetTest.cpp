@@ -4,6 +4,7 @@
 #include "engine/scene/EventDispatcher.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
+#include "engine/ui/EditBox.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/LoadingBar.h"
@@ -329,6 +330,43 @@ TEST_F(WidgetTest, DraggingAListItemScrollsAndCancelsItsClick) {
   touch(Phase::BEGAN, 20, 110);
   touch(Phase::ENDED, 20, 110);
   EXPECT_EQ(clicks, 1);
+}
+
+struct RecordingDelegate : EditBoxDelegate {
+  std::vector<std::string> calls;
+  void editBoxEditingDidBegin(EditBox*) override { calls.push_back("began"); }
+  void editBoxEditingDidEndWithAction(EditBox*, EditBoxEndAction) override { calls.push_back("ended"); }
+  void editBoxTextChanged(EditBox*, const std::string& text) override { calls.push_back("changed:" + text); }
+  void editBoxReturn(EditBox* box) override { calls.push_back("return:" + box->getText()); }
+};
+
+TEST_F(WidgetTest, EditBoxTellsItsDelegateAndKeepsToOneLineAndItsLength) {
+  EditBox* box = EditBox::create(Size(200, 40), "gs/tile.png", TextureResType::PLIST);
+  ASSERT_NE(box, nullptr);
+  box->setPosition(300, 300);
+  box->setPlaceHolder("STR_NAME");
+  box->setMaxLength(5);
+  box->setInputMode(EditBox::InputMode::SINGLE_LINE);
+  RecordingDelegate delegate;
+  box->setDelegate(&delegate);
+  scene_->addChild(box);
+  EXPECT_TRUE(box->getPlaceholderLabel()->isVisible());
+
+  const std::string duc = "\xC4\x90\xE1\xBB\xA9" "c";  // three letters, five bytes
+  box->insertText("ignored");                            // not editing yet
+  touch(Phase::BEGAN, 300, 300);
+  touch(Phase::ENDED, 300, 300);
+  EXPECT_TRUE(box->isEditing());
+  box->insertText(duc + "\nd");  // the newline is dropped
+  box->insertText("efgh");       // only one more letter fits
+  box->deleteBackward();
+  box->sendReturn();
+  EXPECT_FALSE(box->isEditing());
+  EXPECT_EQ(delegate.calls, (std::vector<std::string>{"began", "changed:" + duc + "d", "changed:" + duc + "de",
+                                                       "changed:" + duc + "d", "return:" + duc + "d", "ended"}));
+  EXPECT_FALSE(box->getPlaceholderLabel()->isVisible());
+  EXPECT_EQ(box->getTextLabel()->getStringLength(), 4);
+  EXPECT_EQ(EditBox::create(Size(10, 10), "gs/none.png", TextureResType::PLIST), nullptr);
 }
 
 }  // namespace
