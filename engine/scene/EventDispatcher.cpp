@@ -141,7 +141,13 @@ bool EventDispatcher::dispatchTouch(TouchPhase phase, const Vec2& worldPoint, in
   auto known = std::find_if(touches_.begin(), touches_.end(), [id](const Touch& t) { return t.id_ == id; });
   Touch touch;
   if (phase == TouchPhase::BEGAN) {
+    // A touch id that began again without ending: forget every old claim on it.
     if (known != touches_.end()) touches_.erase(known);
+    for (EventListener* l : listeners_) {
+      if (auto* t = dynamic_cast<EventListenerTouchOneByOne*>(l)) {
+        t->claimed_.erase(std::remove(t->claimed_.begin(), t->claimed_.end(), id), t->claimed_.end());
+      }
+    }
     touch.id_ = id;
     touch.location_ = touch.previous_ = touch.start_ = worldPoint;
     touches_.push_back(touch);
@@ -162,7 +168,6 @@ bool EventDispatcher::dispatchTouch(TouchPhase phase, const Vec2& worldPoint, in
     event.currentTarget_ = node.get();
     auto claimed = std::find(l->claimed_.begin(), l->claimed_.end(), id);
     if (phase == TouchPhase::BEGAN) {
-      if (claimed != l->claimed_.end()) l->claimed_.erase(claimed);
       if (!l->onTouchBegan || !l->onTouchBegan(&touch, &event)) continue;
       l->claimed_.push_back(id);
       taken = true;

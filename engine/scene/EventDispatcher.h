@@ -19,6 +19,7 @@ namespace engine {
 
 class Node;
 
+// Handed to listeners for the length of one call; copy what must be kept.
 class Touch {
  public:
   int getID() const { return id_; }

@@ -140,6 +140,19 @@ TEST_F(EngineCoreTest, MovedAndEndedGoToTheListenerThatTookTheTouchEvenIfItWasHi
   EXPECT_EQ(log, (std::vector<std::string>{"a:began", "a:moved", "a:cancelled"}));
 }
 
+TEST_F(EngineCoreTest, ATouchIdThatBeginsAgainDropsTheOldClaim) {
+  Scene* scene = runScene();
+  std::vector<std::string> log;
+  Node* a = addButton(scene, "a", 0, Rect(0, 0, 100, 100), &log);
+  addButton(scene, "b", 0, Rect(200, 0, 100, 100), &log);
+  EventDispatcher* d = director()->getEventDispatcher();
+  d->dispatchTouch(Phase::BEGAN, Vec2(50, 50), 3);
+  a->setVisible(false);  // its ended never comes
+  d->dispatchTouch(Phase::BEGAN, Vec2(250, 50), 3);
+  d->dispatchTouch(Phase::MOVED, Vec2(260, 50), 3);
+  EXPECT_EQ(log, (std::vector<std::string>{"a:began", "b:began", "b:moved"}));
+}
+
 TEST_F(EngineCoreTest, AButtonMayRemoveItsNodeInsideItsTouchHandler) {
   Scene* scene = runScene();
   Node* button = Node::create();
