@@ -44,26 +44,26 @@ class ActionEase : public ActionInterval {
   float param_ = 0.0f;  // rate or period
 };
 
-#define ENGINE_EASE_CLASS(Name, Curve)                                 \
-  class Name : public ActionEase {                                     \
-   public:                                                             \
-    static Name* create(ActionInterval* action);                       \
-    Name* clone() const override { return create(inner_->clone()); }   \
-                                                                       \
-   protected:                                                          \
-    Name() = default;                                                  \
-    float ease(float t) const override { return tween::Curve(t); }     \
+#define ENGINE_EASE_CLASS(Name, Curve)                               \
+  class Name : public ActionEase {                                   \
+   public:                                                           \
+    static Name* create(ActionInterval* action);                     \
+    Name* clone() const override { return create(inner_->clone()); } \
+                                                                     \
+   protected:                                                        \
+    Name() = default;                                                \
+    float ease(float t) const override { return tween::Curve(t); }   \
   };
 
-#define ENGINE_EASE_CLASS_PARAM(Name, Curve, Default)                              \
-  class Name : public ActionEase {                                                 \
-   public:                                                                         \
-    static Name* create(ActionInterval* action, float param = Default);            \
-    Name* clone() const override { return create(inner_->clone(), param_); }       \
-                                                                                   \
-   protected:                                                                      \
-    Name() = default;                                                              \
-    float ease(float t) const override { return tween::Curve(t, param_); }         \
+#define ENGINE_EASE_CLASS_PARAM(Name, Curve, Default)                        \
+  class Name : public ActionEase {                                           \
+   public:                                                                   \
+    static Name* create(ActionInterval* action, float param = Default);      \
+    Name* clone() const override { return create(inner_->clone(), param_); } \
+                                                                             \
+   protected:                                                                \
+    Name() = default;                                                        \
+    float ease(float t) const override { return tween::Curve(t, param_); }   \
   };
 
 // With a rate (the exponent).

@@ -189,7 +189,8 @@ void Repeat::update(float t) {
     return;
   }
   const double now = static_cast<double>(t) * duration_;
-  while (roundsDone_ < times_ && target_ != nullptr && now + kEps >= (roundsDone_ + 1) * length) finishRound();
+  while (roundsDone_ < times_ && target_ != nullptr && now + kEps >= (roundsDone_ + 1) * length)
+    finishRound();
   if (roundsDone_ >= times_ || target_ == nullptr) return;
   inner_->update(static_cast<float>(std::clamp((now - roundsDone_ * length) / length, 0.0, 1.0)));
 }
@@ -435,7 +436,8 @@ void TintTo::update(float t) {
     target_->setColor(to_);
     return;
   }
-  target_->setColor(Color3B(lerpByte(from_.r, to_.r, t), lerpByte(from_.g, to_.g, t), lerpByte(from_.b, to_.b, t)));
+  target_->setColor(
+      Color3B(lerpByte(from_.r, to_.r, t), lerpByte(from_.g, to_.g, t), lerpByte(from_.b, to_.b, t)));
 }
 
 // ---- jumps ----
@@ -513,8 +515,10 @@ void BezierBy::update(float t) {
     target_->setPosition(start_ + config_.endPosition);
     return;
   }
-  const float x = bezierAt(0.0f, config_.controlPoint_1.x, config_.controlPoint_2.x, config_.endPosition.x, t);
-  const float y = bezierAt(0.0f, config_.controlPoint_1.y, config_.controlPoint_2.y, config_.endPosition.y, t);
+  const float x =
+      bezierAt(0.0f, config_.controlPoint_1.x, config_.controlPoint_2.x, config_.endPosition.x, t);
+  const float y =
+      bezierAt(0.0f, config_.controlPoint_1.y, config_.controlPoint_2.y, config_.endPosition.y, t);
   target_->setPosition(start_ + Vec2(x, y));
 }
 

@@ -127,8 +127,8 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
 std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
   const Element* element = find(target);
   if (element == nullptr) return 0;
-  return static_cast<std::size_t>(
-      std::count_if(element->actions.begin(), element->actions.end(), [](Action* a) { return a != nullptr; }));
+  return static_cast<std::size_t>(std::count_if(element->actions.begin(), element->actions.end(),
+                                                [](Action* a) { return a != nullptr; }));
 }
 
 void ActionManager::pauseTarget(Node* target) {
@@ -174,4 +174,3 @@ void ActionManager::compact() {
 }
 
 }  // namespace engine
-

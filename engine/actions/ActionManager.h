@@ -39,7 +39,7 @@ class ActionManager {
  private:
   struct Busy;
   struct Element {
-    Node* target = nullptr;  // null once the element is dead
+    Node* target = nullptr;        // null once the element is dead
     std::vector<Action*> actions;  // null slots are removed actions awaiting compaction
     bool paused = false;
   };

@@ -34,7 +34,8 @@ ValueMap readDict(const tinyxml2::XMLElement* dict) {
 
 ValueVector readArray(const tinyxml2::XMLElement* array) {
   ValueVector vector;
-  for (const tinyxml2::XMLElement* child = array->FirstChildElement(); child; child = child->NextSiblingElement()) {
+  for (const tinyxml2::XMLElement* child = array->FirstChildElement(); child;
+       child = child->NextSiblingElement()) {
     vector.push_back(readElement(child));
   }
   return vector;

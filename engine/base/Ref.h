@@ -67,10 +67,10 @@ T* initOrNull(T* object, bool ok) {
 }
 
 // Declares `static T* create()` calling the virtual `bool init()`.
-#define ENGINE_CREATE_FUNC(T)                          \
-  static T* create() {                                 \
-    T* object = new (std::nothrow) T();                \
-    if (object == nullptr) return nullptr;             \
+#define ENGINE_CREATE_FUNC(T)                            \
+  static T* create() {                                   \
+    T* object = new (std::nothrow) T();                  \
+    if (object == nullptr) return nullptr;               \
     return ::engine::initOrNull(object, object->init()); \
   }
 

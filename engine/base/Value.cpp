@@ -19,7 +19,8 @@ Value::Value(const char* v) : type_(Type::STRING), string_(v ? v : "") {}
 Value::Value(std::string v) : type_(Type::STRING), string_(std::move(v)) {}
 Value::Value(ValueVector v) : type_(Type::VECTOR), vector_(std::make_unique<ValueVector>(std::move(v))) {}
 Value::Value(ValueMap v) : type_(Type::MAP), map_(std::make_unique<ValueMap>(std::move(v))) {}
-Value::Value(ValueMapIntKey v) : type_(Type::INT_KEY_MAP), intMap_(std::make_unique<ValueMapIntKey>(std::move(v))) {}
+Value::Value(ValueMapIntKey v)
+    : type_(Type::INT_KEY_MAP), intMap_(std::make_unique<ValueMapIntKey>(std::move(v))) {}
 
 Value::Value(const Value& other) { copyFrom(other); }
 
@@ -88,24 +89,37 @@ bool Value::isNumber() const {
 
 double Value::asDouble() const {
   switch (type_) {
-    case Type::BYTE: return scalar_.byteVal;
-    case Type::INTEGER: return scalar_.intVal;
-    case Type::UNSIGNED: return scalar_.unsignedVal;
-    case Type::FLOAT: return scalar_.floatVal;
-    case Type::DOUBLE: return scalar_.doubleVal;
-    case Type::BOOLEAN: return scalar_.boolVal ? 1.0 : 0.0;
-    case Type::STRING: return std::strtod(string_.c_str(), nullptr);
-    default: return 0.0;
+    case Type::BYTE:
+      return scalar_.byteVal;
+    case Type::INTEGER:
+      return scalar_.intVal;
+    case Type::UNSIGNED:
+      return scalar_.unsignedVal;
+    case Type::FLOAT:
+      return scalar_.floatVal;
+    case Type::DOUBLE:
+      return scalar_.doubleVal;
+    case Type::BOOLEAN:
+      return scalar_.boolVal ? 1.0 : 0.0;
+    case Type::STRING:
+      return std::strtod(string_.c_str(), nullptr);
+    default:
+      return 0.0;
   }
 }
 
-float Value::asFloat() const { return type_ == Type::FLOAT ? scalar_.floatVal : static_cast<float>(asDouble()); }
+float Value::asFloat() const {
+  return type_ == Type::FLOAT ? scalar_.floatVal : static_cast<float>(asDouble());
+}
 
 int Value::asInt() const {
   switch (type_) {
-    case Type::INTEGER: return scalar_.intVal;
-    case Type::STRING: return static_cast<int>(std::strtol(string_.c_str(), nullptr, 10));
-    case Type::UNSIGNED: return static_cast<int>(scalar_.unsignedVal);
+    case Type::INTEGER:
+      return scalar_.intVal;
+    case Type::STRING:
+      return static_cast<int>(std::strtol(string_.c_str(), nullptr, 10));
+    case Type::UNSIGNED:
+      return static_cast<int>(scalar_.unsignedVal);
     default: {
       const double d = asDouble();
       // NaN and out-of-range doubles would be undefined to convert.
@@ -119,9 +133,12 @@ int Value::asInt() const {
 
 unsigned Value::asUnsignedInt() const {
   switch (type_) {
-    case Type::UNSIGNED: return scalar_.unsignedVal;
-    case Type::INTEGER: return static_cast<unsigned>(scalar_.intVal);
-    case Type::STRING: return static_cast<unsigned>(std::strtoul(string_.c_str(), nullptr, 10));
+    case Type::UNSIGNED:
+      return scalar_.unsignedVal;
+    case Type::INTEGER:
+      return static_cast<unsigned>(scalar_.intVal);
+    case Type::STRING:
+      return static_cast<unsigned>(std::strtoul(string_.c_str(), nullptr, 10));
     default: {
       const double d = asDouble();
       if (std::isnan(d) || d <= 0.0) return 0;
@@ -138,23 +155,39 @@ unsigned char Value::asByte() const {
 
 bool Value::asBool() const {
   switch (type_) {
-    case Type::BOOLEAN: return scalar_.boolVal;
-    case Type::STRING: return !(string_.empty() || string_ == "0" || string_ == "false");
-    default: return asDouble() != 0.0;
+    case Type::BOOLEAN:
+      return scalar_.boolVal;
+    case Type::STRING:
+      return !(string_.empty() || string_ == "0" || string_ == "false");
+    default:
+      return asDouble() != 0.0;
   }
 }
 
 std::string Value::asString() const {
   std::ostringstream out;
   switch (type_) {
-    case Type::STRING: return string_;
-    case Type::BOOLEAN: return scalar_.boolVal ? "true" : "false";
-    case Type::BYTE: out << static_cast<int>(scalar_.byteVal); break;
-    case Type::INTEGER: out << scalar_.intVal; break;
-    case Type::UNSIGNED: out << scalar_.unsignedVal; break;
-    case Type::FLOAT: out << scalar_.floatVal; break;
-    case Type::DOUBLE: out << scalar_.doubleVal; break;
-    default: return "";
+    case Type::STRING:
+      return string_;
+    case Type::BOOLEAN:
+      return scalar_.boolVal ? "true" : "false";
+    case Type::BYTE:
+      out << static_cast<int>(scalar_.byteVal);
+      break;
+    case Type::INTEGER:
+      out << scalar_.intVal;
+      break;
+    case Type::UNSIGNED:
+      out << scalar_.unsignedVal;
+      break;
+    case Type::FLOAT:
+      out << scalar_.floatVal;
+      break;
+    case Type::DOUBLE:
+      out << scalar_.doubleVal;
+      break;
+    default:
+      return "";
   }
   return out.str();
 }
@@ -188,17 +221,28 @@ ValueMapIntKey& Value::asIntKeyMap() {
 bool Value::operator==(const Value& other) const {
   if (type_ != other.type_) return false;
   switch (type_) {
-    case Type::NONE: return true;
-    case Type::BYTE: return scalar_.byteVal == other.scalar_.byteVal;
-    case Type::INTEGER: return scalar_.intVal == other.scalar_.intVal;
-    case Type::UNSIGNED: return scalar_.unsignedVal == other.scalar_.unsignedVal;
-    case Type::FLOAT: return scalar_.floatVal == other.scalar_.floatVal;
-    case Type::DOUBLE: return scalar_.doubleVal == other.scalar_.doubleVal;
-    case Type::BOOLEAN: return scalar_.boolVal == other.scalar_.boolVal;
-    case Type::STRING: return string_ == other.string_;
-    case Type::VECTOR: return *vector_ == *other.vector_;
-    case Type::MAP: return *map_ == *other.map_;
-    case Type::INT_KEY_MAP: return *intMap_ == *other.intMap_;
+    case Type::NONE:
+      return true;
+    case Type::BYTE:
+      return scalar_.byteVal == other.scalar_.byteVal;
+    case Type::INTEGER:
+      return scalar_.intVal == other.scalar_.intVal;
+    case Type::UNSIGNED:
+      return scalar_.unsignedVal == other.scalar_.unsignedVal;
+    case Type::FLOAT:
+      return scalar_.floatVal == other.scalar_.floatVal;
+    case Type::DOUBLE:
+      return scalar_.doubleVal == other.scalar_.doubleVal;
+    case Type::BOOLEAN:
+      return scalar_.boolVal == other.scalar_.boolVal;
+    case Type::STRING:
+      return string_ == other.string_;
+    case Type::VECTOR:
+      return *vector_ == *other.vector_;
+    case Type::MAP:
+      return *map_ == *other.map_;
+    case Type::INT_KEY_MAP:
+      return *intMap_ == *other.intMap_;
   }
   return false;
 }

@@ -84,14 +84,15 @@ std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(bool touch,
   if (Scene* scene = Director::getInstance()->getRunningScene()) {
     std::vector<Node*> order;
     collectDrawOrder(scene, order);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Node* a, const Node* b) { return a->getGlobalZOrder() < b->getGlobalZOrder(); });
+    std::stable_sort(order.begin(), order.end(), [](const Node* a, const Node* b) {
+      return a->getGlobalZOrder() < b->getGlobalZOrder();
+    });
     for (std::size_t i = 0; i < order.size(); ++i) drawIndex[order[i]] = i;
   }
   struct Entry {
     EventListener* listener;
-    int band;             // 0 fixed negative, 1 nodes, 2 fixed positive
-    long key;             // ascending within the band
+    int band;  // 0 fixed negative, 1 nodes, 2 fixed positive
+    long key;  // ascending within the band
   };
   std::vector<Entry> entries;
   for (EventListener* l : listeners_) {

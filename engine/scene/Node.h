@@ -190,14 +190,14 @@ class Node : public Ref {
   void unschedule(const std::string& key);
   void unscheduleAllCallbacks();  // timers and the update
   bool isScheduled(const std::string& key) const;
-  void pause();   // callbacks and actions
+  void pause();  // callbacks and actions
   void resume();
 
   // ---- actions ----
   // Starts the action now; it waits while the node is off stage. Returns the action.
   Action* runAction(Action* action);
   void stopAction(Action* action);
-  void stopActionByTag(int tag);      // the first with the tag
+  void stopActionByTag(int tag);  // the first with the tag
   void stopAllActionsByTag(int tag);
   void stopAllActions();
   Action* getActionByTag(int tag) const;

@@ -62,7 +62,8 @@ void Scheduler::unscheduleAllForTarget(void* target) {
   for (const auto& e : updates_) {
     if (e->target == target) e->removed = true;
   }
-  pausedTargets_.erase(std::remove(pausedTargets_.begin(), pausedTargets_.end(), target), pausedTargets_.end());
+  pausedTargets_.erase(std::remove(pausedTargets_.begin(), pausedTargets_.end(), target),
+                       pausedTargets_.end());
   if (!updating_) purgeRemoved();
 }
 
@@ -90,7 +91,8 @@ void Scheduler::resumeTarget(void* target) {
   for (const auto& e : updates_) {
     if (e->target == target) e->paused = false;
   }
-  pausedTargets_.erase(std::remove(pausedTargets_.begin(), pausedTargets_.end(), target), pausedTargets_.end());
+  pausedTargets_.erase(std::remove(pausedTargets_.begin(), pausedTargets_.end(), target),
+                       pausedTargets_.end());
 }
 
 bool Scheduler::isTargetPaused(const void* target) const {

@@ -29,16 +29,25 @@ TEST_F(EngineCoreTest, InstantActionsInASequenceFireOnTheFrameTimeReachesThem) {
   };
   const Case cases[] = {
       {"call alone", [](auto fn) { return CallFunc::create(fn); }, 1},
-      {"1 s delay then call", [](auto fn) { return Sequence::create(DelayTime::create(1.0f), CallFunc::create(fn), nullptr); }, 61},
-      {"two delays then call", [](auto fn) { return Sequence::create(DelayTime::create(0.25f), DelayTime::create(0.25f), CallFunc::create(fn)); }, 31},
+      {"1 s delay then call",
+       [](auto fn) { return Sequence::create(DelayTime::create(1.0f), CallFunc::create(fn), nullptr); }, 61},
+      {"two delays then call",
+       [](auto fn) {
+         return Sequence::create(DelayTime::create(0.25f), DelayTime::create(0.25f), CallFunc::create(fn));
+       },
+       31},
       {"call inside spawn after delay",
-       [](auto fn) { return Sequence::create(DelayTime::create(0.5f), Spawn::create(CallFunc::create(fn), MoveBy::create(1.0f, Vec2(1, 0)))); }, 31},
+       [](auto fn) {
+         return Sequence::create(DelayTime::create(0.5f),
+                                 Spawn::create(CallFunc::create(fn), MoveBy::create(1.0f, Vec2(1, 0))));
+       },
+       31},
       {"repeat of delay+call, third round",
        [](auto fn) {
          auto count = std::make_shared<int>(0);
          return Repeat::create(Sequence::create(DelayTime::create(0.5f), CallFunc::create([fn, count] {
-                                 if (++*count == 3) fn();
-                               })),
+                                                  if (++*count == 3) fn();
+                                                })),
                                3);
        },
        91},
@@ -60,11 +69,15 @@ TEST_F(EngineCoreTest, CompositeDurations) {
     float duration;
   };
   const Case cases[] = {
-      {"sequence adds", Sequence::create(MoveBy::create(0.5f, Vec2()), DelayTime::create(0.25f), CallFunc::create(nullptr)), 0.75f},
+      {"sequence adds",
+       Sequence::create(MoveBy::create(0.5f, Vec2()), DelayTime::create(0.25f), CallFunc::create(nullptr)),
+       0.75f},
       {"spawn takes the longest", Spawn::create(FadeOut::create(0.55f), MoveTo::create(0.5f, Vec2())), 0.55f},
       {"repeat multiplies", Repeat::create(RotateBy::create(0.5f, 10), 3), 1.5f},
       {"ease keeps the inner", EaseBackOut::create(ScaleTo::create(0.25f, 2)), 0.25f},
-      {"nested", Sequence::create(Spawn::create(DelayTime::create(1), DelayTime::create(2)), DelayTime::create(0.5f)), 2.5f},
+      {"nested",
+       Sequence::create(Spawn::create(DelayTime::create(1), DelayTime::create(2)), DelayTime::create(0.5f)),
+       2.5f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -89,16 +102,23 @@ TEST_F(EngineCoreTest, IntervalActionsEndExactlyInTheirEndState) {
        [](Node* n) { return n->getScaleX() == 1.02f && n->getScaleY() == 0.9f; }},
       {"elastic out on a move", [] { return EaseElasticOut::create(MoveTo::create(0.4f, Vec2(3, 4)), 0.3f); },
        [](Node* n) { return n->getPosition() == Vec2(3, 4); }},
-      {"exponential in (curve ends short of 1)", [] { return EaseExponentialIn::create(MoveTo::create(0.4f, Vec2(3, 4))); },
+      {"exponential in (curve ends short of 1)",
+       [] { return EaseExponentialIn::create(MoveTo::create(0.4f, Vec2(3, 4))); },
        [](Node* n) { return n->getPosition() == Vec2(3, 4); }},
-      {"rotate by 720 then -720", [] { return Sequence::create(RotateBy::create(0.5f, 720), RotateBy::create(0.5f, -720)); },
+      {"rotate by 720 then -720",
+       [] { return Sequence::create(RotateBy::create(0.5f, 720), RotateBy::create(0.5f, -720)); },
        [](Node* n) { return n->getRotation() == 0.0f; }},
-      {"rotate to the short way", [] { return RotateTo::create(1.0f, -25.0f); }, [](Node* n) { return n->getRotation() == -25.0f; }},
+      {"rotate to the short way", [] { return RotateTo::create(1.0f, -25.0f); },
+       [](Node* n) { return n->getRotation() == -25.0f; }},
       {"fade out", [] { return FadeOut::create(0.55f); }, [](Node* n) { return n->getOpacity() == 0; }},
-      {"tint", [] { return TintTo::create(0.2f, 10, 20, 30); }, [](Node* n) { return n->getColor() == Color3B(10, 20, 30); }},
+      {"tint", [] { return TintTo::create(0.2f, 10, 20, 30); },
+       [](Node* n) { return n->getColor() == Color3B(10, 20, 30); }},
       {"jump by", [] { return JumpBy::create(0.5f, Vec2(5, 0), 30, 2); },
        [](Node* n) { return n->getPosition() == Vec2(15, 20); }},
-      {"bezier to", [] { return BezierTo::create(0.5f, BezierConfig{Vec2(7, 8), Vec2(100, 0), Vec2(0, 100)}); },
+      {"bezier to",
+       [] {
+         return BezierTo::create(0.5f, BezierConfig{Vec2(7, 8), Vec2(100, 0), Vec2(0, 100)});
+       },
        [](Node* n) { return n->getPosition() == Vec2(7, 8); }},
       {"in-out with rate 3", [] { return EaseInOut::create(RotateBy::create(2.0f, -37.0f), 3.0f); },
        [](Node* n) { return n->getRotation() == -37.0f; }},
@@ -221,7 +241,10 @@ TEST_F(EngineCoreTest, ANodeMayRemoveItselfFromItsOwnActionCallback) {
   };
   const Case cases[] = {
       {"remove self, then a call that must not run",
-       [](Node*, int* calls) { return Sequence::create(RemoveSelf::create(), CallFunc::create([calls] { ++*calls; })); }, 0},
+       [](Node*, int* calls) {
+         return Sequence::create(RemoveSelf::create(), CallFunc::create([calls] { ++*calls; }));
+       },
+       0},
       {"call removes the node, then nothing more",
        [](Node* n, int* calls) {
          return Sequence::create(CallFunc::create([n, calls] {
@@ -233,13 +256,15 @@ TEST_F(EngineCoreTest, ANodeMayRemoveItselfFromItsOwnActionCallback) {
        1},
       {"call inside repeat forever removes the node",
        [](Node*, int* calls) {
-         return RepeatForever::create(Sequence::create(DelayTime::create(0.1f), CallFuncN::create([calls](Node* self) {
-           ++*calls;
-           self->removeFromParent();
-         })));
+         return RepeatForever::create(
+             Sequence::create(DelayTime::create(0.1f), CallFuncN::create([calls](Node* self) {
+                                ++*calls;
+                                self->removeFromParent();
+                              })));
        },
        1},
-      {"spawn of fade and remove", [](Node*, int*) { return Spawn::create(FadeOut::create(0.1f), RemoveSelf::create()); }, 0},
+      {"spawn of fade and remove",
+       [](Node*, int*) { return Spawn::create(FadeOut::create(0.1f), RemoveSelf::create()); }, 0},
       {"call stops all actions of its node",
        [](Node* n, int* calls) {
          return Sequence::create(CallFunc::create([n, calls] {

@@ -20,7 +20,9 @@ class SetupScene : public Scene {
 class RectRenderer : public Renderer {
  public:
   std::vector<Color4B> rects;
-  void drawSolidRect(const AffineTransform&, const Size&, const Color4B& color) override { rects.push_back(color); }
+  void drawSolidRect(const AffineTransform&, const Size&, const Color4B& color) override {
+    rects.push_back(color);
+  }
 };
 
 }  // namespace
@@ -116,7 +118,8 @@ TEST_F(EngineCoreTest, TouchesDuringATransitionAreDropped) {
   director()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, -1);
   director()->replaceScene(TransitionFade::create(0.5f, second));
   step(2);
-  EXPECT_FALSE(director()->getEventDispatcher()->dispatchTouch(EventDispatcher::TouchPhase::BEGAN, Vec2(1, 1)));
+  EXPECT_FALSE(
+      director()->getEventDispatcher()->dispatchTouch(EventDispatcher::TouchPhase::BEGAN, Vec2(1, 1)));
   director()->getEventDispatcher()->dispatchKey(KeyCode::KEY_BACK, true);
   EXPECT_EQ(touches, 0);
 }
@@ -179,7 +182,8 @@ TEST_F(EngineCoreTest, NoBorderDesignResolutionGivesVisibleSizeAndOrigin) {
     EXPECT_EQ(director()->getWinSize(), Size(1331, 900));
     // The frame's bottom-left pixel is the visible origin; its centre the design centre.
     EXPECT_TRUE(director()->convertFrameToWorld(Vec2(0, c.frame.height)).fuzzyEquals(origin, 1e-2f));
-    EXPECT_TRUE(director()->convertFrameToWorld(Vec2(c.frame.width / 2, c.frame.height / 2))
+    EXPECT_TRUE(director()
+                    ->convertFrameToWorld(Vec2(c.frame.width / 2, c.frame.height / 2))
                     .fuzzyEquals(Vec2(665.5f, 450), 1e-2f));
   }
 }

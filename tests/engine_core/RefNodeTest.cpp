@@ -38,7 +38,10 @@ TEST_F(EngineCoreTest, FactoryReturnsNullAndFreesTheObjectWhenInitFails) {
 
 TEST_F(EngineCoreTest, ChildrenSortByZOrderWithInsertionOrderForTies) {
   Node* parent = Node::create();
-  struct Add { const char* name; int z; };
+  struct Add {
+    const char* name;
+    int z;
+  };
   const Add adds[] = {{"a", 0}, {"b", -1}, {"c", 0}, {"d", 5}, {"e", -1}, {"f", 0}};
   for (const Add& a : adds) parent->addChild(Node::create(), a.z, a.name);
   std::string order;

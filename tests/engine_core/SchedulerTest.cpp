@@ -48,7 +48,8 @@ TEST_F(EngineCoreTest, OneFrameRunsSceneSwitchQueueUpdatesTimersActionsDrawThenP
   dropped->journal = &journal_;
 
   step();
-  EXPECT_EQ(journal_, (std::vector<std::string>{"n:enter", "queue", "update", "timer", "action", "draw", "pool"}));
+  EXPECT_EQ(journal_,
+            (std::vector<std::string>{"n:enter", "queue", "update", "timer", "action", "draw", "pool"}));
 }
 
 TEST_F(EngineCoreTest, IntervalTimersKeepLeftOverTimeAndHonourDelayAndRepeat) {
@@ -80,13 +81,17 @@ TEST_F(EngineCoreTest, IntervalTimersKeepLeftOverTimeAndHonourDelayAndRepeat) {
 TEST_F(EngineCoreTest, UnscheduleByKeyAndAllFromInsideACallback) {
   Scene* scene = runScene();
   int a = 0, b = 0;
-  scene->schedule([&](float) {
-    if (++a == 2) scene->unschedule("a");
-  }, "a");
-  scene->schedule([&](float) {
-    ++b;
-    scene->unscheduleAllCallbacks();
-  }, 0.1f, "b");
+  scene->schedule(
+      [&](float) {
+        if (++a == 2) scene->unschedule("a");
+      },
+      "a");
+  scene->schedule(
+      [&](float) {
+        ++b;
+        scene->unscheduleAllCallbacks();
+      },
+      0.1f, "b");
   step(30);
   EXPECT_EQ(a, 2);
   EXPECT_EQ(b, 1);
@@ -117,7 +122,8 @@ TEST_F(EngineCoreTest, GameThreadQueueKeepsArrivalOrderFromSeveralThreads) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([=, &seen] {
-      for (int i = 0; i < kEach; ++i) scheduler->performFunctionInGameThread([&seen, t, i] { seen.emplace_back(t, i); });
+      for (int i = 0; i < kEach; ++i)
+        scheduler->performFunctionInGameThread([&seen, t, i] { seen.emplace_back(t, i); });
     });
   }
   for (auto& th : threads) th.join();

@@ -26,7 +26,9 @@ Node* addButton(Node* parent, const std::string& name, int z, const Rect& box, s
   };
   listener->onTouchMoved = [button, log](Touch*, Event*) { log->push_back(button->getName() + ":moved"); };
   listener->onTouchEnded = [button, log](Touch*, Event*) { log->push_back(button->getName() + ":ended"); };
-  listener->onTouchCancelled = [button, log](Touch*, Event*) { log->push_back(button->getName() + ":cancelled"); };
+  listener->onTouchCancelled = [button, log](Touch*, Event*) {
+    log->push_back(button->getName() + ":cancelled");
+  };
   button->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, button);
   return button;
 }
@@ -48,19 +50,22 @@ TEST_F(EngineCoreTest, TouchRoutingTable) {
          addButton(s, "top", 2, Rect(0, 0, 100, 100), log);
          addButton(s, "bottom", 1, Rect(0, 0, 100, 100), log);
        },
-       {50, 50}, {"top:began", "top:ended"}},
+       {50, 50},
+       {"top:began", "top:ended"}},
       {"equal z: the later added is on top",
        [](Scene* s, auto* log) {
          addButton(s, "first", 0, Rect(0, 0, 100, 100), log);
          addButton(s, "second", 0, Rect(0, 0, 100, 100), log);
        },
-       {50, 50}, {"second:began", "second:ended"}},
+       {50, 50},
+       {"second:began", "second:ended"}},
       {"child above its parent",
        [](Scene* s, auto* log) {
          Node* panel = addButton(s, "panel", 0, Rect(0, 0, 200, 200), log);
          addButton(panel, "child", 0, Rect(10, 10, 50, 50), log);
        },
-       {20, 20}, {"child:began", "child:ended"}},
+       {20, 20},
+       {"child:began", "child:ended"}},
       {"a layer's own buttons above its full-screen lock at z -1",
        [](Scene* s, auto* log) {
          Layer* layer = Layer::create();
@@ -69,7 +74,8 @@ TEST_F(EngineCoreTest, TouchRoutingTable) {
          addButton(layer, "lock", -1, Rect(0, 0, 1331, 900), log);
          addButton(s, "behind", 0, Rect(0, 0, 1331, 900), log);
        },
-       {650, 420}, {"ok:began", "ok:ended"}},
+       {650, 420},
+       {"ok:began", "ok:ended"}},
       {"the lock swallows what misses the buttons",
        [](Scene* s, auto* log) {
          Layer* layer = Layer::create();
@@ -78,7 +84,8 @@ TEST_F(EngineCoreTest, TouchRoutingTable) {
          addButton(layer, "lock", -1, Rect(0, 0, 1331, 900), log);
          addButton(s, "behind", 0, Rect(0, 0, 1331, 900), log);
        },
-       {10, 10}, {"lock:began", "lock:ended"}},
+       {10, 10},
+       {"lock:began", "lock:ended"}},
       {"a hidden lock lets the touch through",
        [](Scene* s, auto* log) {
          Layer* layer = Layer::create();
@@ -86,7 +93,8 @@ TEST_F(EngineCoreTest, TouchRoutingTable) {
          addButton(layer, "lock", -1, Rect(0, 0, 1331, 900), log)->setVisible(false);
          addButton(s, "behind", 0, Rect(0, 0, 1331, 900), log);
        },
-       {10, 10}, {"behind:began", "behind:ended"}},
+       {10, 10},
+       {"behind:began", "behind:ended"}},
       {"a hidden ancestor hides the button",
        [](Scene* s, auto* log) {
          Node* hiddenPanel = Node::create();
@@ -97,13 +105,15 @@ TEST_F(EngineCoreTest, TouchRoutingTable) {
          addButton(inner, "inside", 0, Rect(0, 0, 100, 100), log);
          addButton(s, "under", 0, Rect(0, 0, 100, 100), log);
        },
-       {50, 50}, {"under:began", "under:ended"}},
+       {50, 50},
+       {"under:began", "under:ended"}},
       {"not swallowing passes it on",
        [](Scene* s, auto* log) {
          addButton(s, "bottom", 0, Rect(0, 0, 100, 100), log);
          addButton(s, "top", 1, Rect(0, 0, 100, 100), log, false);
        },
-       {50, 50}, {"top:began", "bottom:began", "top:ended", "bottom:ended"}},
+       {50, 50},
+       {"top:began", "bottom:began", "top:ended", "bottom:ended"}},
       {"global z lifts a deep node above a higher sibling tree",
        [](Scene* s, auto* log) {
          Node* low = Node::create();
@@ -111,9 +121,12 @@ TEST_F(EngineCoreTest, TouchRoutingTable) {
          addButton(low, "deep", 0, Rect(0, 0, 100, 100), log)->setGlobalZOrder(100);
          addButton(s, "high", 10, Rect(0, 0, 100, 100), log);
        },
-       {50, 50}, {"deep:began", "deep:ended"}},
+       {50, 50},
+       {"deep:began", "deep:ended"}},
       {"a miss reaches nobody",
-       [](Scene* s, auto* log) { addButton(s, "b", 0, Rect(0, 0, 100, 100), log); }, {500, 500}, {}},
+       [](Scene* s, auto* log) { addButton(s, "b", 0, Rect(0, 0, 100, 100), log); },
+       {500, 500},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
