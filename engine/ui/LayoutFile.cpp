@@ -51,6 +51,7 @@ class Reader {
       }
       out.color = rgb;
     }
+    if (!string(v, "cross", out.crossFrame)) return false;
     if (!string(v, "frame", out.frame) || !string(v, "file", out.file) || !string(v, "font", out.font)) return false;
     if (v.HasMember("text")) {
       std::string text;

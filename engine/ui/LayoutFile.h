@@ -11,7 +11,9 @@
 //            "rotation": degrees, "visible": true, "opacity": 0..255, "color": [r, g, b],
 //            "frame": "sprite frame name"  (pictures come from the frame cache)
 //            "file": "picture file"        (or from a file)
-//            "frames": { "normal": "", "pressed": "", "disabled": "" }   (Button)
+//            "frames": { "normal": "", "pressed": "", "disabled": "" }   (Button; CheckBox backgrounds;
+//                                                                  Slider ball)
+//            "cross": "sprite frame name"  (CheckBox)
 //            "scale9": true, "capInsets": [x, y, w, h],
 //            "text": "shown text", "font": "fonts/x.ttf", "fontSize": 24,
 //            "direction": "vertical" | "horizontal", "itemsMargin": 10, "bounce": true (lists),
@@ -44,6 +46,7 @@ struct LayoutNodeDesc {
   std::string frame;
   std::string file;
   std::string normalFrame, pressedFrame, disabledFrame;
+  std::string crossFrame;
   bool scale9 = false;
   std::optional<std::array<float, 4>> capInsets;
   std::optional<std::string> text;
