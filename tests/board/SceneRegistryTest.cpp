@@ -199,3 +199,13 @@ TEST_F(SceneTest, VersusReshuffleLockLiftsAfterItsDelay) {
   runFrames(10, 0.1f);
   EXPECT_FALSE(scene->getGameBoard(true)->isBoardBusy());
 }
+
+TEST_F(SceneTest, ClassicLastLevelCountsAsWon) {
+  engine::RefPtr<RecordingClassicGameScene> scene = RecordingClassicGameScene::create();
+  scene->useBoard(boardFromAscii("AA", 84));
+  GameBoard* board = scene->getGameBoard();
+  scene->clickAction(cellOf(*board, 1, 1));
+  scene->clickAction(cellOf(*board, 1, 2));
+  EXPECT_EQ(scene->calls.back(), "win 84");
+  EXPECT_TRUE(board->isFinished());
+}
