@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/Ref.h"
+
 namespace engine {
 
 class HttpResponse;
@@ -36,6 +38,11 @@ class HttpRequest {
   // thread right before the callback runs, so a scene that left in between never sees it.
   void setOwnerAlive(std::function<bool()> alive) { ownerAlive_ = std::move(alive); }
   bool isOwnerAlive() const { return !ownerAlive_ || ownerAlive_(); }
+  // The usual owner: a node (a scene or a layer). Only a weak handle is kept.
+  void setOwner(Ref* owner) {
+    WeakRef<Ref> weak(owner);
+    ownerAlive_ = [weak] { return weak.get() != nullptr; };
+  }
 
  private:
   Type type_ = Type::GET;
@@ -83,7 +90,8 @@ class HttpClient {
   int getTimeoutForConnect() const { return static_cast<int>(connectTimeoutMs_ / 1000); }
   int getTimeoutForRead() const { return static_cast<int>(totalTimeoutMs_ / 1000); }
 
-  // How a finished reply reaches the game thread. The default posts to the Director's scheduler.
+  // How a finished reply reaches the game thread. The default (null) posts to the Director's
+  // scheduler queue; tests of the client alone may run them themselves.
   using Poster = std::function<void(std::function<void()>)>;
   void setPoster(Poster poster);
 

@@ -5,11 +5,15 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <atomic>
 #include <future>
 #include <mutex>
 #include <thread>
 
 #include "engine/platform/HttpClient.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scheduler.h"
 
 using namespace engine;
 
@@ -199,6 +203,41 @@ TEST_F(HttpClientTest, ShutdownWithARequestInFlightIsClean) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   HttpClient::destroyInstance();  // aborts the transfer and joins the workers
   EXPECT_FALSE(reply.called);
+}
+
+// Through the real game-thread queue: the reply runs inside a Director frame, and a reply for a
+// node that has been freed meanwhile is dropped.
+TEST_F(HttpClientTest, RepliesRunInADirectorFrameAndAFreedOwnersReplyIsDropped) {
+  Director::getInstance()->resetForTests();
+  // Posts to the scheduler queue as the default does, counting what was handed over.
+  std::atomic<int> posted{0};
+  HttpClient::getInstance()->setPoster([&posted](std::function<void()> fn) {
+    Director::getInstance()->getScheduler()->performFunctionInGameThread(std::move(fn));
+    ++posted;
+  });
+  Reply kept, dropped;
+  Node* alive = Node::create();
+  alive->retain();
+  Node* gone = Node::create();
+  gone->retain();
+  Director::getInstance()->mainLoop(0.0f);  // the frame's pool lets go: only our references are left
+  auto first = get("/hello", kept);
+  first->setOwner(alive);
+  auto second = get("/hello", dropped);
+  second->setOwner(gone);
+  HttpClient::getInstance()->send(first);
+  HttpClient::getInstance()->send(second);
+  gone->release();  // freed now, before its reply arrives
+  for (int i = 0; i < 5000 && posted < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(posted, 2);
+  EXPECT_FALSE(kept.called);  // nothing runs outside a frame
+  Director::getInstance()->mainLoop(1.0f / 60.0f);
+  EXPECT_TRUE(kept.called);
+  EXPECT_EQ(kept.thread, std::this_thread::get_id());
+  EXPECT_EQ(kept.body, "hello body");
+  EXPECT_FALSE(dropped.called);
+  alive->release();
+  Director::getInstance()->resetForTests();
 }
 
 }  // namespace
