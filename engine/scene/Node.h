@@ -135,7 +135,7 @@ class Node : public Ref {
   Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const;
   Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;
   // The content rectangle in the parent's space (axis-aligned hull).
-  Rect getBoundingBox() const;
+  virtual Rect getBoundingBox() const;
   // The content rectangle in world space (axis-aligned hull).
   Rect getWorldBoundingBox() const;
 
