@@ -21,18 +21,23 @@ constexpr int kFewTilesLeft = 15;
 constexpr float kLowestDelay = 1.5f;
 
 struct Strength {
-  int threshold;   // a move is quick when a draw from 1 to 10 is below it
-  float baseLow;   // base delay, drawn in [baseLow, baseHigh) when the two differ
+  int threshold;  // a move is quick when a draw from 1 to 10 is below it
+  float baseLow;  // base delay, drawn in [baseLow, baseHigh) when the two differ
   float baseHigh;
 };
 
 Strength strengthOf(GameBoard::AI_TYPE type) {
   switch (type) {
-    case GameBoard::AI_EXPERT: return {8, 1.0f, 1.0f};
-    case GameBoard::AI_HARD: return {8, 2.0f, 2.0f};
-    case GameBoard::AI_NORMAL: return {4, 3.5f, 4.0f};
-    case GameBoard::AI_EASY: return {2, 5.0f, 10.0f};
-    case GameBoard::AI_BEGINNER: return {1, 5.0f, 10.0f};
+    case GameBoard::AI_EXPERT:
+      return {8, 1.0f, 1.0f};
+    case GameBoard::AI_HARD:
+      return {8, 2.0f, 2.0f};
+    case GameBoard::AI_NORMAL:
+      return {4, 3.5f, 4.0f};
+    case GameBoard::AI_EASY:
+      return {2, 5.0f, 10.0f};
+    case GameBoard::AI_BEGINNER:
+      return {1, 5.0f, 10.0f};
   }
   return {8, 0.0f, 0.0f};
 }
@@ -90,14 +95,20 @@ struct GameBoardAI {
     if (board.tilesLeft < kFewTilesLeft) {
       return type == GameBoard::AI_EXPERT ? engine::random_real(0.31f, 0.55f) : delay;
     }
+    // The draws come in this order at every strength; each is used by the one strength it names.
     const float factor = board.level < 6 ? 0.5f : 1.0f;
-    if (engine::random_int(1, 100) <= 15 && type == GameBoard::AI_BEGINNER) delay = engine::random_real(3.9f, 6.5f);
-    if (engine::random_int(1, 100) <= 10 && type == GameBoard::AI_EASY) return engine::random_real(3.5f, 5.5f);
-    if (engine::random_int(1, 100) <= 2 && type == GameBoard::AI_NORMAL) return factor * params.baseDelay;
-    if (engine::random_int(1, 100) <= 2 && type == GameBoard::AI_HARD) return factor * params.baseDelay;
+    const int d1 = engine::random_int(1, 100);
+    if (d1 <= 15 && type == GameBoard::AI_BEGINNER) delay = engine::random_real(3.9f, 6.5f);
+    const int d2 = engine::random_int(1, 100);
+    if (d2 <= 10 && type == GameBoard::AI_EASY) return engine::random_real(3.5f, 5.5f);
+    const int d3 = engine::random_int(1, 100);
+    if (d3 <= 2 && type == GameBoard::AI_NORMAL) return factor * params.baseDelay;
+    const int d4 = engine::random_int(1, 100);
+    if (d4 <= 2 && type == GameBoard::AI_HARD) return factor * params.baseDelay;
     if (type != GameBoard::AI_EXPERT) return delay;
     if (board.level == 0 || board.level == 4) return engine::random_real(0.31f, 0.55f);
-    return engine::random_real(0.31f, engine::random_int(1, 100) > 95 ? 0.75f : 0.65f);
+    const int d5 = engine::random_int(1, 100);
+    return engine::random_real(0.31f, d5 > 95 ? 0.75f : 0.65f);
   }
 
   // Selects h0 now and h1 a moment later, which tests and removes the pair.
@@ -239,7 +250,8 @@ void GameBoard::setUpForAILoop(AI_TYPE type) {
   const int c = engine::random_int(1, 10);
   AIOpponentState& state = aiOpponentState();
   if (!state.firstDelayDrawn) {
-    state.nextAIDelay = (closePairFound || c < strength.threshold ? 1.5f : 2.25f) + 0.75f * engine::random_real();
+    state.nextAIDelay =
+        (closePairFound || c < strength.threshold ? 1.5f : 2.25f) + 0.75f * engine::random_real();
     state.firstDelayDrawn = true;
   }
 

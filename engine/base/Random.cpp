@@ -46,7 +46,8 @@ int random_int(int lo, int hi) {
 
 float random_real() {
   double scripted = 0.0;
-  if (nextScripted(&scripted)) return std::clamp(static_cast<float>(scripted), 0.0f, std::nextafter(1.0f, 0.0f));
+  if (nextScripted(&scripted))
+    return std::clamp(static_cast<float>(scripted), 0.0f, std::nextafter(1.0f, 0.0f));
   // 24 high bits of one output: exact in a float and always below 1.
   const uint32_t bits = static_cast<uint32_t>(randomEngine()());
   return static_cast<float>(bits >> 8) * (1.0f / 16777216.0f);

@@ -3,23 +3,32 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/base/Log.h"
-
 #include "OpponentTestSupport.h"
+#include "engine/base/Log.h"
 
 using namespace aitest;
 
 namespace {
 
+constexpr GameBoard::AI_TYPE kExpert = GameBoard::AI_EXPERT;
+constexpr GameBoard::AI_TYPE kHard = GameBoard::AI_HARD;
+constexpr GameBoard::AI_TYPE kNormal = GameBoard::AI_NORMAL;
+constexpr GameBoard::AI_TYPE kEasy = GameBoard::AI_EASY;
+constexpr GameBoard::AI_TYPE kBeginner = GameBoard::AI_BEGINNER;
 constexpr GameBoard::AI_TYPE kOther = static_cast<GameBoard::AI_TYPE>(7);
 
 const char* nameOf(GameBoard::AI_TYPE type) {
   switch (type) {
-    case GameBoard::AI_EXPERT: return "expert";
-    case GameBoard::AI_HARD: return "hard";
-    case GameBoard::AI_NORMAL: return "normal";
-    case GameBoard::AI_EASY: return "easy";
-    case GameBoard::AI_BEGINNER: return "beginner";
+    case GameBoard::AI_EXPERT:
+      return "expert";
+    case GameBoard::AI_HARD:
+      return "hard";
+    case GameBoard::AI_NORMAL:
+      return "normal";
+    case GameBoard::AI_EASY:
+      return "easy";
+    case GameBoard::AI_BEGINNER:
+      return "beginner";
   }
   return "other";
 }
@@ -36,16 +45,16 @@ TEST_F(OpponentTest, FirstDelayFollowsTheThresholdOfEachStrength) {
     float expected;
   };
   const Case kCases[] = {
-      {GameBoard::AI_EXPERT, false, {7, 0.5}, 1.875f},
-      {GameBoard::AI_EXPERT, false, {8, 0.5}, 2.625f},
-      {GameBoard::AI_HARD, false, {7, 0.0}, 1.5f},
-      {GameBoard::AI_HARD, false, {8, 0.0}, 2.25f},
-      {GameBoard::AI_NORMAL, false, {0.5, 3, 0.5}, 1.875f},
-      {GameBoard::AI_NORMAL, false, {0.5, 4, 0.5}, 2.625f},
-      {GameBoard::AI_EASY, false, {0.5, 1, 0.5}, 1.875f},
-      {GameBoard::AI_EASY, false, {0.5, 2, 0.5}, 2.625f},
-      {GameBoard::AI_BEGINNER, false, {0.5, 1, 0.5}, 2.625f},  // threshold 1: c < 1 never holds
-      {GameBoard::AI_BEGINNER, true, {0.5, 10, 0.5}, 1.875f},  // ... but a close pair is quick
+      {kExpert, false, {7, 0.5}, 1.875f},
+      {kExpert, false, {8, 0.5}, 2.625f},
+      {kHard, false, {7, 0.0}, 1.5f},
+      {kHard, false, {8, 0.0}, 2.25f},
+      {kNormal, false, {0.5, 3, 0.5}, 1.875f},
+      {kNormal, false, {0.5, 4, 0.5}, 2.625f},
+      {kEasy, false, {0.5, 1, 0.5}, 1.875f},
+      {kEasy, false, {0.5, 2, 0.5}, 2.625f},
+      {kBeginner, false, {0.5, 1, 0.5}, 2.625f},  // threshold 1: c < 1 never holds
+      {kBeginner, true, {0.5, 10, 0.5}, 1.875f},  // ... but a close pair is quick
       {kOther, false, {7, 0.5}, 1.875f},
       {kOther, false, {8, 0.5}, 2.625f},
   };
@@ -96,42 +105,44 @@ TEST_F(OpponentTest, EachMoveDrawsTheNextDelayByTheFormulaAndItsOverrides) {
     float expected;
   };
   const std::vector<double> kSetup = {5, 0.5};
-  const std::vector<double> kSetupRandomBase = {0.5, 5, 0.5};  // base 3.75 (normal), 7.5 (easy, beginner)
+  const std::vector<double> kRandomBase = {0.5, 5, 0.5};  // base 3.75 (normal), 7.5 (easy, beginner)
+  // clang-format off
   const Case kCases[] = {
       // full board, U = 0: [1.5, 2.25) or [2.25, 3.0)
-      {"hard quick", GameBoard::AI_HARD, 1, 60, kSetup, {50, 7, 0.5, 50, 50, 50, 50}, 1.875f},
-      {"hard slow", GameBoard::AI_HARD, 1, 60, kSetup, {50, 8, 0.5, 50, 50, 50, 50}, 2.625f},
-      {"normal quick", GameBoard::AI_NORMAL, 1, 60, kSetupRandomBase, {50, 3, 0.0, 50, 50, 50, 50}, 1.5f},
-      {"normal slow", GameBoard::AI_NORMAL, 1, 60, kSetupRandomBase, {50, 4, 0.0, 50, 50, 50, 50}, 2.25f},
-      {"easy quick", GameBoard::AI_EASY, 1, 60, kSetupRandomBase, {50, 1, 0.5, 50, 50, 50, 50}, 1.875f},
-      {"beginner never quick", GameBoard::AI_BEGINNER, 1, 60, kSetupRandomBase, {50, 1, 0.5, 50, 50, 50, 50}, 2.625f},
+      {"hard quick", kHard, 1, 60, kSetup, {50, 7, 0.5, 50, 50, 50, 50}, 1.875f},
+      {"hard slow", kHard, 1, 60, kSetup, {50, 8, 0.5, 50, 50, 50, 50}, 2.625f},
+      {"normal quick", kNormal, 1, 60, kRandomBase, {50, 3, 0.0, 50, 50, 50, 50}, 1.5f},
+      {"normal slow", kNormal, 1, 60, kRandomBase, {50, 4, 0.0, 50, 50, 50, 50}, 2.25f},
+      {"easy quick", kEasy, 1, 60, kRandomBase, {50, 1, 0.5, 50, 50, 50, 50}, 1.875f},
+      {"beginner never quick", kBeginner, 1, 60, kRandomBase, {50, 1, 0.5, 50, 50, 50, 50}, 2.625f},
       {"other type", kOther, 1, 60, kSetup, {50, 7, 0.5, 50, 50, 50, 50}, 1.875f},
       // 10 cells without an animal: U = 1, high 2.0, mid 1.75
-      {"hard U=1 quick", GameBoard::AI_HARD, 1, 50, kSetup, {50, 7, 0.5, 50, 50, 50, 50}, 1.625f},
-      {"hard U=1 slow", GameBoard::AI_HARD, 1, 50, kSetup, {50, 8, 0.5, 50, 50, 50, 50}, 1.875f},
+      {"hard U=1 quick", kHard, 1, 50, kSetup, {50, 7, 0.5, 50, 50, 50, 50}, 1.625f},
+      {"hard U=1 slow", kHard, 1, 50, kSetup, {50, 8, 0.5, 50, 50, 50, 50}, 1.875f},
       // 15 cells free: exactly 1.5 before the overrides
-      {"hard 15 free", GameBoard::AI_HARD, 1, 45, kSetup, {50, 8, 0.99, 50, 50, 50, 50}, 1.5f},
-      {"beginner 15 free", GameBoard::AI_BEGINNER, 1, 45, kSetupRandomBase, {50, 4, 0.7, 50, 50, 50, 50}, 1.5f},
+      {"hard 15 free", kHard, 1, 45, kSetup, {50, 8, 0.99, 50, 50, 50, 50}, 1.5f},
+      {"beginner 15 free", kBeginner, 1, 45, kRandomBase, {50, 4, 0.7, 50, 50, 50, 50}, 1.5f},
       // fewer than 15 animal tiles: the expert rushes, the others keep the formula, no override drawn
-      {"expert few tiles", GameBoard::AI_EXPERT, 1, 14, kSetup, {50, 8, 0.5, 0.5, 0.0}, 0.43f},
-      {"hard few tiles", GameBoard::AI_HARD, 1, 14, kSetup, {50, 8, 0.5}, 1.5f},
-      {"beginner few tiles", GameBoard::AI_BEGINNER, 1, 14, kSetupRandomBase, {50, 8, 0.5}, 1.5f},
+      {"expert few tiles", kExpert, 1, 14, kSetup, {50, 8, 0.5, 0.5, 0.0}, 0.43f},
+      {"hard few tiles", kHard, 1, 14, kSetup, {50, 8, 0.5}, 1.5f},
+      {"beginner few tiles", kBeginner, 1, 14, kRandomBase, {50, 8, 0.5}, 1.5f},
       // the per-strength overrides (15 tiles or more)
-      {"beginner d1<=15", GameBoard::AI_BEGINNER, 1, 60, kSetupRandomBase, {50, 8, 0.5, 15, 0.5, 50, 50, 50}, 5.2f},
-      {"beginner d1=16", GameBoard::AI_BEGINNER, 1, 60, kSetupRandomBase, {50, 8, 0.5, 16, 50, 50, 50}, 2.625f},
-      {"easy d2<=10", GameBoard::AI_EASY, 1, 60, kSetupRandomBase, {50, 8, 0.5, 50, 10, 0.5}, 4.5f},
-      {"easy d2=11", GameBoard::AI_EASY, 1, 60, kSetupRandomBase, {50, 8, 0.5, 50, 11, 50, 50}, 2.625f},
-      {"beginner d2<=10 is easy's", GameBoard::AI_BEGINNER, 1, 60, kSetupRandomBase, {50, 8, 0.5, 50, 1, 50, 50}, 2.625f},
-      {"normal d3<=2 early", GameBoard::AI_NORMAL, 5, 60, kSetupRandomBase, {50, 8, 0.5, 50, 50, 2}, 1.875f},
-      {"normal d3<=2 level 6", GameBoard::AI_NORMAL, 6, 60, kSetupRandomBase, {50, 8, 0.5, 50, 50, 2}, 3.75f},
-      {"hard d4<=2 level 3", GameBoard::AI_HARD, 3, 60, kSetup, {50, 8, 0.5, 50, 50, 50, 2}, 1.0f},
-      {"hard d4<=2 level 7", GameBoard::AI_HARD, 7, 60, kSetup, {50, 8, 0.5, 50, 50, 50, 2}, 2.0f},
-      {"normal d4<=2 is hard's", GameBoard::AI_NORMAL, 7, 60, kSetupRandomBase, {50, 8, 0.5, 50, 50, 3, 2}, 2.625f},
-      {"expert level 0", GameBoard::AI_EXPERT, 0, 60, kSetup, {50, 8, 0.5, 50, 50, 50, 50, 0.5, 0.0}, 0.43f},
-      {"expert level 4", GameBoard::AI_EXPERT, 4, 60, kSetup, {50, 8, 0.5, 50, 50, 50, 50, 0.5, 0.0}, 0.43f},
-      {"expert d5<=95", GameBoard::AI_EXPERT, 7, 60, kSetup, {50, 8, 0.5, 50, 50, 50, 50, 95, 0.5, 0.0}, 0.48f},
-      {"expert d5>95", GameBoard::AI_EXPERT, 7, 60, kSetup, {50, 8, 0.5, 50, 50, 50, 50, 96, 0.5, 0.0}, 0.53f},
+      {"beginner d1<=15", kBeginner, 1, 60, kRandomBase, {50, 8, 0.5, 15, 0.5, 50, 50, 50}, 5.2f},
+      {"beginner d1=16", kBeginner, 1, 60, kRandomBase, {50, 8, 0.5, 16, 50, 50, 50}, 2.625f},
+      {"easy d2<=10", kEasy, 1, 60, kRandomBase, {50, 8, 0.5, 50, 10, 0.5}, 4.5f},
+      {"easy d2=11", kEasy, 1, 60, kRandomBase, {50, 8, 0.5, 50, 11, 50, 50}, 2.625f},
+      {"beginner d2<=10 is easy's", kBeginner, 1, 60, kRandomBase, {50, 8, 0.5, 50, 1, 50, 50}, 2.625f},
+      {"normal d3<=2 early", kNormal, 5, 60, kRandomBase, {50, 8, 0.5, 50, 50, 2}, 1.875f},
+      {"normal d3<=2 level 6", kNormal, 6, 60, kRandomBase, {50, 8, 0.5, 50, 50, 2}, 3.75f},
+      {"hard d4<=2 level 3", kHard, 3, 60, kSetup, {50, 8, 0.5, 50, 50, 50, 2}, 1.0f},
+      {"hard d4<=2 level 7", kHard, 7, 60, kSetup, {50, 8, 0.5, 50, 50, 50, 2}, 2.0f},
+      {"normal d4<=2 is hard's", kNormal, 7, 60, kRandomBase, {50, 8, 0.5, 50, 50, 3, 2}, 2.625f},
+      {"expert level 0", kExpert, 0, 60, kSetup, {50, 8, 0.5, 50, 50, 50, 50, 0.5, 0.0}, 0.43f},
+      {"expert level 4", kExpert, 4, 60, kSetup, {50, 8, 0.5, 50, 50, 50, 50, 0.5, 0.0}, 0.43f},
+      {"expert d5<=95", kExpert, 7, 60, kSetup, {50, 8, 0.5, 50, 50, 50, 50, 95, 0.5, 0.0}, 0.48f},
+      {"expert d5>95", kExpert, 7, 60, kSetup, {50, 8, 0.5, 50, 50, 50, 50, 96, 0.5, 0.0}, 0.53f},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     resetAIOpponentState();
@@ -157,10 +168,10 @@ TEST_F(OpponentTest, DrawnDelaysStayInsideTheirRanges) {
     float low, high;
   };
   const GameBoard::AI_TYPE kTypes[] = {GameBoard::AI_EXPERT, GameBoard::AI_HARD, GameBoard::AI_NORMAL,
-                                      GameBoard::AI_EASY, GameBoard::AI_BEGINNER};
+                                       GameBoard::AI_EASY, GameBoard::AI_BEGINNER};
   const int kAnimals[] = {60, 50, 45, 14};
   scene.clicksBack = false;  // the pair stays, so every move draws on the same board
-  QuietLog quiet;  // each move's second click is dropped and logged
+  QuietLog quiet;            // each move's second click is dropped and logged
   for (GameBoard::AI_TYPE type : kTypes) {
     for (int animals : kAnimals) {
       for (int level : {2, 9}) {

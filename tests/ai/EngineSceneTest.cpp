@@ -77,7 +77,8 @@ class EngineOpponentTest : public ::testing::Test {
   }
   static engine::Director* director() { return engine::Director::getInstance(); }
   void runFor(double seconds) {
-    for (int frames = static_cast<int>(seconds * 60.0 + 0.5); frames > 0; --frames) director()->mainLoop(kFrame);
+    for (int frames = static_cast<int>(seconds * 60.0 + 0.5); frames > 0; --frames)
+      director()->mainLoop(kFrame);
   }
   bool runUntil(const std::function<bool()>& done, double limit) {
     for (int frames = static_cast<int>(limit * 60.0); frames > 0; --frames) {

@@ -18,7 +18,8 @@ constexpr int kH0 = 13;
 constexpr int kH1 = 73;
 
 int countClicks(const std::vector<Click>& clicks, int a, int b) {
-  return static_cast<int>(std::count_if(clicks.begin(), clicks.end(), [&](const Click& c) { return c.a == a && c.b == b; }));
+  return static_cast<int>(
+      std::count_if(clicks.begin(), clicks.end(), [&](const Click& c) { return c.a == a && c.b == b; }));
 }
 
 }  // namespace
@@ -108,7 +109,9 @@ TEST_F(OpponentTest, AMovesUnlockLeavesTheReshuffleLock) {
       MMBMMMMBMM
       MMMMMMMMMM
       MMMMMMMMMM
-      MMMMMMMMMM)", 0, true), GameBoard::AI_NORMAL);
+      MMMMMMMMMM)",
+                                                     0, true),
+                           GameBoard::AI_NORMAL);
   QuietLog quiet;  // the reshuffles may log that they placed a pair
   moveNow();
   ASSERT_EQ(scene.clicks.size(), 1u);
@@ -136,7 +139,8 @@ TEST_F(OpponentTest, SpecialMoveSpendsAHintItemOfTheRecord) {
   scene.frame();
   EXPECT_EQ(engine::scriptedRandomLeft(), 0u);
   EXPECT_EQ(UserManager::getInstance()->getAIPlayer().hintItemNum, 2);
-  EXPECT_EQ(scene.hintMarks, (std::vector<std::string>{"tileButtonAI|13 opponent", "tileButtonAI|73 opponent"}));
+  EXPECT_EQ(scene.hintMarks,
+            (std::vector<std::string>{"tileButtonAI|13 opponent", "tileButtonAI|73 opponent"}));
   EXPECT_EQ(std::count(scene.calls.begin(), scene.calls.end(), "items 100"), 1);
   EXPECT_TRUE(scene.clicks.empty());
   EXPECT_FALSE(board.isAIMoveBusy());
@@ -312,8 +316,9 @@ TEST_F(OpponentTest, CatchUpThatEmptiesTheBoardMovesToTheNextLevel) {
   EXPECT_EQ(scene.board->getLevel(), 4);
   EXPECT_EQ(scene.clicks.size(), 4u);  // two pairs, each with the board's deselect
   const std::vector<ZunkelObject*> cells = scene.board->getArrayZunkel();
-  EXPECT_TRUE(std::all_of(cells.begin(), cells.end(),
-                          [&](const ZunkelObject* cell) { return cell->alive == scene.board->isPlayfield(cell->index); }));
+  EXPECT_TRUE(std::all_of(cells.begin(), cells.end(), [&](const ZunkelObject* cell) {
+    return cell->alive == scene.board->isPlayfield(cell->index);
+  }));
 }
 
 TEST_F(OpponentTest, NoCatchUpForNoPairs) {
@@ -334,7 +339,8 @@ TEST_F(OpponentTest, TheLoopIsTheOpponentBoardsOnTheVersusSceneOnly) {
   EXPECT_TRUE(scene.calls.empty());
 
   GameBoard& board = start(boardtest::boardFromAscii(kTwoPairs, 0, true), GameBoard::AI_EXPERT);
-  EXPECT_EQ(scene.calls, (std::vector<std::string>{"unschedule startGameSchedule", "schedule startGameSchedule"}));
+  EXPECT_EQ(scene.calls,
+            (std::vector<std::string>{"unschedule startGameSchedule", "schedule startGameSchedule"}));
   board.endAILoop();
   EXPECT_FALSE(scene.ticking());
 

@@ -103,12 +103,15 @@ class OpponentScene : public VersusBoardScene {
     calls.push_back("schedule " + key);
     ticks[key] = std::move(tick);
   }
-  void runBoardStep(float delaySeconds, std::function<void()> step) override { later(delaySeconds, std::move(step)); }
+  void runBoardStep(float delaySeconds, std::function<void()> step) override {
+    later(delaySeconds, std::move(step));
+  }
   engine::Node* getOpponentTileButton(int cell) override {
     return competitorScreen->getChildByName("tileButtonAI|" + std::to_string(cell));
   }
   void actionWhenUseHintItem(engine::Node* button, bool opponent) override {
-    hintMarks.push_back((button != nullptr ? button->getName() : std::string("null")) + (opponent ? " opponent" : ""));
+    hintMarks.push_back((button != nullptr ? button->getName() : std::string("null")) +
+                        (opponent ? " opponent" : ""));
   }
   void updateUIWhenSupportItemOfAIChanged(bool hint, bool shuffle, bool third) override {
     calls.push_back(std::string("items ") + (hint ? "1" : "0") + (shuffle ? "1" : "0") + (third ? "1" : "0"));
@@ -181,7 +184,8 @@ class OpponentScene : public VersusBoardScene {
       auto next = pending.end();
       for (auto it = pending.begin(); it != pending.end(); ++it) {
         if (it->due > now + 1e-6) continue;
-        if (next == pending.end() || it->due < next->due || (it->due == next->due && it->seq < next->seq)) next = it;
+        if (next == pending.end() || it->due < next->due || (it->due == next->due && it->seq < next->seq))
+          next = it;
       }
       if (next == pending.end()) return;
       std::function<void()> step = std::move(next->step);
@@ -247,7 +251,8 @@ class OpponentTest : public ::testing::Test {
 
   // Puts `board` on the scene, runs its first hint search and sets the loop up with `script` as
   // the set-up's draws.
-  GameBoard& start(std::unique_ptr<GameBoard> board, GameBoard::AI_TYPE type, std::vector<double> script = {}) {
+  GameBoard& start(std::unique_ptr<GameBoard> board, GameBoard::AI_TYPE type,
+                   std::vector<double> script = {}) {
     scene.board = std::move(board);
     scene.strength = type;
     scene.layOut();

@@ -51,7 +51,7 @@ Match playMatch(GameBoard::AI_TYPE type, uint32_t seed) {
 // match can go either way between them; the time is summed over a few seeds.
 TEST_F(OpponentTest, EveryStrengthPlaysWholeMatchesAndWeakerTakesLonger) {
   const GameBoard::AI_TYPE kTypes[] = {GameBoard::AI_EXPERT, GameBoard::AI_HARD, GameBoard::AI_NORMAL,
-                                      GameBoard::AI_EASY, GameBoard::AI_BEGINNER};
+                                       GameBoard::AI_EASY, GameBoard::AI_BEGINNER};
   const uint32_t kSeeds[] = {1, 2, 3, 4, 5};
   QuietLog quiet;
   double previous = 0.0;
@@ -86,4 +86,3 @@ TEST_F(OpponentTest, AMatchIsTheSameUnderTheSameSeed) {
     ASSERT_EQ(first.clicks[i].b, second.clicks[i].b) << "click " << i;
   }
 }
-
