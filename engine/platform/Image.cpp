@@ -9,6 +9,7 @@
 #include <png.h>
 
 #include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
 
 namespace engine {
 namespace {
@@ -54,6 +55,15 @@ bool Image::initWithImageData(const unsigned char* data, size_t size) {
     format_ = Format::UNKNOWN;
   }
   return ok;
+}
+
+bool Image::initWithImageFile(const std::string& path) {
+  const Data data = FileUtils::getInstance()->getDataFromFile(path);
+  if (data.isNull()) {
+    log("Image: cannot read %s", path.c_str());
+    return false;
+  }
+  return initWithImageData(data.getBytes(), data.getSize());
 }
 
 bool Image::initWithRawData(const unsigned char* rgba, int width, int height) {

@@ -14,6 +14,8 @@ class Image {
 
   // Decodes PNG or JPEG bytes (told apart by their signature). False for anything else or damaged data.
   bool initWithImageData(const unsigned char* data, size_t size);
+  // Reads the file through the engine's file layer (so a decrypting delegate applies).
+  bool initWithImageFile(const std::string& path);
   // Takes RGBA8 pixels as they are (width x height x 4 bytes).
   bool initWithRawData(const unsigned char* rgba, int width, int height);
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/base/Ref.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine {
@@ -29,6 +30,8 @@ class TextureCache {
   // through the game-thread queue, so the callback never runs inside this call.
   void addImageAsync(const std::string& path, std::function<void(Texture2D*)> callback,
                      std::function<bool()> ownerAlive = nullptr);
+  // The same, dropped when `owner` (a node) has been freed by then.
+  void addImageAsync(const std::string& path, std::function<void(Texture2D*)> callback, Ref* owner);
   // Drops the callbacks of loads still pending for this path (or for all).
   void unbindImageAsync(const std::string& path);
   void unbindAllImageAsync();

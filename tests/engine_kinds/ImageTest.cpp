@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
 
 using namespace engine;
@@ -98,6 +99,22 @@ TEST(ImageTest, PngWithAlphaKeepsItWhenAsked) {
   EXPECT_EQ(decoded.getData()[3], 0);
   EXPECT_EQ(decoded.getData()[7], 128);
   std::filesystem::remove(path);
+}
+
+TEST(ImageTest, ReadsFilesThroughTheFileLayer) {
+  const std::vector<unsigned char> rgba = gradient(3, 2);
+  Image source;
+  ASSERT_TRUE(source.initWithRawData(rgba.data(), 3, 2));
+  const auto dir = std::filesystem::temp_directory_path() / "engine_kinds_image_dir";
+  std::filesystem::create_directories(dir / "avatars");
+  ASSERT_TRUE(source.saveToFile((dir / "avatars" / "42.png").string()));
+  FileUtils::getInstance()->setSearchPaths({dir.string()});
+  Image image;
+  EXPECT_TRUE(image.initWithImageFile("avatars/42.png"));
+  EXPECT_EQ(image.getWidth(), 3);
+  EXPECT_FALSE(image.initWithImageFile("avatars/none.png"));
+  FileUtils::getInstance()->setSearchPaths({});
+  std::filesystem::remove_all(dir);
 }
 
 TEST(ImageTest, DecodesJpeg) {
