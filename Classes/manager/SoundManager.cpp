@@ -2,6 +2,7 @@
 // cached: each call reads the profile.
 #include "manager/SoundManager.h"
 
+#include <string>
 #include <vector>
 
 #include "engine/platform/AudioEngine.h"
@@ -29,6 +30,15 @@ const char* const kPreloadedEffects[] = {
 std::vector<int>& loopingEffects() {
   static std::vector<int> ids;
   return ids;
+}
+
+// True while the music is paused by pauseAllBackgroundMusics. The audio engine pauses and resumes
+// music and effects only together, so a paused music would come back with the next resume of the
+// effects even with the music setting off. The music is therefore paused by stopping it, and resumed
+// by starting the same track again (every track the game plays loops).
+bool& musicPaused() {
+  static bool paused = false;
+  return paused;
 }
 
 UserManager* profile() { return BaseSingleton<UserManager>::ms_pInstance; }
@@ -64,19 +74,38 @@ void SoundManager::playFireworksEffect() {
 }
 
 void SoundManager::playMainMenuMusic() {
+  musicPaused() = false;
   AudioEngine::playBackgroundMusic(kMainMenuMusic, true);
   if (!isMusicEffectEnable()) pauseAllBackgroundMusics();
 }
 
 void SoundManager::playFindingMusic() {
   if (!isMusicEffectEnable()) return;
+  musicPaused() = false;
   AudioEngine::playBackgroundMusic(kFindingMusic, true);
 }
 
-// The audio engine pauses and resumes music and effects together.
-void SoundManager::pauseAllBackgroundMusics() { AudioEngine::pauseAll(); }
-void SoundManager::resumeAllBackgroundMusics() { AudioEngine::resumeAll(); }
-void SoundManager::stopAllBackgroundMusics() { AudioEngine::stopBackgroundMusic(); }
+void SoundManager::pauseAllBackgroundMusics() {
+  if (!AudioEngine::isBackgroundMusicPlaying()) return;
+  AudioEngine::stopBackgroundMusic();
+  musicPaused() = true;
+}
+
+// Only a paused music comes back; a stopped one stays stopped.
+void SoundManager::resumeAllBackgroundMusics() {
+  if (!musicPaused()) return;
+  musicPaused() = false;
+  const std::string track = AudioEngine::getBackgroundMusic();
+  if (!track.empty()) AudioEngine::playBackgroundMusic(track, true);
+}
+
+void SoundManager::stopAllBackgroundMusics() {
+  musicPaused() = false;
+  AudioEngine::stopBackgroundMusic();
+}
+
+// The music is either playing or stopped by the pause above, so the engine-wide pause and resume reach
+// the effects and, at most, a music that plays with the setting on.
 void SoundManager::pauseAllSoundEffects() { AudioEngine::pauseAll(); }
 void SoundManager::resumeAllSoundEffects() { AudioEngine::resumeAll(); }
 

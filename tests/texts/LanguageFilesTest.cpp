@@ -148,6 +148,30 @@ TEST(LanguageFiles, BothHoldTheSameKeysAndEveryLookedUpOne) {
   for (const auto& [key, text] : byCode["en"]) EXPECT_EQ(byCode["vi"].count(key), 1u) << key << " only in en";
 }
 
+// The achievement list shows the texts of the keys its definitions name.
+TEST(LanguageFiles, EveryAchievementTitleAndDescriptionHasItsText) {
+  std::ifstream in(std::string(VOQ_SOURCE_DIR) + "/Resources/config/achievement.json", std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  rapidjson::Document doc;
+  doc.Parse(buffer.str().c_str());
+  ASSERT_TRUE(doc.IsObject() && doc.HasMember("achievement") && doc["achievement"].IsArray());
+  ASSERT_FALSE(doc["achievement"].Empty());
+  for (const char* code : {"vi", "en"}) {
+    std::map<std::string, std::string> texts;
+    for (const auto& [key, text] : readTexts(code)) texts[key] = text;
+    for (const auto& definition : doc["achievement"].GetArray()) {
+      for (const char* member : {"title", "description"}) {
+        ASSERT_TRUE(definition.HasMember(member) && definition[member].IsString());
+        const std::string key = definition[member].GetString();
+        SCOPED_TRACE(std::string(code) + " " + key);
+        ASSERT_EQ(texts.count(key), 1u);
+        EXPECT_EQ(TextFormat::countPlaceholders(texts[key]), 0) << texts[key];
+      }
+    }
+  }
+}
+
 TEST(LanguageFiles, PlaceholdersMatchWhatTheGameFillsIn) {
   std::map<std::string, int> viCounts;
   for (const auto& [key, text] : readTexts("vi")) viCounts[key] = TextFormat::countPlaceholders(text);

@@ -26,6 +26,7 @@ class SoundManagerTest : public ::testing::Test {
     BaseSingleton<UserManager>::ms_pInstance = &profile_;
     AudioEngine::setBackend(nullptr);  // a fresh recorder
     SoundManager::stopAllSoundEffects();
+    SoundManager::stopAllBackgroundMusics();
     recorder().clear();
   }
   void TearDown() override {
@@ -115,29 +116,61 @@ TEST_F(SoundManagerTest, MusicFollowsTheMusicSetting) {
   profile_.music = false;
   SoundManager::playMainMenuMusic();  // loaded and paused, so switching music on resumes it
   SoundManager::playFindingMusic();   // starts nothing
-  EXPECT_EQ(ops(), (std::vector<std::string>{"playMusic sound/background.mp3", "pauseAll"}));
+  EXPECT_EQ(ops(), (std::vector<std::string>{"playMusic sound/background.mp3", "stopMusic"}));
   EXPECT_TRUE(recorder().calls()[0].loop);
+  EXPECT_FALSE(AudioEngine::isBackgroundMusicPlaying());
 
   recorder().clear();
   profile_.music = true;  // read again at the next call: nothing is cached
   SoundManager::resumeAllBackgroundMusics();
+  EXPECT_TRUE(recorder().calls().back().loop);
   SoundManager::stopAllBackgroundMusics();
+  SoundManager::resumeAllBackgroundMusics();  // a stopped music stays stopped
   SoundManager::playFindingMusic();
   SoundManager::playMainMenuMusic();
-  EXPECT_EQ(ops(), (std::vector<std::string>{"resumeAll", "stopMusic", "playMusic sound/finding_music.mp3",
+  EXPECT_EQ(ops(), (std::vector<std::string>{"playMusic sound/background.mp3", "stopMusic",
+                                             "playMusic sound/finding_music.mp3",
                                              "playMusic sound/background.mp3"}));
   EXPECT_EQ(AudioEngine::getBackgroundMusic(), "sound/background.mp3");
+}
+
+// The lifecycle pauses the effects as the app goes to the background and resumes them on its return;
+// the audio engine does that for music and effects together, which must not bring back a music the
+// player switched off.
+TEST_F(SoundManagerTest, ResumingTheEffectsLeavesAMusicSwitchedOffSilent) {
+  profile_.music = false;
+  SoundManager::playMainMenuMusic();
+  SoundManager::playFireworksEffect();
+  SoundManager::pauseAllSoundEffects();
+  SoundManager::resumeAllSoundEffects();
+  EXPECT_FALSE(AudioEngine::isBackgroundMusicPlaying());
+  const std::vector<std::string> calls = ops();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[calls.size() - 2], "pauseAll");
+  EXPECT_EQ(calls.back(), "resumeAll");
+  int musicStarts = 0;
+  for (const std::string& op : calls) musicStarts += op.rfind("playMusic", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(musicStarts, 1);  // only the start that was paused at once
+
+  recorder().clear();
+  profile_.music = true;  // the profile's music setter resumes it
+  SoundManager::resumeAllBackgroundMusics();
+  EXPECT_EQ(ops(), (std::vector<std::string>{"playMusic sound/background.mp3"}));
+  EXPECT_TRUE(AudioEngine::isBackgroundMusicPlaying());
 }
 
 TEST_F(SoundManagerTest, SwitchesDoNotLookAtTheSettings) {
   profile_.sound = false;
   profile_.music = false;
+  AudioEngine::playBackgroundMusic("sound/background.mp3", true);
+  recorder().clear();
   SoundManager::pauseAllBackgroundMusics();
   SoundManager::resumeAllBackgroundMusics();
   SoundManager::pauseAllSoundEffects();
   SoundManager::resumeAllSoundEffects();
   SoundManager::stopAllBackgroundMusics();
-  EXPECT_EQ(ops(), (std::vector<std::string>{"pauseAll", "resumeAll", "pauseAll", "resumeAll", "stopMusic"}));
+  EXPECT_EQ(ops(), (std::vector<std::string>{"stopMusic", "playMusic sound/background.mp3", "pauseAll",
+                                             "resumeAll", "stopMusic"}));
 }
 
 TEST_F(SoundManagerTest, PreloadLoadsEveryFileInOrder) {

@@ -8,20 +8,39 @@
 #include <cstring>
 #include <string>
 
+#include "engine/platform/Settings.h"
 #include "tools/localserver/LocalServer.h"
 
 namespace {
 
+// The port of the build's database host setting when that host is this machine ("http://127.0.0.1:N"
+// in a development build), so the game and the server agree without a second setting; 0 (any free
+// port) otherwise.
+int defaultPort() {
+  const std::string& host = engine::settings().databaseHost;
+  for (const char* prefix : {"http://127.0.0.1:", "http://localhost:"}) {
+    if (host.rfind(prefix, 0) != 0) continue;
+    const std::string rest = host.substr(std::strlen(prefix));
+    char* end = nullptr;
+    const long port = std::strtol(rest.c_str(), &end, 10);
+    if (end != rest.c_str() && (*end == '\0' || *end == '/') && port > 0 && port <= 65535) {
+      return static_cast<int>(port);
+    }
+  }
+  return 0;
+}
+
 void usage() {
   std::fprintf(stderr,
-               "usage: localserver [--port N (0: any free port)] [--data DIR] [--achievements FILE]\n");
+               "usage: localserver [--port N (0: any free port; default: the database host setting's)] "
+               "[--data DIR] [--achievements FILE]\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   localserver::Options options;
-  options.port = 8741;
+  options.port = defaultPort();
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
