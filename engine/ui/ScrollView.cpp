@@ -40,11 +40,11 @@ void ScrollView::removeAllChildrenWithCleanup(bool cleanup) { inner_->removeAllC
 void ScrollView::setInnerContainerSize(const Size& size) {
   const Size view = contentSize_;
   const Size inner(std::max(size.width, view.width), std::max(size.height, view.height));
-  // Keep the top edge where it was, as content grows downwards.
+  // Keep the top edge where it was, as content grows downwards; a fresh view shows its top.
+  const bool fresh = inner_->getContentSize().height == 0;
   const float oldTop = inner_->getPositionY() + inner_->getContentSize().height;
   inner_->setContentSize(inner);
-  float y = oldTop - inner.height;
-  if (inner_->getContentSize().height == 0) y = view.height - inner.height;
+  const float y = fresh ? view.height - inner.height : oldTop - inner.height;
   inner_->setPosition(clampToLimits(Vec2(inner_->getPositionX(), y)));
 }
 

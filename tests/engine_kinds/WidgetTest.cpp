@@ -332,6 +332,35 @@ TEST_F(WidgetTest, DraggingAListItemScrollsAndCancelsItsClick) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(WidgetTest, ScrollViewShowsTheTopDragsWithinLimitsAndBouncesBack) {
+  ScrollView* view = ScrollView::create();
+  view->setContentSize(Size(200, 100));
+  view->setInnerContainerSize(Size(200, 300));
+  view->setSwallowTouches(false);
+  scene_->addChild(view);
+  EXPECT_FLOAT_EQ(view->getInnerContainerPosition().y, -200);  // the top of the content shows
+  Node* text = Node::create();
+  view->addChild(text, 0, "text");
+  EXPECT_EQ(text->getParent(), view->getInnerContainer());
+
+  touch(Phase::BEGAN, 100, 50);
+  touch(Phase::MOVED, 100, 130);  // drag up 80
+  touch(Phase::ENDED, 100, 130);
+  EXPECT_FLOAT_EQ(view->getInnerContainerPosition().y, -120);
+  touch(Phase::BEGAN, 100, 50);
+  touch(Phase::MOVED, 100, 400);  // far past the end: held at the limit
+  touch(Phase::ENDED, 100, 400);
+  EXPECT_FLOAT_EQ(view->getInnerContainerPosition().y, 0);
+
+  view->setBounceEnabled(true);
+  touch(Phase::BEGAN, 100, 50);
+  touch(Phase::MOVED, 100, 90);  // 40 past the limit while dragged
+  EXPECT_FLOAT_EQ(view->getInnerContainerPosition().y, 40);
+  touch(Phase::ENDED, 100, 90);
+  for (int i = 0; i < 20; ++i) Director::getInstance()->mainLoop(1.0f / 60.0f);
+  EXPECT_FLOAT_EQ(view->getInnerContainerPosition().y, 0);
+}
+
 struct RecordingDelegate : EditBoxDelegate {
   std::vector<std::string> calls;
   void editBoxEditingDidBegin(EditBox*) override { calls.push_back("began"); }
