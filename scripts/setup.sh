@@ -26,9 +26,21 @@ fi
 jobs="$(nproc)"
 case "$mode" in
   run)
-    cmake -S "$here" -B "$here/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOQ_SANITIZE=OFF
+    cmake -S "$here" -B "$here/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOQ_SANITIZE=OFF -DVOQ_BUILD_TESTS=OFF
     cmake --build "$here/build/release" -j "$jobs"
-    exec "$here/build/release/desktop/voq_game" "$@"
+    data="${XDG_DATA_HOME:-$HOME/.local/share}/voq_connect"
+    mkdir -p "$data/server"
+    server_pid=""
+    # The hosted services, on loopback, for as long as the game runs.
+    if "$here/build/release/tools/localserver/localserver" --port 8741 --data "$data/server" \
+        --achievements "$here/Resources/config/achievement.json" > "$data/server/localserver.log" 2>&1 &
+    then
+      server_pid=$!
+      trap '[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; wait 2>/dev/null' EXIT
+      sleep 0.5
+      kill -0 "$server_pid" 2>/dev/null || { echo "local server did not start (see $data/server/localserver.log)"; server_pid=""; }
+    fi
+    "$here/build/release/desktop/voq_game" --data-dir "$data" "$@"
     ;;
   test)
     cmake -S "$here" -B "$here/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOQ_SANITIZE=ON
