@@ -20,7 +20,8 @@ bool isOneOf(char c, std::string_view set) { return set.find(c) != std::string_v
 Placeholder readPlaceholder(std::string_view text, std::size_t pos) {
   Placeholder p;
   std::size_t i = pos + 1;
-  while (i < text.size() && isOneOf(text[i], "-0+ #")) {
+  // No space flag: in a text, "% d" is a percent sign before a word ("50% discount"), not a number.
+  while (i < text.size() && isOneOf(text[i], "-0+#")) {
     if (text[i] == '-') p.leftAlign = true;
     if (text[i] == '0') p.zeroPad = true;
     ++i;

@@ -26,6 +26,8 @@ TEST(TextFormat, FillsPlaceholdersAndKeepsEveryOtherPercent) {
       {"double percent", "100%% sure", {}, "100% sure"},
       {"lone percent at the end", "+12.5%", {}, "+12.5%"},
       {"percent before a space", "50% off %s", {"today"}, "50% off today"},
+      {"percent before a word", "50% discount for %s", {"you"}, "50% discount for you"},
+      {"percent before a Vietnamese word", "Giảm 50% dành cho %s", {"bạn"}, "Giảm 50% dành cho bạn"},
       {"unknown conversions stay literal", "%n %x %p %f %c", {"a", "b"}, "%n %x %p %f %c"},
       {"placeholder without argument stays", "%s and %s", {"one"}, "one and %s"},
       {"extra arguments ignored", "Purchase successful!", {"1000"}, "Purchase successful!"},
@@ -55,6 +57,7 @@ TEST(TextFormat, RendersArgumentsOfTheCallersTypes) {
 TEST(TextFormat, CountsWhatItWouldFill) {
   EXPECT_EQ(TextFormat::countPlaceholders("Buy %s for %lld coins? 100%% %"), 2);
   EXPECT_EQ(TextFormat::countPlaceholders("+12.5%"), 0);
+  EXPECT_EQ(TextFormat::countPlaceholders("50% discount, 20% ice"), 0);
   EXPECT_EQ(TextFormat::countPlaceholders("%02d:%02d"), 2);
 }
 
