@@ -224,3 +224,28 @@ TEST(EncryptManager, SwitchingLayers) {
   EXPECT_FALSE(em->isEnabled());
   EXPECT_NE(dynamic_cast<FileUtilsNoEncrypt*>(engine::FileUtils::getInstance()), nullptr);
 }
+
+// The key and IVs are secrets of the build: no path through the data-file layer may log them.
+TEST(EncryptManager, SettingsNeverReachTheLog) {
+  FreshFiles env;
+  LogCapture logs;
+  EncryptManager* em = EncryptManager::getInstance();
+  const engine::Settings& s = engine::settings();
+  const std::string key = hexToBinary(s.dataFileKey);
+  const std::string iv = hexToBinary(s.dataFileIV);
+  writeRawFile(env.writable.sub("damaged.voq"), std::string(17, 'x'));
+
+  em->setEncryptEnabled(true, key, iv, 0);
+  em->getValueMapFromEncryptedFile("effects/missing.plist");
+  em->setEncryptEnabled(false, "", "", 0);
+  em->decryptTextFile(env.writable.sub("damaged.voq"), key, "");
+  em->encryptText("{}", env.writable.sub("no/such/folder/x.voq"), key, iv);
+  ASSERT_FALSE(logs.lines.empty());
+
+  for (const std::string& line : logs.lines) {
+    SCOPED_TRACE(line);
+    for (const std::string& secret : {s.dataFileKey, s.dataFileIV, s.defaultIV, key, iv}) {
+      EXPECT_EQ(line.find(secret), std::string::npos);
+    }
+  }
+}

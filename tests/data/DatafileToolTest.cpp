@@ -109,6 +109,21 @@ TEST(DatafileTool, RefusesDamagedFilesAndWrongKeys) {
     EXPECT_EQ(r.out, "");
   }
   EXPECT_FALSE(std::filesystem::exists(dir.sub("o.voq")));
+
+  // The messages name the problem, never a key or IV, neither the given nor the build's.
+  const std::string given = std::string(63, 'b') + "c";
+  for (const std::string& args :
+       {"decrypt " + q(dir.sub("f.voq")) + " --key " + given, "decrypt " + q(dir.sub("short.voq")),
+        "decrypt " + q(dir.sub("f.voq")) + " --iv " + given.substr(0, 31)}) {
+    SCOPED_TRACE(args);
+    const CommandResult r = run(kTool + " " + args + " 2>&1");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out, "");
+    for (const std::string& secret : {given, given.substr(0, 31), engine::settings().dataFileKey,
+                                      engine::settings().dataFileIV}) {
+      EXPECT_EQ(r.out.find(secret), std::string::npos);
+    }
+  }
 }
 
 TEST(PackagedData, UserTemplateIsEncryptedCompactJson) {

@@ -384,7 +384,9 @@ TEST_F(SetterTest, MusicIsPausedOrResumedOnlyWhenTheSwitchChanges) {
     bool on;
     const char* call;  // null: no audio call
   };
-  const Step kSteps[] = {{true, nullptr}, {false, "pauseAll"}, {false, nullptr}, {true, "resumeAll"}};
+  // The sound layer pauses music by stopping it and resumes it by starting the same track again.
+  engine::AudioEngine::playBackgroundMusic("sounds/bgm.mp3", true);
+  const Step kSteps[] = {{true, nullptr}, {false, "stopMusic"}, {false, nullptr}, {true, "playMusic"}};
   for (const Step& s : kSteps) {
     SCOPED_TRACE(s.on);
     audio->clear();
@@ -393,6 +395,9 @@ TEST_F(SetterTest, MusicIsPausedOrResumedOnlyWhenTheSwitchChanges) {
     ASSERT_EQ(audio->calls().size(), s.call ? 1u : 0u);
     if (s.call) {
       EXPECT_EQ(audio->calls()[0].op, s.call);
+    }
+    if (s.on) {
+      EXPECT_EQ(engine::AudioEngine::getBackgroundMusic(), "sounds/bgm.mp3");
     }
   }
 }
