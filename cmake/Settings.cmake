@@ -15,6 +15,8 @@ set(VOQ_AD_BANNER_UNIT "ca-app-pub-dev/banner" CACHE STRING "Banner ad unit")
 set(VOQ_AD_INTERSTITIAL_UNIT "ca-app-pub-dev/interstitial" CACHE STRING "Interstitial ad unit")
 set(VOQ_AD_REWARDED_UNIT "ca-app-pub-dev/rewarded" CACHE STRING "Rewarded video ad unit")
 set(VOQ_AD_TEST_DEVICES "DESKTOP-TEST-DEVICE" CACHE STRING "Test devices of ad requests, ';'-separated")
+option(VOQ_ADS_STANDIN_FILL "The ad stand-in fills every ad request" ON)
+option(VOQ_ADS_STANDIN_REWARD "The ad stand-in rewards every rewarded video shown" ON)
 set(VOQ_PACKAGE_NAME "com.voq.connect" CACHE STRING "The app's package name")
 
 function(voq_cpp_list out var)

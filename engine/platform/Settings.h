@@ -23,6 +23,9 @@ struct Settings {
   std::string adRewardedUnit;
   std::vector<std::string> adTestDevices;
   std::string packageName;
+  // What the ad stand-in does with requests (the desktop: fill and reward); tests choose per case.
+  bool adsStandInFills = true;
+  bool adsStandInRewards = true;
 };
 
 // The one settings object; starts as the build's defaults.

@@ -5,13 +5,24 @@
 #include <mutex>
 
 #include "engine/base/Log.h"
+#include "engine/platform/Settings.h"
 #include "services/admob/AdMobInternal.h"
 
 namespace services::admob {
 
 namespace {
 std::mutex gMutex;
-StandInBehaviour gBehaviour;
+// Starts from the build's settings; tests replace it with setStandInBehaviour.
+StandInBehaviour behaviourFromSettings() {
+  StandInBehaviour behaviour;
+  const engine::Settings& settings = engine::settings();
+  behaviour.bannerFills = settings.adsStandInFills;
+  behaviour.interstitialFills = settings.adsStandInFills;
+  behaviour.rewardedFills = settings.adsStandInFills;
+  behaviour.rewards = settings.adsStandInRewards;
+  return behaviour;
+}
+StandInBehaviour gBehaviour = behaviourFromSettings();
 std::vector<RequestRecord> gRequests;
 std::atomic<bool> gInitialized{false};
 }  // namespace
