@@ -8,12 +8,19 @@
 #include <fstream>
 #include <iterator>
 
+#include <unistd.h>
+
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
 
 using namespace engine;
 
 namespace {
+
+// Per process, so parallel runs from other build folders do not meet.
+std::filesystem::path tempFile(const std::string& name) {
+  return std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "_" + name);
+}
 
 std::vector<unsigned char> readAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -65,7 +72,7 @@ TEST(ImageTest, SavedPngHasNoAlphaAndDecodesToTheSameColours) {
   const std::vector<unsigned char> rgba = gradient(w, h);
   Image source;
   ASSERT_TRUE(source.initWithRawData(rgba.data(), w, h));
-  const std::string path = (std::filesystem::temp_directory_path() / "engine_kinds_image.png").string();
+  const std::string path = tempFile("engine_kinds_image.png").string();
   ASSERT_TRUE(source.saveToFile(path));
   EXPECT_FALSE(std::filesystem::exists(path + ".part"));
 
@@ -90,7 +97,7 @@ TEST(ImageTest, PngWithAlphaKeepsItWhenAsked) {
   const std::vector<unsigned char> rgba = gradient(4, 4);
   Image source;
   ASSERT_TRUE(source.initWithRawData(rgba.data(), 4, 4));
-  const std::string path = (std::filesystem::temp_directory_path() / "engine_kinds_alpha.png").string();
+  const std::string path = tempFile("engine_kinds_alpha.png").string();
   ASSERT_TRUE(source.saveToFile(path, false));
   const std::vector<unsigned char> bytes = readAll(path);
   Image decoded;
@@ -105,7 +112,7 @@ TEST(ImageTest, ReadsFilesThroughTheFileLayer) {
   const std::vector<unsigned char> rgba = gradient(3, 2);
   Image source;
   ASSERT_TRUE(source.initWithRawData(rgba.data(), 3, 2));
-  const auto dir = std::filesystem::temp_directory_path() / "engine_kinds_image_dir";
+  const auto dir = tempFile("engine_kinds_image_dir");
   std::filesystem::create_directories(dir / "avatars");
   ASSERT_TRUE(source.saveToFile((dir / "avatars" / "42.png").string()));
   FileUtils::getInstance()->setSearchPaths({dir.string()});
@@ -134,7 +141,7 @@ TEST(ImageTest, DamagedOrForeignDataIsRefused) {
     const std::vector<unsigned char> rgba = gradient(4, 4);
     Image source;
     ASSERT_TRUE(source.initWithRawData(rgba.data(), 4, 4));
-    const std::string path = (std::filesystem::temp_directory_path() / "engine_kinds_cut.png").string();
+    const std::string path = tempFile("engine_kinds_cut.png").string();
     ASSERT_TRUE(source.saveToFile(path));
     png = readAll(path);
     std::filesystem::remove(path);

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+
+#include <unistd.h>
 
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
@@ -22,7 +25,8 @@ class KindsTest : public ::testing::Test {
   void SetUp() override {
     engine::Director::getInstance()->resetForTests();
     dir_ = std::filesystem::temp_directory_path() /
-           ("engine_kinds_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("engine_kinds_" + std::to_string(::getpid()) + "_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     engine::FileUtils::setDelegate(std::make_unique<engine::FileUtils>());
