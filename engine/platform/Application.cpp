@@ -63,7 +63,9 @@ bool Application::openURL(const std::string& url) {
   return app().opener ? app().opener(url) : true;
 }
 
-void Application::setUrlOpener(std::function<bool(const std::string&)> opener) { app().opener = std::move(opener); }
+void Application::setUrlOpener(std::function<bool(const std::string&)> opener) {
+  app().opener = std::move(opener);
+}
 const std::vector<std::string>& Application::openedUrls() { return app().opened; }
 
 void Application::end() {

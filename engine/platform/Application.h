@@ -23,7 +23,8 @@ class Application {
   // Two-letter code of the device language ("vi", "en", ...): the set one, else from the
   // environment (LC_ALL, LC_MESSAGES, LANG), else "en".
   static std::string getCurrentLanguageCode();
-  static void setCurrentLanguageCode(const std::string& code);  // tests and hosts; "" goes back to the environment
+  static void setCurrentLanguageCode(
+      const std::string& code);  // tests and hosts; "" goes back to the environment
 
   // Hands the URL to the host's opener; only http and https URLs are passed on. Headless, the
   // URL is only remembered (see openedUrls).

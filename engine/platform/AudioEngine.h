@@ -52,7 +52,8 @@ class RecordingAudioBackend : public AudioBackend {
   void clear() { calls_.clear(); }
 
  private:
-  void record(const char* op, const std::string& path = "", bool loop = false, int id = -1, float volume = 1.0f) {
+  void record(const char* op, const std::string& path = "", bool loop = false, int id = -1,
+              float volume = 1.0f) {
     AudioCall call;
     call.op = op;
     call.path = path;

@@ -134,7 +134,8 @@ void HttpClient::perform(const HttpRequest& request, HttpResponse& response) {
   if (result == CURLE_OK) {
     response.succeed_ = code >= 200 && code < 300;
   } else {
-    response.error_ = transfer.tooLarge ? "reply too large" : (errorText[0] ? errorText : curl_easy_strerror(result));
+    response.error_ =
+        transfer.tooLarge ? "reply too large" : (errorText[0] ? errorText : curl_easy_strerror(result));
     response.data_.clear();
     if (code == 0) response.code_ = -1;
   }

@@ -1,12 +1,12 @@
 // Image.cpp - decoding through libpng's simplified API and libjpeg; PNG writing through libpng.
 #include "engine/platform/Image.h"
 
+#include <jpeglib.h>
+#include <png.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-
-#include <jpeglib.h>
-#include <png.h>
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -45,9 +45,15 @@ bool Image::initWithImageData(const unsigned char* data, size_t size) {
   format_ = detectFormat(data, size);
   bool ok = false;
   switch (format_) {
-    case Format::PNG: ok = decodePng(data, size); break;
-    case Format::JPG: ok = decodeJpeg(data, size); break;
-    case Format::UNKNOWN: log("Image: data is neither PNG nor JPEG"); break;
+    case Format::PNG:
+      ok = decodePng(data, size);
+      break;
+    case Format::JPG:
+      ok = decodeJpeg(data, size);
+      break;
+    case Format::UNKNOWN:
+      log("Image: data is neither PNG nor JPEG");
+      break;
   }
   if (!ok) {
     pixels_.clear();

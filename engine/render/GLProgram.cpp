@@ -63,7 +63,8 @@ void main() {
 }
 )";
 
-std::shared_ptr<GLProgram> GLProgram::createWithByteArrays(const char* vertexSource, const char* fragmentSource) {
+std::shared_ptr<GLProgram> GLProgram::createWithByteArrays(const char* vertexSource,
+                                                           const char* fragmentSource) {
   if (!vertexSource || !fragmentSource || !*vertexSource || !*fragmentSource) return nullptr;
   auto program = std::make_shared<GLProgram>();
   program->vertexSource_ = vertexSource;
@@ -138,8 +139,10 @@ std::shared_ptr<GLProgramState> GLProgramState::create(std::shared_ptr<GLProgram
 void GLProgramState::setUniformFloat(const std::string& name, float value) { floats_[name] = value; }
 
 void GLProgramState::setUniformCallback(const std::string& name, UniformCallback callback) {
-  if (callback) callbacks_[name] = std::move(callback);
-  else callbacks_.erase(name);
+  if (callback)
+    callbacks_[name] = std::move(callback);
+  else
+    callbacks_.erase(name);
 }
 
 float GLProgramState::getUniformFloat(const std::string& name) const {
@@ -148,7 +151,8 @@ float GLProgramState::getUniformFloat(const std::string& name) const {
 }
 
 void GLProgramState::apply() {
-  for (const auto& [name, value] : floats_) program_->setUniformLocationWith1f(program_->getUniformLocation(name), value);
+  for (const auto& [name, value] : floats_)
+    program_->setUniformLocationWith1f(program_->getUniformLocation(name), value);
   for (auto& [name, callback] : callbacks_) {
     Uniform uniform{name, program_->getUniformLocation(name)};
     callback(program_.get(), &uniform);

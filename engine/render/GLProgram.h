@@ -34,7 +34,8 @@ class GLProgram {
   static const char* const kPositionTextureColorFrag;
 
   // Null when either source is empty. Compiling is the renderer's job, on first use.
-  static std::shared_ptr<GLProgram> createWithByteArrays(const char* vertexSource, const char* fragmentSource);
+  static std::shared_ptr<GLProgram> createWithByteArrays(const char* vertexSource,
+                                                         const char* fragmentSource);
 
   const std::string& getVertexSource() const { return vertexSource_; }
   const std::string& getFragmentSource() const { return fragmentSource_; }

@@ -3,8 +3,8 @@
 
 namespace engine {
 
-std::shared_ptr<SpriteFrame> SpriteFrame::create(std::shared_ptr<Texture2D> texture, const Rect& rect, bool rotated,
-                                                 const Vec2& offset, const Size& originalSize) {
+std::shared_ptr<SpriteFrame> SpriteFrame::create(std::shared_ptr<Texture2D> texture, const Rect& rect,
+                                                 bool rotated, const Vec2& offset, const Size& originalSize) {
   if (!texture) return nullptr;
   auto frame = std::make_shared<SpriteFrame>();
   frame->texture_ = std::move(texture);

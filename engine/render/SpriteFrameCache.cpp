@@ -25,8 +25,10 @@ std::vector<float> numbersIn(const std::string& text) {
     if (*p == '-' || *p == '.' || (*p >= '0' && *p <= '9')) {
       char* end = nullptr;
       out.push_back(std::strtof(p, &end));
-      if (end == p) ++p;
-      else p = end;
+      if (end == p)
+        ++p;
+      else
+        p = end;
     } else {
       ++p;
     }
@@ -66,7 +68,9 @@ void SpriteFrameCache::destroyInstance() {
   g_instance = nullptr;
 }
 
-bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) { return addSpriteFramesWithFile(plist, ""); }
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
+  return addSpriteFramesWithFile(plist, "");
+}
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile) {
   if (isSpriteFramesWithFileLoaded(plist)) return true;
@@ -86,7 +90,8 @@ bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) co
   return loadedSheets_.count(plist) != 0;
 }
 
-bool SpriteFrameCache::addSpriteFramesWithPlistText(const std::string& plistText, const std::string& plistPath,
+bool SpriteFrameCache::addSpriteFramesWithPlistText(const std::string& plistText,
+                                                    const std::string& plistPath,
                                                     const std::string& textureFile) {
   const ValueMap root = parsePlist(plistText, plistPath);
   auto framesIt = root.find("frames");
@@ -151,7 +156,8 @@ bool SpriteFrameCache::addSpriteFramesWithPlistText(const std::string& plistText
   if (picture.empty()) {
     std::string named;
     if (metadata.count("textureFileName")) named = metadata.at("textureFileName").asString();
-    if (named.empty() && metadata.count("realTextureFileName")) named = metadata.at("realTextureFileName").asString();
+    if (named.empty() && metadata.count("realTextureFileName"))
+      named = metadata.at("realTextureFileName").asString();
     if (!named.empty()) {
       picture = folderOf(plistPath) + named;
     } else {
@@ -160,14 +166,16 @@ bool SpriteFrameCache::addSpriteFramesWithPlistText(const std::string& plistText
     }
   }
   std::shared_ptr<Texture2D> texture;
-  if (FileUtils::getInstance()->isFileExist(picture)) texture = TextureCache::getInstance()->addImage(picture);
+  if (FileUtils::getInstance()->isFileExist(picture))
+    texture = TextureCache::getInstance()->addImage(picture);
   if (!texture) {
     // Frames stay usable without the picture: the renderer draws placeholders for them.
     const Size sheet = metadata.count("size") ? sizeFromString(metadata.at("size").asString()) : Size::ZERO;
     texture = Texture2D::createPlaceholder(sheet.width > 0 ? sheet.width : extentW,
                                            sheet.height > 0 ? sheet.height : extentH, picture);
     TextureCache::getInstance()->addTexture(picture, texture);
-    log("SpriteFrameCache: picture %s of %s not loaded, frames use a placeholder", picture.c_str(), plistPath.c_str());
+    log("SpriteFrameCache: picture %s of %s not loaded, frames use a placeholder", picture.c_str(),
+        plistPath.c_str());
   }
   for (const Parsed& p : parsed) {
     addSpriteFrame(SpriteFrame::create(texture, p.rect, p.rotated, p.offset, p.original), p.name);

@@ -85,7 +85,8 @@ void TextureCache::addImageAsync(const std::string& path, std::function<void(Tex
   wake_.notify_one();
 }
 
-void TextureCache::addImageAsync(const std::string& path, std::function<void(Texture2D*)> callback, Ref* owner) {
+void TextureCache::addImageAsync(const std::string& path, std::function<void(Texture2D*)> callback,
+                                 Ref* owner) {
   WeakRef<Ref> weak(owner);
   addImageAsync(path, std::move(callback), [weak] { return weak.get() != nullptr; });
 }

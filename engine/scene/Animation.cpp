@@ -143,7 +143,8 @@ void Animate::update(float t) {
 
 void Animate::stop() {
   auto* sprite = dynamic_cast<Sprite*>(target_);
-  if (sprite && animation_ && animation_->getRestoreOriginalFrame() && original_) sprite->setSpriteFrame(original_.get());
+  if (sprite && animation_ && animation_->getRestoreOriginalFrame() && original_)
+    sprite->setSpriteFrame(original_.get());
   ActionInterval::stop();
 }
 

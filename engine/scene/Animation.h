@@ -40,7 +40,7 @@ class Animation : public Ref {
 
   Animation* clone() const;
 
- Animation() = default;  // use the factories
+  Animation() = default;  // use the factories
 
  protected:
   std::vector<std::shared_ptr<SpriteFrame>> frames_;
@@ -78,7 +78,7 @@ class Animate : public ActionInterval {
   // Index of the frame shown last (-1 before the first).
   int getCurrentFrameIndex() const { return current_; }
 
- Animate() = default;  // use create
+  Animate() = default;  // use create
 
  protected:
   RefPtr<Animation> animation_;

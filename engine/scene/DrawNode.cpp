@@ -20,7 +20,8 @@ void DrawNode::drawLine(const Vec2& from, const Vec2& to, const Color4F& color) 
 void DrawNode::drawPolygon(const Vec2* points, int count, const Color4F& fill, float borderWidth,
                            const Color4F& border) {
   if (!points || count < 3) return;
-  commands_.push_back({Command::Kind::POLYGON, std::vector<Vec2>(points, points + count), borderWidth, fill, border});
+  commands_.push_back(
+      {Command::Kind::POLYGON, std::vector<Vec2>(points, points + count), borderWidth, fill, border});
 }
 
 void DrawNode::drawDot(const Vec2& position, float radius, const Color4F& color) {

@@ -25,7 +25,8 @@ class DrawNode : public Node {
 
   void drawSegment(const Vec2& from, const Vec2& to, float radius, const Color4F& color);
   void drawLine(const Vec2& from, const Vec2& to, const Color4F& color);
-  void drawPolygon(const Vec2* points, int count, const Color4F& fill, float borderWidth, const Color4F& border);
+  void drawPolygon(const Vec2* points, int count, const Color4F& fill, float borderWidth,
+                   const Color4F& border);
   void drawDot(const Vec2& position, float radius, const Color4F& color);
   void drawRect(const Vec2& origin, const Vec2& destination, const Color4F& color);
   void drawSolidRect(const Vec2& origin, const Vec2& destination, const Color4F& color);

@@ -90,7 +90,8 @@ bool Label::init() {
 }
 
 bool Label::setTTFConfig(const TTFConfig& config) {
-  if (config.fontFilePath.empty() || !FileUtils::getInstance()->isFileExist(config.fontFilePath)) return false;
+  if (config.fontFilePath.empty() || !FileUtils::getInstance()->isFileExist(config.fontFilePath))
+    return false;
   const float size = config.fontSize > 0 ? config.fontSize : 12.0f;
   ttf_ = config;
   ttf_.fontSize = size;
@@ -120,9 +121,11 @@ bool Label::setBMFontFilePath(const std::string& fntFile, const Vec2& imageOffse
   bmfontTexture_.reset();
   if (!config->pictureFile().empty()) {
     const std::string picture = folderOf(fntFile) + config->pictureFile();
-    if (FileUtils::getInstance()->isFileExist(picture)) bmfontTexture_ = TextureCache::getInstance()->addImage(picture);
+    if (FileUtils::getInstance()->isFileExist(picture))
+      bmfontTexture_ = TextureCache::getInstance()->addImage(picture);
   }
-  if (!bmfontTexture_) bmfontTexture_ = Texture2D::createPlaceholder(256, 256, folderOf(fntFile) + config->pictureFile());
+  if (!bmfontTexture_)
+    bmfontTexture_ = Texture2D::createPlaceholder(256, 256, folderOf(fntFile) + config->pictureFile());
   updateContent();
   return true;
 }
@@ -140,9 +143,12 @@ void Label::setSystemFontSize(float size) {
 
 float Label::getRenderFontSize() const {
   switch (kind_) {
-    case Kind::TTF: return ttf_.fontSize;
-    case Kind::BMFONT: return bmfont_ ? bmfont_->fontSize() : 0.0f;
-    case Kind::SYSTEM: return systemFontSize_;
+    case Kind::TTF:
+      return ttf_.fontSize;
+    case Kind::BMFONT:
+      return bmfont_ ? bmfont_->fontSize() : 0.0f;
+    case Kind::SYSTEM:
+      return systemFontSize_;
   }
   return 0.0f;
 }
@@ -229,7 +235,8 @@ void Label::disableEffect() {
 
 void Label::updateContent() {
   auto source = glyphs();
-  layout_ = layoutText(codepoints_, *source, maxLineWidth_, dimensions_.width, dimensions_.height, hAlign_, vAlign_);
+  layout_ = layoutText(codepoints_, *source, maxLineWidth_, dimensions_.width, dimensions_.height, hAlign_,
+                       vAlign_);
   setContentSize(Size(layout_.width, layout_.height));
 
   for (LabelLetter* letter : letters_)
@@ -240,7 +247,8 @@ void Label::updateContent() {
     if (!laid.drawn) continue;
     LabelLetter* letter = makeRef<LabelLetter>();
     Texture2D* texture = kind_ == Kind::BMFONT ? bmfontTexture_.get() : nullptr;
-    const Rect rect = kind_ == Kind::BMFONT ? Rect(laid.srcX + imageOffset_.x, laid.srcY + imageOffset_.y, laid.width, laid.height)
+    const Rect rect = kind_ == Kind::BMFONT ? Rect(laid.srcX + imageOffset_.x, laid.srcY + imageOffset_.y,
+                                                   laid.width, laid.height)
                                             : Rect(0, 0, laid.width, laid.height);
     if (!initOrNull(letter, letter->initWithTexture(texture, rect, false))) continue;
     letter->codepoint_ = laid.codepoint;

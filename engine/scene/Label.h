@@ -49,7 +49,8 @@ class Label : public ProtectedNode {
 
   // Null when the font file does not exist. A file FreeType cannot read lays out with fixed metrics.
   static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
-                              const Size& dimensions = Size::ZERO, TextHAlignment hAlign = TextHAlignment::LEFT,
+                              const Size& dimensions = Size::ZERO,
+                              TextHAlignment hAlign = TextHAlignment::LEFT,
                               TextVAlignment vAlign = TextVAlignment::TOP);
   static Label* createWithTTF(const TTFConfig& config, const std::string& text,
                               TextHAlignment hAlign = TextHAlignment::LEFT, int maxLineWidth = 0);
@@ -59,7 +60,8 @@ class Label : public ProtectedNode {
                                  const Vec2& imageOffset = Vec2::ZERO);
   // Fixed metrics: every letter half the size wide, so layouts never depend on installed fonts.
   static Label* createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
-                                     const Size& dimensions = Size::ZERO, TextHAlignment hAlign = TextHAlignment::LEFT,
+                                     const Size& dimensions = Size::ZERO,
+                                     TextHAlignment hAlign = TextHAlignment::LEFT,
                                      TextVAlignment vAlign = TextVAlignment::TOP);
   static Label* create();
 

@@ -71,8 +71,8 @@ bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& fo
   posVar_ = Vec2(number(d, "sourcePositionVariancex"), number(d, "sourcePositionVariancey"));
   startSize_ = number(d, "startParticleSize");
   endSize_ = number(d, "finishParticleSize", startSize_);
-  startColor_ = Color4F(number(d, "startColorRed", 1), number(d, "startColorGreen", 1), number(d, "startColorBlue", 1),
-                        number(d, "startColorAlpha", 1));
+  startColor_ = Color4F(number(d, "startColorRed", 1), number(d, "startColorGreen", 1),
+                        number(d, "startColorBlue", 1), number(d, "startColorAlpha", 1));
   endColor_ = Color4F(number(d, "finishColorRed", 1), number(d, "finishColorGreen", 1),
                       number(d, "finishColorBlue", 1), number(d, "finishColorAlpha", 1));
   if (d.count("blendFuncSource"))

@@ -68,15 +68,18 @@ void ProtectedNode::onExit() {
 
 void ProtectedNode::cleanup() {
   Node::cleanup();
-  for (const RefPtr<Node>& child : std::vector<RefPtr<Node>>(protected_.begin(), protected_.end())) child->cleanup();
+  for (const RefPtr<Node>& child : std::vector<RefPtr<Node>>(protected_.begin(), protected_.end()))
+    child->cleanup();
 }
 
 void ProtectedNode::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
   if (!visible_) return;
   const AffineTransform world = parentToWorld * getNodeToParentTransform();
   size_t p = 0, c = 0;
-  for (; p < protected_.size() && protected_[p]->getLocalZOrder() < 0; ++p) protected_[p]->visit(renderer, world);
-  for (; c < children_.size() && children_[c]->getLocalZOrder() < 0; ++c) children_[c]->visit(renderer, world);
+  for (; p < protected_.size() && protected_[p]->getLocalZOrder() < 0; ++p)
+    protected_[p]->visit(renderer, world);
+  for (; c < children_.size() && children_[c]->getLocalZOrder() < 0; ++c)
+    children_[c]->visit(renderer, world);
   draw(renderer, world);
   for (; p < protected_.size(); ++p) protected_[p]->visit(renderer, world);
   for (; c < children_.size(); ++c) children_[c]->visit(renderer, world);

@@ -75,7 +75,9 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
 
 bool Sprite::initWithTexture(Texture2D* texture) { return initWithTexture(texture, wholeTexture(texture)); }
 
-bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) { return initWithTexture(texture, rect, false); }
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) {
+  return initWithTexture(texture, rect, false);
+}
 
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
   if (!Node::init()) return false;
@@ -108,7 +110,8 @@ void Sprite::setSpriteFrame(const std::string& frameName) {
 bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
   if (!frame) return false;
   if (frame_.get() == frame) return true;
-  return frame->getTexture() == texture_.get() && frame->getRect() == rect_ && frame->isRotated() == rectRotated_;
+  return frame->getTexture() == texture_.get() && frame->getRect() == rect_ &&
+         frame->isRotated() == rectRotated_;
 }
 
 void Sprite::setTexture(Texture2D* texture) {

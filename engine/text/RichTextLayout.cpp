@@ -8,8 +8,9 @@
 
 namespace engine {
 
-RichLayoutResult layoutRichText(const std::vector<RichElement>& elements, float width, TextHAlignment align,
-                                const std::function<void(const RichElement&, float& w, float& h)>& imageSize) {
+RichLayoutResult layoutRichText(
+    const std::vector<RichElement>& elements, float width, TextHAlignment align,
+    const std::function<void(const RichElement&, float& w, float& h)>& imageSize) {
   struct Line {
     std::vector<RichPiece> pieces;
     float width = 0;

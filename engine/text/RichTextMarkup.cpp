@@ -21,7 +21,9 @@ bool parseColor(const std::string& value, RichStyle& style) {
   if (value[0] != '#') return false;
   for (size_t i = 1; i < value.size(); ++i)
     if (!std::isxdigit(static_cast<unsigned char>(value[i]))) return false;
-  auto byteAt = [&](size_t i) { return static_cast<unsigned char>(std::strtoul(value.substr(i, 2).c_str(), nullptr, 16)); };
+  auto byteAt = [&](size_t i) {
+    return static_cast<unsigned char>(std::strtoul(value.substr(i, 2).c_str(), nullptr, 16));
+  };
   style.r = byteAt(1);
   style.g = byteAt(3);
   style.b = byteAt(5);
@@ -44,11 +46,16 @@ std::string unescape(const std::string& text) {
     }
     const std::string name = text.substr(i + 1, end - i - 1);
     std::string repl;
-    if (name == "amp") repl = "&";
-    else if (name == "lt") repl = "<";
-    else if (name == "gt") repl = ">";
-    else if (name == "quot") repl = "\"";
-    else if (name == "apos") repl = "'";
+    if (name == "amp")
+      repl = "&";
+    else if (name == "lt")
+      repl = "<";
+    else if (name == "gt")
+      repl = ">";
+    else if (name == "quot")
+      repl = "\"";
+    else if (name == "apos")
+      repl = "'";
     else if (name.size() > 1 && name[0] == '#') {
       const bool hex = name[1] == 'x' || name[1] == 'X';
       const std::string digits = name.substr(hex ? 2 : 1);
@@ -95,7 +102,8 @@ bool readTag(const std::string& s, size_t& pos, Tag& tag, std::string& error) {
     tag.closing = true;
     ++i;
   }
-  while (i < s.size() && isNameChar(s[i])) tag.name.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(s[i++]))));
+  while (i < s.size() && isNameChar(s[i]))
+    tag.name.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(s[i++]))));
   if (tag.name.empty() && !tag.closing) {
     error = "tag without a name";
     return false;
@@ -120,7 +128,8 @@ bool readTag(const std::string& s, size_t& pos, Tag& tag, std::string& error) {
       return false;
     }
     std::string key;
-    while (i < s.size() && isNameChar(s[i])) key.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(s[i++]))));
+    while (i < s.size() && isNameChar(s[i]))
+      key.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(s[i++]))));
     if (key.empty()) {
       error = "bad character in tag";
       return false;
@@ -207,8 +216,10 @@ bool parseRichTextMarkup(const std::string& markup, const RichStyle& defaults, s
       element.style = current();
       element.imageSrc = tag.attribute("src");
       element.imageType = std::atoi(tag.attribute("type").c_str()) == 1 ? 1 : 0;
-      if (tag.has("width")) element.imageWidth = static_cast<float>(std::atof(tag.attribute("width").c_str()));
-      if (tag.has("height")) element.imageHeight = static_cast<float>(std::atof(tag.attribute("height").c_str()));
+      if (tag.has("width"))
+        element.imageWidth = static_cast<float>(std::atof(tag.attribute("width").c_str()));
+      if (tag.has("height"))
+        element.imageHeight = static_cast<float>(std::atof(tag.attribute("height").c_str()));
       out.push_back(std::move(element));
       if (!tag.selfClosing) stack.push_back({tag.name, current()});
       continue;
@@ -241,12 +252,23 @@ std::string escapeRichText(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out.push_back(c);
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out.push_back(c);
     }
   }
   return out;

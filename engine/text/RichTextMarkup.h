@@ -26,9 +26,9 @@ struct RichElement {
   enum class Type { TEXT, IMAGE, NEWLINE };
   Type type = Type::TEXT;
   RichStyle style;
-  std::string text;      // TEXT: UTF-8 with entities resolved
-  std::string imageSrc;  // IMAGE
-  int imageType = 0;     // IMAGE: 0 file, 1 sprite frame
+  std::string text;                               // TEXT: UTF-8 with entities resolved
+  std::string imageSrc;                           // IMAGE
+  int imageType = 0;                              // IMAGE: 0 file, 1 sprite frame
   float imageWidth = -1.0f, imageHeight = -1.0f;  // IMAGE: -1 means the picture's own
 };
 

@@ -5,7 +5,9 @@
 
 namespace engine {
 
-bool isBlank(char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == 0x3000 || c == 0xA0; }
+bool isBlank(char32_t c) {
+  return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == 0x3000 || c == 0xA0;
+}
 
 TextLayoutResult layoutText(const std::u32string& text, GlyphSource& font, float maxLineWidth, float boxWidth,
                             float boxHeight, TextHAlignment hAlign, TextVAlignment vAlign) {

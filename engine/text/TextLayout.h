@@ -13,7 +13,7 @@ enum class TextVAlignment { TOP, CENTER, BOTTOM };
 // One letter as a font gives it; positions are in points, y grows upwards from the line's top.
 struct GlyphBox {
   float advance = 0.0f;
-  float width = 0.0f;    // the drawn box
+  float width = 0.0f;  // the drawn box
   float height = 0.0f;
   float xOffset = 0.0f;  // from the pen to the box's left edge
   float yOffset = 0.0f;  // from the line's top down to the box's top edge

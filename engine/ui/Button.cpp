@@ -134,9 +134,12 @@ void Button::onSizeChanged() {
   layoutRenderer(pressed_, pressedScaleX_, pressedScaleY_);
   layoutRenderer(disabled_, disabledScaleX_, disabledScaleY_);
   if (title_) title_->setPosition(contentSize_.width / 2, contentSize_.height / 2);
-  if (!bright_) onPressStateChangedToDisabled();
-  else if (highlighted_) onPressStateChangedToPressed();
-  else onPressStateChangedToNormal();
+  if (!bright_)
+    onPressStateChangedToDisabled();
+  else if (highlighted_)
+    onPressStateChangedToPressed();
+  else
+    onPressStateChangedToNormal();
 }
 
 void Button::onPressStateChangedToNormal() {

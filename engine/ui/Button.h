@@ -17,8 +17,8 @@ class Button : public Widget {
 
   static Button* create();
   // Null when a named picture cannot be found.
-  static Button* create(const std::string& normal, const std::string& selected = "", const std::string& disabled = "",
-                        TextureResType type = TextureResType::LOCAL);
+  static Button* create(const std::string& normal, const std::string& selected = "",
+                        const std::string& disabled = "", TextureResType type = TextureResType::LOCAL);
   bool init() override;
   virtual bool init(const std::string& normal, const std::string& selected, const std::string& disabled,
                     TextureResType type);

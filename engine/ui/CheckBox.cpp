@@ -18,8 +18,8 @@ CheckBox* CheckBox::create(const std::string& background, const std::string& bac
                            const std::string& crossDisabled, TextureResType type) {
   CheckBox* box = makeRef<CheckBox>();
   if (!box) return nullptr;
-  return initOrNull(box, box->init() && box->loadTextures(background, backgroundSelected, cross, backgroundDisabled,
-                                                          crossDisabled, type));
+  return initOrNull(box, box->init() && box->loadTextures(background, backgroundSelected, cross,
+                                                          backgroundDisabled, crossDisabled, type));
 }
 
 bool CheckBox::init() {

@@ -21,9 +21,9 @@ class CheckBox : public Widget {
                           const std::string& cross, const std::string& backgroundDisabled,
                           const std::string& crossDisabled, TextureResType type = TextureResType::LOCAL);
   bool init() override;
-  bool loadTextures(const std::string& background, const std::string& backgroundSelected, const std::string& cross,
-                    const std::string& backgroundDisabled, const std::string& crossDisabled,
-                    TextureResType type = TextureResType::LOCAL);
+  bool loadTextures(const std::string& background, const std::string& backgroundSelected,
+                    const std::string& cross, const std::string& backgroundDisabled,
+                    const std::string& crossDisabled, TextureResType type = TextureResType::LOCAL);
 
   // Changes the state without an event.
   void setSelected(bool selected);

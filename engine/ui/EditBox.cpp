@@ -39,9 +39,10 @@ EditBox* EditBox::create(const Size& size, Scale9Sprite* background) {
 bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, Scale9Sprite* background) {
   if (!Widget::init()) return false;
   background_ = background ? background : Scale9Sprite::create();
-  textLabel_ = Label::createWithSystemFont("", "", fontSize_, Size::ZERO, TextHAlignment::LEFT, TextVAlignment::CENTER);
-  placeholderLabel_ = Label::createWithSystemFont("", "", placeholderFontSize_, Size::ZERO, TextHAlignment::LEFT,
-                                                  TextVAlignment::CENTER);
+  textLabel_ = Label::createWithSystemFont("", "", fontSize_, Size::ZERO, TextHAlignment::LEFT,
+                                           TextVAlignment::CENTER);
+  placeholderLabel_ = Label::createWithSystemFont("", "", placeholderFontSize_, Size::ZERO,
+                                                  TextHAlignment::LEFT, TextVAlignment::CENTER);
   if (!background_ || !textLabel_ || !placeholderLabel_) return false;
   addProtectedChild(background_, -1);
   textLabel_->setAnchorPoint(Vec2(0, 0.5f));
@@ -60,7 +61,8 @@ std::string EditBox::clean(const std::string& text) const {
   std::u32string letters;
   for (char32_t c : utf8ToUtf32(text))
     if (c != U'\n' && c != U'\r') letters.push_back(c);
-  if (maxLength_ > 0 && letters.size() > static_cast<size_t>(maxLength_)) letters.resize(static_cast<size_t>(maxLength_));
+  if (maxLength_ > 0 && letters.size() > static_cast<size_t>(maxLength_))
+    letters.resize(static_cast<size_t>(maxLength_));
   return utf32ToUtf8(letters);
 }
 
@@ -91,7 +93,9 @@ void EditBox::setPlaceholderFontSize(float size) {
   placeholderFontSize_ = size;
   applyFont(placeholderLabel_, placeholderFontName_, placeholderFontSize_);
 }
-void EditBox::setPlaceholderFontColor(const Color3B& color) { placeholderLabel_->setTextColor(Color4B(color, 255)); }
+void EditBox::setPlaceholderFontColor(const Color3B& color) {
+  placeholderLabel_->setTextColor(Color4B(color, 255));
+}
 
 void EditBox::setMaxLength(int length) {
   maxLength_ = length;

@@ -32,7 +32,14 @@ class EditBoxDelegate {
 class EditBox : public Widget {
  public:
   enum class InputMode { ANY, EMAIL_ADDRESS, NUMERIC, PHONE_NUMBER, URL, DECIMAL, SINGLE_LINE };
-  enum class InputFlag { PASSWORD, SENSITIVE, INITIAL_CAPS_WORD, INITIAL_CAPS_SENTENCE, INITIAL_CAPS_ALL_CHARACTERS, LOWERCASE_ALL_CHARACTERS };
+  enum class InputFlag {
+    PASSWORD,
+    SENSITIVE,
+    INITIAL_CAPS_WORD,
+    INITIAL_CAPS_SENTENCE,
+    INITIAL_CAPS_ALL_CHARACTERS,
+    LOWERCASE_ALL_CHARACTERS
+  };
   enum class KeyboardReturnType { DEFAULT, DONE, SEND, SEARCH, GO, NEXT };
 
   // Null when the background picture cannot be found (an empty name: no background).

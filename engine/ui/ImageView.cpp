@@ -30,7 +30,8 @@ bool ImageView::loadTexture(const std::string& name, TextureResType type) {
   name_ = name;
   type_ = type;
   if (name.empty()) return false;
-  const bool ok = type == TextureResType::PLIST ? renderer_->setSpriteFrame(name) : renderer_->setTexture(name);
+  const bool ok =
+      type == TextureResType::PLIST ? renderer_->setSpriteFrame(name) : renderer_->setTexture(name);
   if (!ok) {
     log("ImageView: picture '%s' not found", name.c_str());
     return false;

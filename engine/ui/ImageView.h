@@ -20,7 +20,9 @@ class ImageView : public Widget {
   bool isScale9Enabled() const { return scale9_; }
   void setCapInsets(const Rect& insets);
   Scale9Sprite* getRenderer() const { return renderer_; }
-  Size getVirtualRendererSize() const override { return renderer_ ? renderer_->getOriginalSize() : Size::ZERO; }
+  Size getVirtualRendererSize() const override {
+    return renderer_ ? renderer_->getOriginalSize() : Size::ZERO;
+  }
 
   ImageView() = default;
 

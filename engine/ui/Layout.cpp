@@ -26,7 +26,8 @@ void Layout::setBackGroundImage(const std::string& file, TextureResType type) {
   backgroundFile_ = file;
   backgroundType_ = type;
   if (file.empty()) return;
-  Scale9Sprite* sprite = type == TextureResType::PLIST ? Scale9Sprite::createWithSpriteFrameName(file) : Scale9Sprite::create(file);
+  Scale9Sprite* sprite = type == TextureResType::PLIST ? Scale9Sprite::createWithSpriteFrameName(file)
+                                                       : Scale9Sprite::create(file);
   if (!sprite) return;
   background_ = sprite;
   addProtectedChild(sprite, -1);

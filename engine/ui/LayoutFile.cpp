@@ -12,9 +12,9 @@ namespace {
 constexpr int kMaxDepth = 64;
 
 const std::set<std::string>& knownKinds() {
-  static const std::set<std::string> kinds = {"Node",       "Sprite", "ImageView",  "Button",     "CheckBox",
-                                              "Slider",     "LoadingBar", "Text",   "TextBMFont", "Layout",
-                                              "ScrollView", "ListView"};
+  static const std::set<std::string> kinds = {"Node",       "Sprite", "ImageView",  "Button",
+                                              "CheckBox",   "Slider", "LoadingBar", "Text",
+                                              "TextBMFont", "Layout", "ScrollView", "ListView"};
   return kinds;
 }
 
@@ -27,13 +27,17 @@ class Reader {
     if (!v.IsObject()) return fail("a node is not an object");
     if (!string(v, "kind", out.kind, true)) return false;
     if (!knownKinds().count(out.kind)) return fail("unknown kind '" + out.kind + "'");
-    if (!string(v, "name", out.name) || !integer(v, "tag", out.tag) || !integer(v, "zOrder", out.zOrder)) return false;
-    if (!floats(v, "position", out.position) || !floats(v, "size", out.size) || !floats(v, "anchor", out.anchor) ||
-        !floats(v, "scale", out.scale) || !floats(v, "capInsets", out.capInsets)) {
+    if (!string(v, "name", out.name) || !integer(v, "tag", out.tag) || !integer(v, "zOrder", out.zOrder))
+      return false;
+    if (!floats(v, "position", out.position) || !floats(v, "size", out.size) ||
+        !floats(v, "anchor", out.anchor) || !floats(v, "scale", out.scale) ||
+        !floats(v, "capInsets", out.capInsets)) {
       return false;
     }
-    if (!optionalNumber(v, "rotation", out.rotation) || !optionalNumber(v, "percent", out.percent)) return false;
-    if (!boolean(v, "visible", out.visible) || !boolean(v, "scale9", out.scale9) || !boolean(v, "bounce", out.bounce))
+    if (!optionalNumber(v, "rotation", out.rotation) || !optionalNumber(v, "percent", out.percent))
+      return false;
+    if (!boolean(v, "visible", out.visible) || !boolean(v, "scale9", out.scale9) ||
+        !boolean(v, "bounce", out.bounce))
       return false;
     if (v.HasMember("opacity")) {
       int opacity = 0;
@@ -46,13 +50,15 @@ class Reader {
       if (!c.IsArray() || c.Size() != 3) return fail("color is not [r, g, b]");
       std::array<int, 3> rgb{};
       for (rapidjson::SizeType i = 0; i < 3; ++i) {
-        if (!c[i].IsInt() || c[i].GetInt() < 0 || c[i].GetInt() > 255) return fail("color entry out of range");
+        if (!c[i].IsInt() || c[i].GetInt() < 0 || c[i].GetInt() > 255)
+          return fail("color entry out of range");
         rgb[i] = c[i].GetInt();
       }
       out.color = rgb;
     }
     if (!string(v, "cross", out.crossFrame)) return false;
-    if (!string(v, "frame", out.frame) || !string(v, "file", out.file) || !string(v, "font", out.font)) return false;
+    if (!string(v, "frame", out.frame) || !string(v, "file", out.file) || !string(v, "font", out.font))
+      return false;
     if (v.HasMember("text")) {
       std::string text;
       if (!string(v, "text", text)) return false;
@@ -60,7 +66,8 @@ class Reader {
     }
     if (!number(v, "fontSize", out.fontSize) || !number(v, "itemsMargin", out.itemsMargin)) return false;
     if (!string(v, "direction", out.direction)) return false;
-    if (out.direction != "vertical" && out.direction != "horizontal") return fail("direction is vertical or horizontal");
+    if (out.direction != "vertical" && out.direction != "horizontal")
+      return fail("direction is vertical or horizontal");
     if (v.HasMember("frames")) {
       const rapidjson::Value& f = v["frames"];
       if (!f.IsObject()) return fail("frames is not an object");

@@ -30,7 +30,8 @@ Node* makeKind(const LayoutNodeDesc& d) {
   if (d.kind == "Node") return Node::create();
   if (d.kind == "Sprite") {
     Sprite* sprite = nullptr;
-    if (!pic.empty()) sprite = type == TextureResType::PLIST ? Sprite::createWithSpriteFrameName(pic) : Sprite::create(pic);
+    if (!pic.empty())
+      sprite = type == TextureResType::PLIST ? Sprite::createWithSpriteFrameName(pic) : Sprite::create(pic);
     if (!sprite) {
       if (!pic.empty()) log("LayoutReader: picture '%s' of '%s' not found", pic.c_str(), d.name.c_str());
       sprite = Sprite::create();
@@ -41,17 +42,20 @@ Node* makeKind(const LayoutNodeDesc& d) {
     ImageView* view = ImageView::create();
     if (view && !pic.empty()) view->loadTexture(pic, type);
     if (view && d.scale9) view->setScale9Enabled(true);
-    if (view && d.capInsets) view->setCapInsets(Rect((*d.capInsets)[0], (*d.capInsets)[1], (*d.capInsets)[2], (*d.capInsets)[3]));
+    if (view && d.capInsets)
+      view->setCapInsets(Rect((*d.capInsets)[0], (*d.capInsets)[1], (*d.capInsets)[2], (*d.capInsets)[3]));
     return view;
   }
   if (d.kind == "Button") {
     Button* button = Button::create();
     if (!button) return nullptr;
     const std::string normal = d.normalFrame.empty() ? pic : d.normalFrame;
-    const TextureResType kind = d.normalFrame.empty() && d.frame.empty() ? TextureResType::LOCAL : TextureResType::PLIST;
+    const TextureResType kind =
+        d.normalFrame.empty() && d.frame.empty() ? TextureResType::LOCAL : TextureResType::PLIST;
     button->loadTextures(normal, d.pressedFrame, d.disabledFrame, kind);
     if (d.scale9) button->setScale9Enabled(true);
-    if (d.capInsets) button->setCapInsets(Rect((*d.capInsets)[0], (*d.capInsets)[1], (*d.capInsets)[2], (*d.capInsets)[3]));
+    if (d.capInsets)
+      button->setCapInsets(Rect((*d.capInsets)[0], (*d.capInsets)[1], (*d.capInsets)[2], (*d.capInsets)[3]));
     if (!d.font.empty()) button->setTitleFontName(d.font);
     button->setTitleFontSize(d.fontSize);
     if (!text.empty()) button->setTitleText(text);
@@ -59,15 +63,17 @@ Node* makeKind(const LayoutNodeDesc& d) {
   }
   if (d.kind == "CheckBox") {
     CheckBox* box = CheckBox::create();
-    if (box) box->loadTextures(d.normalFrame.empty() ? pic : d.normalFrame, d.pressedFrame, d.crossFrame, d.disabledFrame, "",
-                               TextureResType::PLIST);
+    if (box)
+      box->loadTextures(d.normalFrame.empty() ? pic : d.normalFrame, d.pressedFrame, d.crossFrame,
+                        d.disabledFrame, "", TextureResType::PLIST);
     return box;
   }
   if (d.kind == "Slider") {
     Slider* slider = Slider::create();
     if (!slider) return nullptr;
     if (!pic.empty()) slider->loadBarTexture(pic, type);
-    if (!d.normalFrame.empty()) slider->loadSlidBallTextures(d.normalFrame, d.pressedFrame, d.disabledFrame, TextureResType::PLIST);
+    if (!d.normalFrame.empty())
+      slider->loadSlidBallTextures(d.normalFrame, d.pressedFrame, d.disabledFrame, TextureResType::PLIST);
     if (d.percent) slider->setPercent(static_cast<int>(*d.percent));
     return slider;
   }
@@ -88,7 +94,8 @@ Node* makeKind(const LayoutNodeDesc& d) {
   const bool list = d.kind == "ListView";
   ScrollView* view = list ? ListView::create() : ScrollView::create();
   if (!view) return nullptr;
-  view->setDirection(d.direction == "horizontal" ? ScrollView::Direction::HORIZONTAL : ScrollView::Direction::VERTICAL);
+  view->setDirection(d.direction == "horizontal" ? ScrollView::Direction::HORIZONTAL
+                                                 : ScrollView::Direction::VERTICAL);
   view->setBounceEnabled(d.bounce);
   if (list) static_cast<ListView*>(view)->setItemsMargin(d.itemsMargin);
   return view;
@@ -121,8 +128,10 @@ Node* LayoutReader::createNode(const LayoutNodeDesc& desc) {
     Node* child = createNode(childDesc);
     if (!child) continue;
     auto* widget = dynamic_cast<Widget*>(child);
-    if (list && widget) list->pushBackCustomItem(widget);
-    else node->addChild(child, childDesc.zOrder);
+    if (list && widget)
+      list->pushBackCustomItem(widget);
+    else
+      node->addChild(child, childDesc.zOrder);
   }
   return node;
 }

@@ -42,7 +42,9 @@ void ListView::insertDefaultItem(ssize_t index) {
   if (model_) insertCustomItem(model_->clone(), index);
 }
 
-void ListView::pushBackCustomItem(Widget* item) { insertCustomItem(item, static_cast<ssize_t>(items_.size())); }
+void ListView::pushBackCustomItem(Widget* item) {
+  insertCustomItem(item, static_cast<ssize_t>(items_.size()));
+}
 
 void ListView::insertCustomItem(Widget* item, ssize_t index) {
   if (!item || item->getParent()) return;
@@ -104,11 +106,13 @@ void ListView::doLayout() {
   float total = 0;
   for (size_t i = 0; i < items_.size(); ++i) {
     const Widget* item = items_[i];
-    total += vertical ? item->getContentSize().height * item->getScaleY() : item->getContentSize().width * item->getScaleX();
+    total += vertical ? item->getContentSize().height * item->getScaleY()
+                      : item->getContentSize().width * item->getScaleX();
     if (i + 1 < items_.size()) total += margin_;
   }
   const Size view = contentSize_;
-  const Size inner = vertical ? Size(view.width, std::max(total, view.height)) : Size(std::max(total, view.width), view.height);
+  const Size inner = vertical ? Size(view.width, std::max(total, view.height))
+                              : Size(std::max(total, view.width), view.height);
   const float topBefore = inner_->getPositionY() + inner_->getContentSize().height;
   inner_->setContentSize(inner);
   if (vertical) {
@@ -129,17 +133,29 @@ void ListView::doLayout() {
     if (vertical) {
       bottom = cursor - h;
       switch (gravity_) {
-        case Gravity::RIGHT: left = inner.width - w; break;
-        case Gravity::CENTER_HORIZONTAL: left = (inner.width - w) / 2; break;
-        default: left = 0; break;
+        case Gravity::RIGHT:
+          left = inner.width - w;
+          break;
+        case Gravity::CENTER_HORIZONTAL:
+          left = (inner.width - w) / 2;
+          break;
+        default:
+          left = 0;
+          break;
       }
       cursor = bottom - margin_;
     } else {
       left = cursor;
       switch (gravity_) {
-        case Gravity::TOP: bottom = inner.height - h; break;
-        case Gravity::BOTTOM: bottom = 0; break;
-        default: bottom = (inner.height - h) / 2; break;
+        case Gravity::TOP:
+          bottom = inner.height - h;
+          break;
+        case Gravity::BOTTOM:
+          bottom = 0;
+          break;
+        default:
+          bottom = (inner.height - h) / 2;
+          break;
       }
       cursor = left + w + margin_;
     }

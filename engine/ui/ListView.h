@@ -40,7 +40,8 @@ class ListView : public ScrollView {
   void refreshView() { doLayout(); }
 
   // Scrolls so that the item's point at `itemAnchor` lands at `positionRatioInView` of the view.
-  void scrollToItem(ssize_t index, const Vec2& positionRatioInView, const Vec2& itemAnchor, float seconds = 1.0f);
+  void scrollToItem(ssize_t index, const Vec2& positionRatioInView, const Vec2& itemAnchor,
+                    float seconds = 1.0f);
   void jumpToItem(ssize_t index, const Vec2& positionRatioInView, const Vec2& itemAnchor);
 
   void removeChild(Node* child, bool cleanup = true) override;

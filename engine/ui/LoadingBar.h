@@ -13,7 +13,8 @@ class LoadingBar : public Widget {
   enum class Direction { LEFT, RIGHT };
 
   static LoadingBar* create();
-  static LoadingBar* create(const std::string& name, TextureResType type = TextureResType::LOCAL, float percent = 0);
+  static LoadingBar* create(const std::string& name, TextureResType type = TextureResType::LOCAL,
+                            float percent = 0);
   bool init() override;
 
   bool loadTexture(const std::string& name, TextureResType type = TextureResType::LOCAL);

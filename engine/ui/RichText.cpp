@@ -37,8 +37,9 @@ Size pictureSize(const ::engine::RichElement& element) {
 
 }  // namespace
 
-RichElementText* RichElementText::create(int tag, const Color3B& color, uint8_t opacity, const std::string& text,
-                                         const std::string& fontName, float fontSize, unsigned flags) {
+RichElementText* RichElementText::create(int tag, const Color3B& color, uint8_t opacity,
+                                         const std::string& text, const std::string& fontName, float fontSize,
+                                         unsigned flags) {
   auto* element = makeElement<RichElementText>(tag, color, opacity);
   if (!element) return nullptr;
   element->data_.type = ::engine::RichElement::Type::TEXT;
@@ -52,8 +53,8 @@ RichElementText* RichElementText::create(int tag, const Color3B& color, uint8_t 
   return element;
 }
 
-RichElementImage* RichElementImage::create(int tag, const Color3B& color, uint8_t opacity, const std::string& path,
-                                           int type) {
+RichElementImage* RichElementImage::create(int tag, const Color3B& color, uint8_t opacity,
+                                           const std::string& path, int type) {
   auto* element = makeElement<RichElementImage>(tag, color, opacity);
   if (!element) return nullptr;
   element->data_.type = ::engine::RichElement::Type::IMAGE;
@@ -74,7 +75,8 @@ RichText* RichText::create() {
   return initOrNull(text, text->init());
 }
 
-RichText* RichText::createWithXML(const std::string& xml, const ValueMap& defaults, const OpenUrlHandler& handler) {
+RichText* RichText::createWithXML(const std::string& xml, const ValueMap& defaults,
+                                  const OpenUrlHandler& handler) {
   RichText* text = makeRef<RichText>();
   if (!text) return nullptr;
   return initOrNull(text, text->init() && text->initWithXML(xml, defaults, handler));
@@ -93,7 +95,8 @@ bool RichText::initWithXML(const std::string& xml, const ValueMap& defaults, con
   if (auto it = defaults.find(KEY_FONT_FACE); it != defaults.end()) style.face = it->second.asString();
   if (auto it = defaults.find(KEY_FONT_COLOR_STRING); it != defaults.end()) {
     std::vector<::engine::RichElement> probe;
-    if (parseRichTextMarkup("<font color='" + it->second.asString() + "'>x</font>", style, probe) && !probe.empty())
+    if (parseRichTextMarkup("<font color='" + it->second.asString() + "'>x</font>", style, probe) &&
+        !probe.empty())
       style = probe[0].style;
   }
   std::vector<::engine::RichElement> parsed;
@@ -161,10 +164,12 @@ void RichText::formatText() {
       if (piece.style.strikethrough) label->enableStrikethrough();
       node = label;
     } else {
-      Sprite* sprite = piece.imageType == 1 ? Sprite::createWithSpriteFrameName(piece.imageSrc) : Sprite::create(piece.imageSrc);
+      Sprite* sprite = piece.imageType == 1 ? Sprite::createWithSpriteFrameName(piece.imageSrc)
+                                            : Sprite::create(piece.imageSrc);
       if (!sprite) continue;
       const Size own = sprite->getContentSize();
-      if (own.width > 0 && own.height > 0) sprite->setScale(piece.width / own.width, piece.height / own.height);
+      if (own.width > 0 && own.height > 0)
+        sprite->setScale(piece.width / own.width, piece.height / own.height);
       node = sprite;
     }
     node->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
@@ -172,8 +177,10 @@ void RichText::formatText() {
     addProtectedChild(node, 0);
     pieces_.push_back(node);
   }
-  if (ignoreSize_) ProtectedNode::setContentSize(Size(layout_.width, layout_.height));
-  else ProtectedNode::setContentSize(Size(customSize_.width, height));
+  if (ignoreSize_)
+    ProtectedNode::setContentSize(Size(layout_.width, layout_.height));
+  else
+    ProtectedNode::setContentSize(Size(customSize_.width, height));
 }
 
 std::string RichText::getPlainText() const {

@@ -19,7 +19,7 @@ class RichElementItem : public Ref {
   int getTag() const { return tag_; }
   RichElementItem() = default;
 
- // Filled by the factories.
+  // Filled by the factories.
   ::engine::RichElement data_;
   int tag_ = 0;
 };

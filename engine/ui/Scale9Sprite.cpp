@@ -84,7 +84,8 @@ bool Scale9Sprite::setSpriteFrame(const std::string& name) {
 bool Scale9Sprite::setTexture(const std::string& file) {
   auto texture = TextureCache::getInstance()->addImage(file);
   if (!texture) return false;
-  auto frame = SpriteFrame::create(texture, Rect(0, 0, texture->getContentWidth(), texture->getContentHeight()));
+  auto frame =
+      SpriteFrame::create(texture, Rect(0, 0, texture->getContentWidth(), texture->getContentHeight()));
   return setSpriteFrame(frame.get());
 }
 

@@ -27,7 +27,9 @@ bool ScrollView::init() {
 
 void ScrollView::addChild(Node* child) { inner_->addChild(child); }
 void ScrollView::addChild(Node* child, int localZOrder) { inner_->addChild(child, localZOrder); }
-void ScrollView::addChild(Node* child, int localZOrder, int tag) { inner_->addChild(child, localZOrder, tag); }
+void ScrollView::addChild(Node* child, int localZOrder, int tag) {
+  inner_->addChild(child, localZOrder, tag);
+}
 void ScrollView::addChild(Node* child, int localZOrder, const std::string& name) {
   inner_->addChild(child, localZOrder, name);
 }
@@ -65,15 +67,20 @@ void ScrollView::onSizeChanged() {
   if (!inner_) return;
   const Size inner = inner_->getContentSize();
   const bool fresh = inner.width == 0 && inner.height == 0;
-  inner_->setContentSize(Size(std::max(inner.width, contentSize_.width), std::max(inner.height, contentSize_.height)));
+  inner_->setContentSize(
+      Size(std::max(inner.width, contentSize_.width), std::max(inner.height, contentSize_.height)));
   if (fresh) inner_->setPosition(Vec2(0, contentSize_.height - inner_->getContentSize().height));
   inner_->setPosition(clampToLimits(inner_->getPosition()));
 }
 
-void ScrollView::jumpToTop() { scrollInnerTo(Vec2(inner_->getPositionX(), contentSize_.height - inner_->getContentSize().height), 0); }
+void ScrollView::jumpToTop() {
+  scrollInnerTo(Vec2(inner_->getPositionX(), contentSize_.height - inner_->getContentSize().height), 0);
+}
 void ScrollView::jumpToBottom() { scrollInnerTo(Vec2(inner_->getPositionX(), 0), 0); }
 void ScrollView::jumpToLeft() { scrollInnerTo(Vec2(0, inner_->getPositionY()), 0); }
-void ScrollView::jumpToRight() { scrollInnerTo(Vec2(contentSize_.width - inner_->getContentSize().width, inner_->getPositionY()), 0); }
+void ScrollView::jumpToRight() {
+  scrollInnerTo(Vec2(contentSize_.width - inner_->getContentSize().width, inner_->getPositionY()), 0);
+}
 void ScrollView::scrollToTop(float s, bool a) {
   scrollInnerTo(Vec2(inner_->getPositionX(), contentSize_.height - inner_->getContentSize().height), s, a);
 }

@@ -78,8 +78,8 @@ bool Slider::loadProgressBarTexture(const std::string& name, TextureResType type
   return ok;
 }
 
-bool Slider::loadSlidBallTextures(const std::string& normal, const std::string& pressed, const std::string& disabled,
-                                  TextureResType type) {
+bool Slider::loadSlidBallTextures(const std::string& normal, const std::string& pressed,
+                                  const std::string& disabled, TextureResType type) {
   const std::string names[3] = {normal, pressed, disabled};
   bool ok = true;
   for (int i = 0; i < 3; ++i) {

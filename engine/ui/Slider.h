@@ -17,7 +17,8 @@ class Slider : public Widget {
   using ccSliderCallback = std::function<void(Ref*, EventType)>;
 
   static Slider* create();
-  static Slider* create(const std::string& bar, const std::string& ball, TextureResType type = TextureResType::LOCAL);
+  static Slider* create(const std::string& bar, const std::string& ball,
+                        TextureResType type = TextureResType::LOCAL);
   bool init() override;
 
   bool loadBarTexture(const std::string& name, TextureResType type = TextureResType::LOCAL);

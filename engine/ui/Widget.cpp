@@ -46,8 +46,10 @@ void Widget::setBright(bool bright) {
 void Widget::setBrightStyle(BrightStyle style) {
   if (brightStyle_ == style) return;
   brightStyle_ = style;
-  if (style == BrightStyle::HIGHLIGHT) onPressStateChangedToPressed();
-  else if (style == BrightStyle::NORMAL) onPressStateChangedToNormal();
+  if (style == BrightStyle::HIGHLIGHT)
+    onPressStateChangedToPressed();
+  else if (style == BrightStyle::NORMAL)
+    onPressStateChangedToNormal();
 }
 
 void Widget::setHighlighted(bool highlighted) {
@@ -132,8 +134,10 @@ void Widget::onTouchEnded(Touch* touch, Event*) {
     if (Widget* parent = getWidgetParent()) parent->interceptTouchEvent(TouchEventType::ENDED, this, touch);
   const bool inside = highlighted_;
   setHighlighted(false);
-  if (inside) releaseUpEvent();
-  else cancelUpEvent();
+  if (inside)
+    releaseUpEvent();
+  else
+    cancelUpEvent();
 }
 
 void Widget::onTouchCancelled(Touch* touch, Event*) {

@@ -1,11 +1,10 @@
 // HttpClientTest.cpp - the HTTP client against a cpp-httplib server on 127.0.0.1.
+#include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <gtest/gtest.h>
-
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <atomic>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -31,7 +30,8 @@ class LoopbackServer {
       res.set_content("nope", "text/plain");
     });
     server_.Get("/headers", [](const httplib::Request& req, httplib::Response& res) {
-      res.set_content(req.get_header_value("Content-Type") + "|" + req.get_header_value("X-Voq"), "text/plain");
+      res.set_content(req.get_header_value("Content-Type") + "|" + req.get_header_value("X-Voq"),
+                      "text/plain");
     });
     server_.Get("/binary", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(std::string("\0\1\2\xff", 4), "application/octet-stream");
@@ -54,7 +54,9 @@ class LoopbackServer {
     server_.stop();
     thread_.join();
   }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
 
  private:
   httplib::Server server_;
@@ -108,7 +110,8 @@ class HttpClientTest : public ::testing::Test {
   }
   void TearDown() override { HttpClient::destroyInstance(); }
 
-  std::shared_ptr<HttpRequest> get(const std::string& path, Reply& reply, std::vector<std::string> headers = {}) {
+  std::shared_ptr<HttpRequest> get(const std::string& path, Reply& reply,
+                                   std::vector<std::string> headers = {}) {
     auto request = std::make_shared<HttpRequest>();
     request->setUrl(server_.url(path));
     request->setHeaders(headers);

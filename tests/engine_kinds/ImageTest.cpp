@@ -1,14 +1,12 @@
 // ImageTest.cpp - PNG save and decode round trip, JPEG decode, damaged data.
 #include <gtest/gtest.h>
-
 #include <jpeglib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-
-#include <unistd.h>
 
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"

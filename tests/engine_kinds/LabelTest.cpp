@@ -24,7 +24,7 @@ TEST_F(LabelTest, LettersOnePerCodePointWithNullForBlanks) {
   EXPECT_EQ(label->getLetter(-1), nullptr);
   EXPECT_EQ(label->getLetter(0)->getCodepoint(), U'\u0110');
   EXPECT_EQ(label->getContentSize(), Size(60, 48));  // fixed metrics: 10 per letter, 24 per line
-  EXPECT_TRUE(label->getChildren().empty());          // the letters are parts, not children
+  EXPECT_TRUE(label->getChildren().empty());         // the letters are parts, not children
   EXPECT_EQ(label->getStringNumLines(), 2);
 
   label->setString("abc");
@@ -46,7 +46,8 @@ TEST_F(LabelTest, LetterActionsRunOnStage) {
 
 TEST_F(LabelTest, TrueTypeNeedsItsFileAndUsesRealMetrics) {
   EXPECT_EQ(Label::createWithTTF("x", "fonts/UVNNhanNang.ttf", 22), nullptr);
-  Label* label = Label::createWithTTF("Wi", kDejaVu, 22, Size::ZERO, TextHAlignment::CENTER, TextVAlignment::CENTER);
+  Label* label =
+      Label::createWithTTF("Wi", kDejaVu, 22, Size::ZERO, TextHAlignment::CENTER, TextVAlignment::CENTER);
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->getKind(), Label::Kind::TTF);
   EXPECT_GT(label->getLetter(0)->getContentSize().width, label->getLetter(1)->getContentSize().width);
@@ -116,7 +117,8 @@ TEST_F(RichTextTest, AppendedElementsAndPicturesBySpriteFrame) {
   text->pushBackElement(RichElementText::create(1, Color3B::RED, 255, "hi ", "", 20));
   text->pushBackElement(RichElementImage::create(2, Color3B::WHITE, 255, "gs/tile.png", 1));
   text->pushBackElement(RichElementNewLine::create(3, Color3B::WHITE, 255));
-  text->pushBackElement(RichElementText::create(4, Color3B::WHITE, 255, "x", "", 20, RichElementText::BOLD_FLAG));
+  text->pushBackElement(
+      RichElementText::create(4, Color3B::WHITE, 255, "x", "", 20, RichElementText::BOLD_FLAG));
   text->formatText();
   EXPECT_EQ(text->getElementCount(), 4u);
   EXPECT_EQ(text->getContentSize(), Size(70, 30 + 24));  // "hi " 30 + picture 40; picture line 30 high

@@ -88,7 +88,8 @@ TEST_F(LayoutReaderTest, InvalidLayoutsGiveNull) {
   EXPECT_EQ(LayoutReader::createNodeWithFile("layouts/none.json"), nullptr);
 
   // A picture that is not there leaves its node without it.
-  Node* lone = LayoutReader::createNodeFromJson(R"({"root": {"kind": "Sprite", "frame": "gs/none.png", "name": "s"}})");
+  Node* lone = LayoutReader::createNodeFromJson(
+      R"({"root": {"kind": "Sprite", "frame": "gs/none.png", "name": "s"}})");
   ASSERT_NE(lone, nullptr);
   EXPECT_NE(dynamic_cast<Sprite*>(lone), nullptr);
 }

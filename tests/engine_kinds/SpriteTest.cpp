@@ -16,7 +16,8 @@ class XorFileUtils : public FileUtils {
  public:
   static std::string apply(std::string bytes) {
     static const char key[] = "test-key-0123";
-    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(bytes[i] ^ key[i % (sizeof key - 1)]);
+    for (size_t i = 0; i < bytes.size(); ++i)
+      bytes[i] = static_cast<char>(bytes[i] ^ key[i % (sizeof key - 1)]);
     return bytes;
   }
   std::string getStringFromFile(const std::string& filename) override {
@@ -106,8 +107,12 @@ TEST_F(TextureCacheTest, AsyncLoadReadsOnTheLoaderAndCompletesOnTheGameThread) {
 
   const std::thread::id game = std::this_thread::get_id();
   std::vector<std::pair<Texture2D*, std::thread::id>> done;
-  TextureCache::getInstance()->addImageAsync("pic.png", [&](Texture2D* t) { done.push_back({t, std::this_thread::get_id()}); });
-  TextureCache::getInstance()->addImageAsync("missing.png", [&](Texture2D* t) { done.push_back({t, std::this_thread::get_id()}); });
+  TextureCache::getInstance()->addImageAsync("pic.png", [&](Texture2D* t) {
+    done.push_back({t, std::this_thread::get_id()});
+  });
+  TextureCache::getInstance()->addImageAsync("missing.png", [&](Texture2D* t) {
+    done.push_back({t, std::this_thread::get_id()});
+  });
   EXPECT_TRUE(done.empty());  // never inside the call
   ASSERT_TRUE(stepUntil([&] { return done.size() == 2; }));
 
@@ -134,7 +139,8 @@ TEST_F(TextureCacheTest, CompletionForAGoneOwnerOrAfterUnbindIsDropped) {
     Node* owner = Node::create();
     owner->retain();
     WeakRef<Node> weak(owner);
-    TextureCache::getInstance()->addImageAsync("a.png", [&](Texture2D*) { ++calls; }, [weak] { return weak.get() != nullptr; });
+    TextureCache::getInstance()->addImageAsync(
+        "a.png", [&](Texture2D*) { ++calls; }, [weak] { return weak.get() != nullptr; });
     owner->release();  // the scene went before the load finished
   }
   TextureCache::getInstance()->addImageAsync("b.png", [&](Texture2D*) { ++calls; });
@@ -174,7 +180,7 @@ TEST_F(AnimationTest, MissingFramesAreSkippedAndFramesChangeOnTime) {
   }
   EXPECT_EQ(shown[0], "gs/tile.png");
   EXPECT_EQ(shown[5], "gs/tile.png");
-  EXPECT_EQ(shown[6], "avatars/av_08.png");  // 0.1 s after the start
+  EXPECT_EQ(shown[6], "avatars/av_08.png");            // 0.1 s after the start
   EXPECT_EQ(sprite->getNumberOfRunningActions(), 0u);  // one pass, then done
   AnimationCache::destroyInstance();
 }

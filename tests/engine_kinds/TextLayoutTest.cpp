@@ -83,8 +83,8 @@ TEST(BMFontTest, ReadsGlyphsKerningAndPicture) {
   const TextLayoutResult r = layoutText(U"AB C", glyphs, 0, 0, 0, TextHAlignment::LEFT, TextVAlignment::TOP);
   ASSERT_EQ(r.letters.size(), 4u);
   EXPECT_TRUE(r.letters[0].drawn);
-  EXPECT_FALSE(r.letters[2].drawn);  // the space
-  EXPECT_FALSE(r.letters[3].drawn);  // 'C' is not in the font
+  EXPECT_FALSE(r.letters[2].drawn);                             // the space
+  EXPECT_FALSE(r.letters[3].drawn);                             // 'C' is not in the font
   EXPECT_FLOAT_EQ(r.letters[1].x, 20.0f - 2.0f + 2.0f + 8.0f);  // pen after kerning, offset, half width
   EXPECT_FLOAT_EQ(r.letters[0].y, 40.0f - 4.0f - 11.0f);
   EXPECT_FLOAT_EQ(r.letters[1].srcX, 40.0f);

@@ -14,7 +14,8 @@ const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 TEST(RichTextMarkupTest, PopupMarkupGivesOneBoldRunInTheFace) {
   std::vector<RichElement> out;
-  ASSERT_TRUE(parseRichTextMarkup("<font face='fonts/UVNNhanNang.ttf' size='30'><b>Hello &amp; bye</></font>", {}, out));
+  ASSERT_TRUE(parseRichTextMarkup("<font face='fonts/UVNNhanNang.ttf' size='30'><b>Hello &amp; bye</></font>",
+                                  {}, out));
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].type, RichElement::Type::TEXT);
   EXPECT_EQ(out[0].text, "Hello & bye");
@@ -25,10 +26,11 @@ TEST(RichTextMarkupTest, PopupMarkupGivesOneBoldRunInTheFace) {
 
 TEST(RichTextMarkupTest, ChatLineWithColourAndImagesKeepsOrderAndStyle) {
   std::vector<RichElement> out;
-  ASSERT_TRUE(parseRichTextMarkup(
-      "<font color='#e6ffeb' face='fonts/tahomabd.ttf' size='12'>hi <img src='emo/ic_01.png' type='1'/> &lt;b&gt;</font>"
-      "after",
-      {}, out));
+  ASSERT_TRUE(
+      parseRichTextMarkup("<font color='#e6ffeb' face='fonts/tahomabd.ttf' size='12'>hi <img "
+                          "src='emo/ic_01.png' type='1'/> &lt;b&gt;</font>"
+                          "after",
+                          {}, out));
   ASSERT_EQ(out.size(), 4u);
   EXPECT_EQ(out[0].text, "hi ");
   EXPECT_EQ(out[0].style.r, 0xe6);
@@ -85,7 +87,9 @@ TEST(Utf8Test, DecodesAndReplacesMalformedBytes) {
   EXPECT_EQ(utf8ToUtf32("a\xC4\x91\xE1\xBB\xA9"), std::u32string(U"a\u0111\u1EE9"));  // "ađứ"
   EXPECT_EQ(utf8ToUtf32("\xE1\xBB"), std::u32string(U"\uFFFD"));                      // cut short
   EXPECT_EQ(utf8ToUtf32("\xC0\xAF"), std::u32string(U"\uFFFD"));                      // overlong
-  EXPECT_EQ(utf32ToUtf8(U"\u0110\u1EE8C"), "\xC4\x90\xE1\xBB\xA8" "C");
+  EXPECT_EQ(utf32ToUtf8(U"\u0110\u1EE8C"),
+            "\xC4\x90\xE1\xBB\xA8"
+            "C");
 }
 
 TEST(FontMetricsTest, TrueTypeGivesRealAdvancesAndMissingFontsGiveNone) {

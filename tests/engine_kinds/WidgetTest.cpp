@@ -51,8 +51,8 @@ TEST_F(WidgetTest, ClickFiresOnReleaseInsideOnly) {
     bool highlighted;
   };
   // Press, slide out, slide back in, release inside: one click.
-  for (const Step& s : {Step{Phase::BEGAN, 100, true}, Step{Phase::MOVED, 300, false}, Step{Phase::MOVED, 105, true},
-                        Step{Phase::ENDED, 105, false}}) {
+  for (const Step& s : {Step{Phase::BEGAN, 100, true}, Step{Phase::MOVED, 300, false},
+                        Step{Phase::MOVED, 105, true}, Step{Phase::ENDED, 105, false}}) {
     touch(s.phase, s.x, 100);
     EXPECT_EQ(button->isHighlighted(), s.highlighted);
   }
@@ -204,9 +204,11 @@ TEST_F(WidgetTest, SliderFollowsTheTouchAndReportsPercentages) {
   touch(Phase::MOVED, 900, 300);  // beyond the end: clamped
   touch(Phase::ENDED, 900, 300);
   using E = Slider::EventType;
-  const std::vector<std::pair<E, int>> expected = {
-      {E::ON_SLIDEBALL_DOWN, 25}, {E::ON_PERCENTAGE_CHANGED, 25}, {E::ON_PERCENTAGE_CHANGED, 75},
-      {E::ON_PERCENTAGE_CHANGED, 100}, {E::ON_SLIDEBALL_UP, 100}};
+  const std::vector<std::pair<E, int>> expected = {{E::ON_SLIDEBALL_DOWN, 25},
+                                                   {E::ON_PERCENTAGE_CHANGED, 25},
+                                                   {E::ON_PERCENTAGE_CHANGED, 75},
+                                                   {E::ON_PERCENTAGE_CHANGED, 100},
+                                                   {E::ON_SLIDEBALL_UP, 100}};
   EXPECT_EQ(events, expected);
   slider->setPercent(140);
   EXPECT_EQ(slider->getPercent(), 100);
@@ -381,8 +383,10 @@ TEST_F(WidgetTest, EditBoxTellsItsDelegateAndKeepsToOneLineAndItsLength) {
   scene_->addChild(box);
   EXPECT_TRUE(box->getPlaceholderLabel()->isVisible());
 
-  const std::string duc = "\xC4\x90\xE1\xBB\xA9" "c";  // three letters, five bytes
-  box->insertText("ignored");                            // not editing yet
+  const std::string duc =
+      "\xC4\x90\xE1\xBB\xA9"
+      "c";                     // three letters, five bytes
+  box->insertText("ignored");  // not editing yet
   touch(Phase::BEGAN, 300, 300);
   touch(Phase::ENDED, 300, 300);
   EXPECT_TRUE(box->isEditing());
@@ -391,8 +395,9 @@ TEST_F(WidgetTest, EditBoxTellsItsDelegateAndKeepsToOneLineAndItsLength) {
   box->deleteBackward();
   box->sendReturn();
   EXPECT_FALSE(box->isEditing());
-  EXPECT_EQ(delegate.calls, (std::vector<std::string>{"began", "changed:" + duc + "d", "changed:" + duc + "de",
-                                                       "changed:" + duc + "d", "return:" + duc + "d", "ended"}));
+  EXPECT_EQ(delegate.calls,
+            (std::vector<std::string>{"began", "changed:" + duc + "d", "changed:" + duc + "de",
+                                      "changed:" + duc + "d", "return:" + duc + "d", "ended"}));
   EXPECT_FALSE(box->getPlaceholderLabel()->isVisible());
   EXPECT_EQ(box->getTextLabel()->getStringLength(), 4);
   EXPECT_EQ(EditBox::create(Size(10, 10), "gs/none.png", TextureResType::PLIST), nullptr);
