@@ -18,6 +18,8 @@ bool isKnownLanguage(const std::string& code) { return code == "vi" || code == "
 void LanguageManager::init(bool firstRun) {
   if (firstRun) {
     currentLanguage = engine::Application::getCurrentLanguageCode() == "vi" ? "vi" : "en";
+    // Kept in the profile, so the second launch does not fall back to the template's language.
+    UserManager::getInstance()->setCurrentlanguage(currentLanguage);
   } else {
     const std::string stored = UserManager::getInstance()->getCurrentLanguage();
     currentLanguage = isKnownLanguage(stored) ? stored : "en";

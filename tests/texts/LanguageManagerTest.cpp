@@ -70,7 +70,7 @@ class LanguageTest : public ::testing::Test {
   UserManager* savedProfile_ = nullptr;
 };
 
-TEST_F(LanguageTest, FirstRunFollowsTheDeviceWithoutStoringIt) {
+TEST_F(LanguageTest, FirstRunFollowsTheDeviceAndKeepsTheChoice) {
   struct Case {
     const char* device;
     const char* language;
@@ -84,7 +84,7 @@ TEST_F(LanguageTest, FirstRunFollowsTheDeviceWithoutStoringIt) {
     texts.init(true);
     EXPECT_EQ(texts.getCurrentLanguage(), c.language);
     EXPECT_EQ(texts.getStringForKey("STR_OK"), c.ok);
-    EXPECT_EQ(storedLanguage(), "vi");  // the template's language stays in the profile
+    EXPECT_EQ(storedLanguage(), c.language);
   }
 }
 
@@ -96,15 +96,17 @@ TEST_F(LanguageTest, LaterRunsUseTheProfileLanguage) {
   EXPECT_EQ(texts.getCurrentLanguage(), "en");
   EXPECT_EQ(texts.getStringForKey("STR_SETTINGS"), "Settings");
 
-  // The first run did not store its choice: the second launch starts in the profile's language.
+  // The first run's choice is the profile's from then on: the second launch starts in it, whatever the
+  // template held.
   profile_->setCurrentlanguage("vi");
   engine::Application::setCurrentLanguageCode("en");
   TestLanguageManager firstRun;
   firstRun.init(true);
+  engine::Application::setCurrentLanguageCode("vi");
   TestLanguageManager secondRun;
   secondRun.init(false);
   EXPECT_EQ(firstRun.getStringForKey("STR_SETTINGS"), "Settings");
-  EXPECT_EQ(secondRun.getStringForKey("STR_SETTINGS"), "Cài đặt");
+  EXPECT_EQ(secondRun.getStringForKey("STR_SETTINGS"), "Settings");
 }
 
 TEST_F(LanguageTest, SwitchingLoadsAndStoresOnlyWhenNeeded) {
