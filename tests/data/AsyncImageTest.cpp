@@ -6,11 +6,11 @@
 #include <thread>
 
 #include "TempDir.h"
-#include "engine/scene/Director.h"
-#include "engine/scene/Scheduler.h"
 #include "engine/platform/Image.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
 #include "manager/EncryptManager.h"
 #include "utils/AesCbc.h"
 #include "utils/HexToBinary.h"

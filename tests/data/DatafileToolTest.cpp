@@ -119,8 +119,8 @@ TEST(DatafileTool, RefusesDamagedFilesAndWrongKeys) {
     const CommandResult r = run(kTool + " " + args + " 2>&1");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out, "");
-    for (const std::string& secret : {given, given.substr(0, 31), engine::settings().dataFileKey,
-                                      engine::settings().dataFileIV}) {
+    for (const std::string& secret :
+         {given, given.substr(0, 31), engine::settings().dataFileKey, engine::settings().dataFileIV}) {
       EXPECT_EQ(r.out.find(secret), std::string::npos);
     }
   }
