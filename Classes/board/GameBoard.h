@@ -130,6 +130,9 @@ class GameBoard {
   void shuffleOccupiedCells();
   void placeConnectingPair();
   void endLevel();
+  // Sets boardBusy for kReshuffleLockSeconds; a later lock replaces an earlier one, whose step
+  // then leaves the flag alone.
+  void lockForReshuffle();
 
   // slides
   void compactRun(const std::vector<int>& run);
@@ -164,6 +167,7 @@ class GameBoard {
   std::vector<int> woodCells;
 
   bool finished = false;
+  int reshuffleLockGeneration = 0;  // the lock whose step may lift boardBusy
   // Delayed steps hold a weak handle on this; it dies with the board.
   std::shared_ptr<int> lifeToken = std::make_shared<int>(0);
 

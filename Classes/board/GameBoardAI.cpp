@@ -257,8 +257,10 @@ void GameBoard::setUpForAILoop(AI_TYPE type) {
 
   auto* scene = dynamic_cast<VersusBoardScene*>(currentBoardScene());
   if (scene == nullptr) return;
-  // A fresh loop: steps that a pause stopped are not waited for.
+  // A fresh loop: steps that a pause stopped are not waited for. A reshuffle lock still on may
+  // have lost its step the same way (a pause can stop every action of the scene); it starts over.
   GameBoardAI::resetMoves(*this);
+  if (boardBusy) lockForReshuffle();
   const GameBoardAI::Tick params{strength.threshold, type, baseDelay, scene};
   std::weak_ptr<int> alive = lifeToken;
   GameBoard* self = this;

@@ -201,12 +201,17 @@ void GameBoard::refreshGameboard() {
     placeConnectingPair();
     searchHint();
   }
-  if (dynamic_cast<VersusBoardScene*>(currentBoardScene()) != nullptr) {
-    // Holds the opponent off while the new tiles are shown.
-    boardBusy = true;
-    runDelayedStep(kReshuffleLockSeconds, [this] { boardBusy = false; });
-  }
+  // Holds the opponent off while the new tiles are shown.
+  if (dynamic_cast<VersusBoardScene*>(currentBoardScene()) != nullptr) lockForReshuffle();
   if (hintPair.empty()) endLevel();
+}
+
+void GameBoard::lockForReshuffle() {
+  boardBusy = true;
+  const int generation = ++reshuffleLockGeneration;
+  runDelayedStep(kReshuffleLockSeconds, [this, generation] {
+    if (generation == reshuffleLockGeneration) boardBusy = false;
+  });
 }
 
 // --- level end

@@ -361,6 +361,17 @@ TEST(Play, VersusReshuffleLocksTheOpponentUntilItsStepRuns) {
   scene.runSteps();
   EXPECT_FALSE(board->isBoardBusy());
 
+  // A second reshuffle inside the first one's lock: the first unlock leaves the second's lock on.
+  board->refreshGameboard();
+  board->refreshGameboard();
+  ASSERT_EQ(scene.steps.size(), 2u);
+  auto firstUnlock = std::move(scene.steps.front().second);
+  scene.steps.pop_front();
+  firstUnlock();
+  EXPECT_TRUE(board->isBoardBusy()) << "the first reshuffle's unlock lifted the second's lock";
+  scene.runSteps();
+  EXPECT_FALSE(board->isBoardBusy());
+
   // A step of a board that is gone does nothing.
   board->refreshGameboard();
   board.reset();

@@ -1,0 +1,179 @@
+// GameSceneFlowTest.cpp - the opponent on the real versus scene and the real Director: its board
+// plays itself through the scene's clicks to the end of a level and on into the next, its hint
+// item shows on its buttons and counter, and a pause that drops the scene's actions leaves no lock.
+#include "OpponentTestSupport.h"
+#include "engine/scene/Director.h"
+#include "engine/ui/Text.h"
+#include "manager/GameManager.h"
+#include "versus/GameScene.h"
+
+using namespace aitest;
+
+namespace {
+
+class GameSceneFlowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UserManager::getInstance();
+    GameManager::getInstance();  // the registry the boards report through
+    engine::scriptRandom({});
+    engine::seedRandom(21);
+    director()->resetForTests();
+    scene = GameScene::create();
+    director()->runWithScene(scene);
+    director()->mainLoop(kFrame);
+  }
+  void TearDown() override {
+    engine::scriptRandom({});
+    director()->resetForTests();
+  }
+  static engine::Director* director() { return engine::Director::getInstance(); }
+  engine::Node* competitor() const { return scene->getChildByName("competitorScreen"); }
+  GameBoard* opponent() const { return scene->getGameBoard(true); }
+
+  // What a player sees of the opponent's board: a button shows exactly where a tile stands.
+  std::string shownError() const {
+    const GameBoard* board = opponent();
+    for (int index = 0; index < board->getWidth() * board->getHeight(); ++index) {
+      if (!board->isPlayfield(index)) continue;
+      const engine::Node* button = competitor()->getChildByName("tileButtonAI|" + std::to_string(index));
+      if (button == nullptr) return "no button for cell " + std::to_string(index);
+      if (button->isVisible() != board->getAtPosGameboard(index)->alive)
+        return "button " + std::to_string(index) + " out of step";
+    }
+    return "";
+  }
+  int shownTiles() const {
+    int shown = 0;
+    for (const engine::Node* child : competitor()->getChildren()) shown += child->isVisible();
+    return shown;
+  }
+  // Frames until `done` holds after one, checking the opponent's board after each; false on timeout.
+  bool runUntil(const std::function<bool()>& done, double limit) {
+    for (int frames = static_cast<int>(limit * 60.0); frames > 0; --frames) {
+      director()->mainLoop(kFrame);
+      if (opponent() != nullptr) {
+        EXPECT_EQ(boardtest::groupInvariantError(*opponent()), "");
+        EXPECT_EQ(shownError(), "");
+        if (::testing::Test::HasFailure()) return false;
+      }
+      if (done()) return true;
+    }
+    return false;
+  }
+  void runFor(double seconds) {
+    for (int frames = static_cast<int>(seconds * 60.0 + 0.5); frames > 0; --frames)
+      director()->mainLoop(kFrame);
+  }
+
+  boardtest::ScopedReshuffleSeed reshuffleSeed{21};
+  QuietLog quiet;
+  GameScene* scene = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GameSceneFlowTest, TheOpponentPlaysALevelThroughTheSceneAndGoesOnToTheNext) {
+  ASSERT_EQ(currentBoardScene(), static_cast<BoardScene*>(scene)) << "the scene registers itself";
+  scene->startMatch(GameBoard::AI_EXPERT);
+  GameBoard* first = opponent();
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(scene->isScheduled(kTickKey));
+  EXPECT_EQ(shownTiles(), 60);
+  EXPECT_EQ(shownError(), "");
+  EXPECT_EQ(first->getSuggestZunkel().size(), 2u);
+  EXPECT_EQ(scene->getTileButton(13, false)->getParent(), scene) << "the player's buttons are on the scene";
+  EXPECT_EQ(first->getAtPosGameboard(0)->size.width, 66.0f);
+
+  // Half-way through, the buttons show what the board holds.
+  ASSERT_TRUE(runUntil([&] { return first->getTilesLeft() <= 30; }, 120.0));
+  EXPECT_EQ(shownTiles(), first->getTilesLeft());
+
+  ASSERT_TRUE(runUntil([&] { return opponent()->getLevel() == 1; }, 120.0));
+  GameBoard* second = opponent();
+  EXPECT_FALSE(second->isFinished());
+  EXPECT_EQ(shownTiles(), 60) << "the next board is laid out on the same buttons";
+  EXPECT_TRUE(scene->isScheduled(kTickKey)) << "the opponent starts again on the next board";
+  const GameBoard* player = scene->getGameBoard(false);
+  EXPECT_EQ(player->getLevel(), 0);
+  EXPECT_EQ(player->getTilesLeft(), 60) << "the player's side is untouched";
+
+  // And it plays on.
+  ASSERT_TRUE(runUntil([&] { return opponent()->getTilesLeft() < 60; }, 10.0));
+}
+
+TEST_F(GameSceneFlowTest, AHintItemShowsOnTheOpponentsButtonsAndCounter) {
+  AIPlayer record = UserManager::getInstance()->getAIPlayer();
+  record.hintItemNum = 2;
+  UserManager::getInstance()->setAIPlayer(record);
+  engine::Node* hintButton = engine::Node::create();
+  hintButton->setName("hintButton");
+  engine::ui::Text* badge = engine::ui::Text::create();
+  badge->setName("remainingItemNumber");
+  hintButton->addChild(badge);
+  competitor()->addChild(hintButton);
+
+  scene->startMatch(GameBoard::AI_HARD);
+  const std::vector<int> pair = opponent()->getSuggestZunkel();
+  ASSERT_EQ(pair.size(), 2u);
+  aiOpponentState().aiElapsed = 0.0f;
+  aiOpponentState().nextAIDelay = 0.0f;
+  engine::scriptRandom({1, 5});  // a special move, and it is a hint item
+  director()->mainLoop(kFrame);
+  ASSERT_EQ(engine::scriptedRandomLeft(), 0u);
+
+  EXPECT_EQ(UserManager::getInstance()->getAIPlayer().hintItemNum, 1);
+  EXPECT_EQ(badge->getString(), "01");
+  for (int cell : pair) {
+    engine::Node* button = scene->getOpponentTileButton(cell);
+    ASSERT_NE(button, nullptr);
+    EXPECT_NE(button->getChildByName("hintEffect"), nullptr) << cell;
+    EXPECT_NE(button->getActionByTag(24), nullptr) << "the hint pulse";
+  }
+  runFor(0.5);
+  EXPECT_LE(scene->getOpponentTileButton(pair[0])->getScale(), GameScene::kOpponentScale + 1e-4f);
+
+  // When the pair is played, its marks go with it.
+  aiOpponentState().nextAIDelay = 0.0f;
+  ASSERT_TRUE(runUntil([&] { return !opponent()->getAtPosGameboard(pair[0])->alive; }, 5.0));
+  for (int cell : pair) {
+    EXPECT_EQ(scene->getOpponentTileButton(cell)->getChildByName("hintEffect"), nullptr);
+    EXPECT_EQ(scene->getOpponentTileButton(cell)->getActionByTag(24), nullptr);
+  }
+}
+
+// A pause by the network stops every action of the scene: the reshuffle's unlock is dropped with
+// them. The resume sets the loop up again, which starts the lock over, so it lifts 0.8 s later.
+TEST_F(GameSceneFlowTest, APauseThatDropsTheReshuffleUnlockDoesNotLockTheOpponentForever) {
+  scene->startMatch(GameBoard::AI_NORMAL);
+  GameBoard* board = opponent();
+  board->refreshGameboard();
+  ASSERT_TRUE(board->isBoardBusy());
+
+  board->endAILoop();
+  scene->pause();
+  scene->stopAllActions();
+  runFor(3.0);
+  scene->resume();
+  runFor(1.0);
+  EXPECT_TRUE(board->isBoardBusy()) << "the unlock was dropped; only the resume can lift it";
+
+  board->setUpForAILoop(GameBoard::AI_NORMAL);
+  runFor(GameBoard::kReshuffleLockSeconds - 0.1);
+  EXPECT_TRUE(board->isBoardBusy());
+  runFor(0.2);
+  EXPECT_FALSE(board->isBoardBusy());
+  aiOpponentState().nextAIDelay = 0.0f;
+  ASSERT_TRUE(runUntil([&] { return board->getTilesLeft() < 60; }, 5.0)) << "the opponent plays again";
+}
+
+// A new match starts the opponent's timing afresh, whatever the last match left.
+TEST_F(GameSceneFlowTest, ANewMatchResetsTheOpponentsTiming) {
+  aiOpponentState().aiElapsed = 42.0f;
+  aiOpponentState().nextAIDelay = 99.0f;
+  aiOpponentState().firstDelayDrawn = true;
+  scene->startMatch(GameBoard::AI_EXPERT);
+  EXPECT_FLOAT_EQ(aiOpponentState().aiElapsed, 0.0f);
+  EXPECT_GE(aiOpponentState().nextAIDelay, 1.5f);
+  EXPECT_LT(aiOpponentState().nextAIDelay, 3.0f);
+}
