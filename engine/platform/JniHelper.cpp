@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "engine/base/Log.h"
+#include "engine/text/Utf8.h"
 
 namespace engine {
 namespace {
@@ -76,43 +77,11 @@ JavaValue callDesktop(const std::string& classPath, const std::string& name, con
 JavaVM* g_vm = nullptr;
 
 // UTF-8 to UTF-16, so that every text (also outside the BMP, also with NUL) reaches Java intact;
-// a malformed byte becomes U+FFFD.
+// a malformed sequence becomes U+FFFD.
 std::u16string toUtf16(const std::string& text) {
   std::u16string out;
   out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    char32_t cp = 0xFFFD;
-    std::size_t len = 1;
-    if (c < 0x80) {
-      cp = c;
-    } else if ((c >> 5) == 0x6) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if ((c >> 4) == 0xE) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if ((c >> 3) == 0x1E) {
-      len = 4;
-      cp = c & 0x07;
-    } else {
-      len = 0;
-    }
-    bool ok = len > 0 && i + len <= text.size();
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      const unsigned char cc = static_cast<unsigned char>(text[i + k]);
-      if ((cc & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (ok && len > 1) {
-      static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-      if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) ok = false;
-    }
-    if (!ok) {
-      cp = 0xFFFD;
-      len = 1;
-    }
+  for (char32_t cp : utf8ToUtf32(text)) {
     if (cp >= 0x10000) {
       cp -= 0x10000;
       out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -120,27 +89,8 @@ std::u16string toUtf16(const std::string& text) {
     } else {
       out.push_back(static_cast<char16_t>(cp));
     }
-    i += len;
   }
   return out;
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
 }
 
 bool clearException(JNIEnv* env) {
@@ -295,8 +245,8 @@ std::string JniHelper::jstring2string(JNIEnv* env, jstring text) {
     clearException(env);
     return "";
   }
-  std::string out;
-  out.reserve(static_cast<std::size_t>(length));
+  std::u32string codePoints;
+  codePoints.reserve(static_cast<std::size_t>(length));
   for (jsize i = 0; i < length; ++i) {
     char32_t cp = chars[i];
     if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < length && chars[i + 1] >= 0xDC00 && chars[i + 1] <= 0xDFFF) {
@@ -305,10 +255,10 @@ std::string JniHelper::jstring2string(JNIEnv* env, jstring text) {
     } else if (cp >= 0xD800 && cp <= 0xDFFF) {
       cp = 0xFFFD;  // a lone surrogate
     }
-    appendUtf8(out, cp);
+    codePoints.push_back(cp);
   }
   env->ReleaseStringChars(text, chars);
-  return out;
+  return utf32ToUtf8(codePoints);
 }
 
 jstring JniHelper::string2jstring(JNIEnv* env, const std::string& text) {
