@@ -108,7 +108,13 @@ void Node::setLocalZOrder(int z) {
     return;
   }
   auto& siblings = parent_->children_;
-  siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+  const auto it = std::find(siblings.begin(), siblings.end(), this);
+  if (it == siblings.end()) {
+    // A part of a widget or label: its owner keeps it outside the public child list.
+    localZOrder_ = z;
+    return;
+  }
+  siblings.erase(it);
   parent_->insertChild(this, z);
 }
 

@@ -33,6 +33,16 @@ TEST_F(LabelTest, LettersOnePerCodePointWithNullForBlanks) {
   EXPECT_EQ(label->getContentSize(), Size(30, 24));
 }
 
+TEST_F(LabelTest, AZOrderOnALetterLeavesTheLabelsChildrenAlone) {
+  Label* label = Label::createWithSystemFont("ab", "", 20);
+  Node* child = Node::create();
+  label->addChild(child);
+  label->getLetter(0)->setLocalZOrder(5);
+  EXPECT_EQ(label->getLetter(0)->getLocalZOrder(), 5);
+  ASSERT_EQ(label->getChildren().size(), 1u);
+  EXPECT_EQ(label->getChildren()[0], child);
+}
+
 TEST_F(LabelTest, LetterActionsRunOnStage) {
   Scene* scene = runScene();
   Label* label = Label::createWithSystemFont("ab", "", 20);
