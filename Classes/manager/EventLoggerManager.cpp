@@ -3,18 +3,10 @@
 
 #include <algorithm>
 
-#include "engine/platform/JniHelper.h"
-#include "services/app/App.h"
+#include "app/GameServicesApp.h"
 
 void EventLoggerManager::init() {
-  services::App* app = services::App::GetInstance();
-  if (app == nullptr) {
-    void* env = nullptr;
-#if defined(VOQ_HAVE_JNI)
-    env = engine::JniHelper::getEnv();
-#endif
-    app = services::App::Create(services::AppOptions(), env, nullptr);
-  }
+  services::App* app = getOrCreateServicesApp();
   services::analytics::Initialize(*app);
 }
 

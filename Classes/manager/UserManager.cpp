@@ -8,11 +8,10 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/platform/JniHelper.h"
 #include "manager/AchievementManager.h"
 #include "manager/JsonManager.h"
 #include "manager/SoundManager.h"
-#include "services/app/App.h"
+#include "app/GameServicesApp.h"
 #include "services/database/Database.h"
 
 namespace {
@@ -74,14 +73,7 @@ std::string UserManager::getUserFilePath() {
 }
 
 bool UserManager::init() {
-  services::App* app = services::App::GetInstance();
-  if (app == nullptr) {
-    void* env = nullptr;
-#if defined(VOQ_HAVE_JNI)
-    env = engine::JniHelper::getEnv();
-#endif
-    app = services::App::Create(services::AppOptions(), env, nullptr);
-  }
+  services::App* app = getOrCreateServicesApp();
   database = services::database::Database::GetInstance(app);
 
   rapidjson::Document doc = loadUserData();
