@@ -231,7 +231,8 @@ void DatabaseCore::afterRemoval(const std::string& key, const std::shared_ptr<in
   }
 }
 
-void DatabaseCore::removeValueListener(const Path& path, ValueListener* listener) {
+template <typename Listener>
+void DatabaseCore::removeListener(const Path& path, Listener* listener) {
   std::shared_ptr<internal::EventStream> stream;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -243,22 +244,12 @@ void DatabaseCore::removeValueListener(const Path& path, ValueListener* listener
     stream = it->second;
     afterRemoval(key, stream, stream->remove(listener));
   }
+  // Outside the lock: a callback that is running may itself call into the database.
   stream->waitForCallbacks();
 }
 
-void DatabaseCore::removeChildListener(const Path& path, ChildListener* listener) {
-  std::shared_ptr<internal::EventStream> stream;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const std::string key = joinPath(path);
-    const auto it = streams_.find(key);
-    if (it == streams_.end()) {
-      return;
-    }
-    stream = it->second;
-    afterRemoval(key, stream, stream->remove(listener));
-  }
-  stream->waitForCallbacks();
-}
+void DatabaseCore::removeValueListener(const Path& path, ValueListener* listener) { removeListener(path, listener); }
+
+void DatabaseCore::removeChildListener(const Path& path, ChildListener* listener) { removeListener(path, listener); }
 
 }  // namespace services::database

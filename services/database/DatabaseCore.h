@@ -40,6 +40,8 @@ class DatabaseCore : public std::enable_shared_from_this<DatabaseCore> {
  private:
   std::shared_ptr<internal::EventStream> streamFor(const Path& path);
   void afterRemoval(const std::string& key, const std::shared_ptr<internal::EventStream>& stream, bool empty);
+  template <typename Listener>
+  void removeListener(const Path& path, Listener* listener);
   void reapLocked();
 
   std::string url_;
