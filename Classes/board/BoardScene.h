@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/ZunkelObject.h"
@@ -53,6 +54,9 @@ class VersusBoardScene : public virtual BoardScene, public BoardStepRunner {
   virtual void nextLevelGame(bool isAI) = 0;
   // Removes a keyed callback scheduled on the scene (the opponent's tick).
   virtual void unscheduleBoardCallback(const std::string& key) = 0;
+  // Runs `step` on a later frame, once the board's own calls have returned. A scene may keep it
+  // apart from its actions, so that stopping them all (a pause) cannot drop it.
+  virtual void runBoardStepNextFrame(std::function<void()> step) { runBoardStep(0.0f, std::move(step)); }
 
   // --- what the computer opponent asks; a scene that plays no opponent keeps the defaults
   // Runs `tick` with the frame time every frame under `key` until the key is unscheduled.

@@ -246,5 +246,8 @@ void GameBoard::newGameLevel() {
   // The scene replaces this board; that waits until the board's own calls have returned, so no
   // board code runs on a freed board.
   const bool side = isAI;
-  runDelayedStep(0.0f, [versus, side] { versus->nextLevelGame(side); });
+  std::weak_ptr<int> board = lifeToken;
+  versus->runBoardStepNextFrame([board, versus, side] {
+    if (!board.expired()) versus->nextLevelGame(side);
+  });
 }

@@ -239,3 +239,8 @@ void GameScene::runBoardStep(float delaySeconds, std::function<void()> step) {
   runAction(engine::Sequence::create(engine::DelayTime::create(delaySeconds),
                                      engine::CallFunc::create(std::move(step)), nullptr));
 }
+
+void GameScene::runBoardStepNextFrame(std::function<void()> step) {
+  scheduleOnce([step = std::move(step)](float) { step(); }, 0.0f,
+               "boardStep|" + std::to_string(++nextFrameSteps));
+}

@@ -66,6 +66,8 @@ class GameScene : public engine::Scene, public VersusBoardScene {
   void updateUIWhenSupportItemOfAIChanged(bool hint, bool shuffle, bool third) override;
   // A delay, then the call, as an action sequence on this scene.
   void runBoardStep(float delaySeconds, std::function<void()> step) override;
+  // A one-off callback of this scene's scheduler: a pause that stops every action keeps it.
+  void runBoardStepNextFrame(std::function<void()> step) override;
 
  protected:
   GameScene() = default;
@@ -81,4 +83,5 @@ class GameScene : public engine::Scene, public VersusBoardScene {
   bool aiFinished = false;
   int pauseCount = 0;
   int resumeCount = 0;
+  int nextFrameSteps = 0;  // keys of the one-off board steps
 };

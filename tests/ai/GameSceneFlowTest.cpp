@@ -89,8 +89,9 @@ TEST_F(GameSceneFlowTest, TheOpponentPlaysALevelThroughTheSceneAndGoesOnToTheNex
   ASSERT_TRUE(runUntil([&] { return first->getTilesLeft() <= 30; }, 120.0));
   EXPECT_EQ(shownTiles(), first->getTilesLeft());
 
-  ASSERT_TRUE(runUntil([&] { return opponent()->getLevel() == 1; }, 120.0));
+  ASSERT_TRUE(runUntil([&] { return opponent() != first; }, 120.0));
   GameBoard* second = opponent();
+  EXPECT_EQ(second->getLevel(), 1);
   EXPECT_FALSE(second->isFinished());
   EXPECT_EQ(shownTiles(), 60) << "the next board is laid out on the same buttons";
   EXPECT_TRUE(scene->isScheduled(kTickKey)) << "the opponent starts again on the next board";

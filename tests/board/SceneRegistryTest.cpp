@@ -165,6 +165,26 @@ TEST_F(SceneTest, VersusSideIsReplacedOnTheNextFrameAtTheRaisedLevel) {
   }
 }
 
+// A pause by the network stops every action of the scene; the side's replacement, due on the next
+// frame, is not one of them and comes once the scene runs again.
+TEST_F(SceneTest, VersusSideReplacementOutlivesAPauseThatStopsAllActions) {
+  engine::RefPtr<TestVersusScene> scene = TestVersusScene::create();
+  engine::Director::getInstance()->runWithScene(scene.get());
+  runFrames(1);
+  scene->useBoard(false, boardFromAscii("AA", 3));
+  GameBoard* old = scene->getGameBoard(false);
+  scene->clickAction(cellOf(*old, 1, 1), false);
+  scene->clickAction(cellOf(*old, 1, 2), false);
+  scene->pause();
+  scene->stopAllActions();
+  runFrames(5);
+  EXPECT_EQ(scene->getGameBoard(false), old) << "nothing happens while the scene is paused";
+  scene->resume();
+  runFrames(1);
+  ASSERT_NE(scene->getGameBoard(false), old);
+  EXPECT_EQ(scene->getGameBoard(false)->getLevel(), 4);
+}
+
 TEST_F(SceneTest, VersusLastLevelFinishesTheSide) {
   engine::RefPtr<TestVersusScene> scene = TestVersusScene::create();
   engine::Director::getInstance()->runWithScene(scene.get());
