@@ -124,6 +124,19 @@ TEST_F(EngineCoreTest, IntervalActionsEndExactlyInTheirEndState) {
        [](Node* n) { return n->getRotation() == -37.0f; }},
       {"bounce out on a scale", [] { return EaseBounceOut::create(ScaleTo::create(0.3f, 0.5f)); },
        [](Node* n) { return n->getScale() == 0.5f; }},
+      {"scale by multiplies the scale at its start",
+       [] { return Sequence::create(ScaleTo::create(0.1f, 2.0f), ScaleBy::create(0.2f, 1.5f, 0.5f)); },
+       [](Node* n) { return n->getScaleX() == 3.0f && n->getScaleY() == 1.0f; }},
+      {"fade in after a partial fade",
+       [] { return Sequence::create(FadeTo::create(0.1f, 40), FadeIn::create(0.2f)); },
+       [](Node* n) { return n->getOpacity() == 255; }},
+      {"jump to lands on the place", [] { return JumpTo::create(0.5f, Vec2(-3, 7), 50, 3); },
+       [](Node* n) { return n->getPosition() == Vec2(-3, 7); }},
+      {"bezier by adds to the start",
+       [] {
+         return BezierBy::create(0.5f, BezierConfig{Vec2(5, -5), Vec2(100, 0), Vec2(0, 100)});
+       },
+       [](Node* n) { return n->getPosition() == Vec2(15, 15); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -204,6 +217,40 @@ TEST_F(EngineCoreTest, RepeatForeverCarriesLeftOverTimeAndStopsByTag) {
   const float x = node->getPositionX();
   step(10);
   EXPECT_EQ(node->getPositionX(), x);
+}
+
+TEST_F(EngineCoreTest, HidePlaceAndShowChangeTheNodeInTheFrameTheyAreReached) {
+  Scene* scene = runScene();
+  Node* node = Node::create();
+  scene->addChild(node);
+  node->runAction(Sequence::create(Hide::create(), Place::create(Vec2(4, 5)), DelayTime::create(0.5f),
+                                   Show::create(), nullptr));
+  step();  // time 0
+  EXPECT_FALSE(node->isVisible());
+  EXPECT_EQ(node->getPosition(), Vec2(4, 5));
+  step(29);
+  EXPECT_FALSE(node->isVisible());
+  step();  // 0.5 s
+  EXPECT_TRUE(node->isVisible());
+}
+
+TEST_F(EngineCoreTest, EasedByActionsStillEndOnTheStartPlusTheirAmount) {
+  // Easings that overshoot must not leave a By-action anywhere but start + amount, and an
+  // elastic period changes the path, not the end.
+  Scene* scene = runScene();
+  Node* node = Node::create();
+  scene->addChild(node);
+  node->setPosition(3, 4);
+  node->runAction(EaseElasticIn::create(MoveBy::create(0.3f, Vec2(10, -2)), 0.45f));
+  node->runAction(EaseBackInOut::create(RotateBy::create(0.3f, 90)));
+  step(10);
+  const Vec2 mid = node->getPosition();
+  EXPECT_FALSE(mid.fuzzyEquals(Vec2(13, 2), 1e-3f));
+  step(10);
+  EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+  EXPECT_TRUE(node->getPosition().fuzzyEquals(Vec2(13, 2), 1e-5f));
+  EXPECT_FLOAT_EQ(node->getRotation(), 90.0f);
+  EXPECT_NE(tween::elasticEaseOut(0.2f, 0.3f), tween::elasticEaseOut(0.2f, 0.45f));
 }
 
 TEST_F(EngineCoreTest, AnActionOnANodeOffStageWaitsUntilItEnters) {

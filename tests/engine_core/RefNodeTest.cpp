@@ -170,6 +170,45 @@ TEST_F(EngineCoreTest, OpacityAndColourCascadeOnlyWhenAsked) {
   EXPECT_EQ(child->getDisplayedColor(), Color3B::WHITE);
 }
 
+TEST_F(EngineCoreTest, CascadeReachesLateChildrenAndGoesDownOnlyThroughCascadingNodes) {
+  // A popup fading in with its children: a child added after the fade started, and a grandchild
+  // under a child that cascades too, show the combined value; a non-cascading child stops it.
+  Node* popup = Node::create();
+  popup->setCascadeOpacityEnabled(true);
+  popup->setCascadeColorEnabled(true);
+  popup->setOpacity(100);
+  popup->setColor(Color3B(0, 255, 255));
+  Node* late = Node::create();
+  popup->addChild(late);
+  EXPECT_EQ(late->getDisplayedOpacity(), 100);
+  EXPECT_EQ(late->getDisplayedColor(), Color3B(0, 255, 255));
+
+  late->setCascadeOpacityEnabled(true);
+  Node* grandchild = Node::create();
+  late->addChild(grandchild);
+  late->setOpacity(51);  // 100 * 51 / 255 = 20 for `late`, and the same for its child
+  EXPECT_EQ(late->getDisplayedOpacity(), 20);
+  EXPECT_EQ(grandchild->getDisplayedOpacity(), 20);
+  EXPECT_EQ(grandchild->getDisplayedColor(), Color3B::WHITE);  // `late` does not cascade colour
+
+  late->setCascadeOpacityEnabled(false);
+  EXPECT_EQ(grandchild->getDisplayedOpacity(), 255);
+  popup->setOpacity(255);
+  EXPECT_EQ(late->getDisplayedOpacity(), 51);
+}
+
+TEST_F(EngineCoreTest, FlippedXIsKeptAndLeavesTheBoxAlone) {
+  Node* node = Node::create();
+  node->setContentSize(Size(40, 20));
+  node->setPosition(10, 10);
+  const Rect box = node->getBoundingBox();
+  node->setFlippedX(true);
+  EXPECT_TRUE(node->isFlippedX());
+  EXPECT_FALSE(node->isFlippedY());
+  EXPECT_EQ(node->getBoundingBox(), box);
+  EXPECT_TRUE(node->convertToWorldSpace(Vec2(1, 2)).fuzzyEquals(Vec2(11, 12), 1e-5f));
+}
+
 TEST_F(EngineCoreTest, BoundingBoxIsInParentSpace) {
   Node* node = Node::create();
   node->setContentSize(Size(40, 20));

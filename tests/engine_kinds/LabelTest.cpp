@@ -95,6 +95,16 @@ TEST_F(LabelTest, BitmapFontAndItsFallbackWhenTheDescriptionIsMissing) {
   ASSERT_NE(label->getLetter(2), nullptr);
   EXPECT_FALSE(label->getLetter(2)->getTexture()->isPlaceholder());
 
+  // A maximum line width wraps at the blank: two lines of one letter, the second below the first.
+  Label* narrow = Label::createWithBMFont("fonts/title.fnt", "A A", TextHAlignment::LEFT, 30);
+  ASSERT_NE(narrow, nullptr);
+  EXPECT_EQ(narrow->getContentSize().height, 80);
+  EXPECT_LE(narrow->getContentSize().width, 30);
+  ASSERT_NE(narrow->getLetter(0), nullptr);
+  ASSERT_NE(narrow->getLetter(2), nullptr);
+  EXPECT_EQ(narrow->getLetter(0)->getPositionX(), narrow->getLetter(2)->getPositionX());
+  EXPECT_GT(narrow->getLetter(0)->getPositionY(), narrow->getLetter(2)->getPositionY());
+
   Label* fallback = Label::createWithBMFont("fonts/missing.fnt", "Loading...0%");
   ASSERT_NE(fallback, nullptr);
   EXPECT_NE(fallback->getKind(), Label::Kind::BMFONT);
