@@ -130,6 +130,7 @@ bool Slider::onTouchBegan(Touch* touch, Event* event) {
 void Slider::onTouchMoved(Touch* touch, Event*) {
   RefPtr<Widget> hold(this);
   touchMoved_ = touch->getLocation();
+  if (!enabled_ || !isVisibleOnScreen()) return;  // disabled or hidden since the press
   const int before = percent_;
   setPercent(percentAt(touchMoved_));
   if (percent_ != before) report(EventType::ON_PERCENTAGE_CHANGED);

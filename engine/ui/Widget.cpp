@@ -30,6 +30,11 @@ Widget::~Widget() {
 
 void Widget::setEnabled(bool enabled) {
   enabled_ = enabled;
+  if (!enabled && highlighted_) {
+    // Disabled under a finger: that press can no longer click, even if enabled again before release.
+    highlighted_ = false;
+    pressCancelled_ = true;
+  }
   setBright(enabled);
 }
 
@@ -83,6 +88,9 @@ void Widget::setTouchEnabled(bool enabled) {
     getEventDispatcher()->removeEventListener(listener_);
     listener_->release();
     listener_ = nullptr;
+    // The touch in progress never reaches us again: leave the pressed look.
+    pressCancelled_ = true;
+    setHighlighted(false);
   }
 }
 
@@ -121,7 +129,7 @@ bool Widget::onTouchBegan(Touch* touch, Event*) {
 void Widget::onTouchMoved(Touch* touch, Event*) {
   RefPtr<Widget> hold(this);
   touchMoved_ = touch->getLocation();
-  if (!pressCancelled_) setHighlighted(hitTest(touchMoved_));
+  if (!pressCancelled_) setHighlighted(hitTest(touchMoved_) && enabled_ && isVisibleOnScreen());
   if (propagate_)
     if (Widget* parent = getWidgetParent()) parent->interceptTouchEvent(TouchEventType::MOVED, this, touch);
   if (touchCallback_) touchCallback_(this, TouchEventType::MOVED);
@@ -132,7 +140,8 @@ void Widget::onTouchEnded(Touch* touch, Event*) {
   touchEnded_ = touch->getLocation();
   if (propagate_)
     if (Widget* parent = getWidgetParent()) parent->interceptTouchEvent(TouchEventType::ENDED, this, touch);
-  const bool inside = highlighted_;
+  // Disabled or hidden since the press (a popup closed under the finger): no click.
+  const bool inside = highlighted_ && enabled_ && isVisibleOnScreen();
   setHighlighted(false);
   if (inside)
     releaseUpEvent();

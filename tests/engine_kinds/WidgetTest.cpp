@@ -122,6 +122,43 @@ TEST_F(WidgetTest, DisabledOrHiddenButtonLetsTheTouchThrough) {
   EXPECT_EQ(belowClicks, 2);
 }
 
+TEST_F(WidgetTest, AButtonDisabledHiddenOrMadeUntouchableWhilePressedDoesNotClick) {
+  // The round ends (or a popup closes) while a finger is still on a button: releasing it later
+  // must not fire the button, and it must not stay in its pressed picture.
+  using T = Widget::TouchEventType;
+  struct Case {
+    const char* name;
+    std::function<void(Button*)> change;
+  };
+  const Case cases[] = {
+      {"disabled", [](Button* b) { b->setEnabled(false); }},
+      {"hidden", [](Button* b) { b->setVisible(false); }},
+      {"parent hidden", [](Button* b) { b->getParent()->setVisible(false); }},
+      {"touch turned off", [](Button* b) { b->setTouchEnabled(false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node* panel = Node::create();
+    scene_->addChild(panel);
+    Button* button = Button::create("gs/tile.png", "avatars/av_08.png", "", TextureResType::PLIST);
+    button->setPosition(100, 100);
+    panel->addChild(button);
+    int clicks = 0;
+    std::vector<T> events;
+    button->addClickEventListener([&](Ref*) { ++clicks; });
+    button->addTouchEventListener([&](Ref*, T e) { events.push_back(e); });
+    ASSERT_TRUE(touch(Phase::BEGAN, 100, 100));
+    EXPECT_TRUE(button->isHighlighted());
+    c.change(button);
+    touch(Phase::MOVED, 101, 100);
+    touch(Phase::ENDED, 101, 100);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(button->isHighlighted());
+    EXPECT_TRUE(std::find(events.begin(), events.end(), T::ENDED) == events.end());
+    panel->removeFromParent();
+  }
+}
+
 TEST_F(WidgetTest, PicturelessNineSliceButtonTakesItsWholeAreaAndPartsAreNotChildren) {
   Button* lock = Button::create();
   ASSERT_NE(lock, nullptr);
@@ -213,6 +250,13 @@ TEST_F(WidgetTest, SliderFollowsTheTouchAndReportsPercentages) {
   slider->setPercent(140);
   EXPECT_EQ(slider->getPercent(), 100);
   EXPECT_FLOAT_EQ(slider->getSlidBallNormalRenderer()->getPositionX(), 40);
+
+  // Disabled in the middle of a drag (the volume panel closing): the ball stays where it was.
+  touch(Phase::BEGAN, 300, 300);
+  slider->setEnabled(false);
+  touch(Phase::MOVED, 350, 300);
+  touch(Phase::ENDED, 350, 300);
+  EXPECT_EQ(slider->getPercent(), 50);
 }
 
 TEST_F(WidgetTest, ImageViewTextAndLoadingBarSizes) {
