@@ -76,12 +76,15 @@ TEST_F(WidgetTest, ClickFiresOnReleaseInsideOnly) {
 TEST_F(WidgetTest, PressedStateShowsThePressedPictureWithZoom) {
   Button* button = addButton(100, 100);
   button->setPressedActionEnabled(true);
+  button->getRendererClicked()->setColor(Color3B(33, 137, 29));  // the pressed tint
   EXPECT_TRUE(button->getRendererNormal()->isVisible());
   EXPECT_FALSE(button->getRendererClicked()->isVisible());
   touch(Phase::BEGAN, 100, 100);
   EXPECT_FALSE(button->getRendererNormal()->isVisible());
   EXPECT_TRUE(button->getRendererClicked()->isVisible());
   EXPECT_FLOAT_EQ(button->getRendererClicked()->getScaleX(), 1.0f + Button::kDefaultZoomScale);
+  EXPECT_EQ(button->getRendererClicked()->getDisplayedColor(), Color3B(33, 137, 29));
+  EXPECT_EQ(button->getRendererNormal()->getDisplayedColor(), Color3B::WHITE);
   touch(Phase::ENDED, 100, 100);
   EXPECT_TRUE(button->getRendererNormal()->isVisible());
   EXPECT_FLOAT_EQ(button->getRendererClicked()->getScaleX(), 1.0f);
@@ -95,6 +98,60 @@ TEST_F(WidgetTest, PressedStateShowsThePressedPictureWithZoom) {
   EXPECT_FLOAT_EQ(plain->getRendererNormal()->getScaleX(), 1.1f);
   touch(Phase::ENDED, 300, 100);
   EXPECT_FLOAT_EQ(plain->getRendererNormal()->getScaleX(), 1.0f);
+}
+
+namespace {
+// A game button that keeps a badge at its own size while the button shows its press.
+class BadgeButton : public Button {
+ public:
+  static BadgeButton* create(const std::string& normal, const std::string& selected) {
+    BadgeButton* button = makeRef<BadgeButton>();
+    if (!button) return nullptr;
+    return initOrNull(button, button->init(normal, selected, "", TextureResType::PLIST));
+  }
+  std::vector<std::string> hooks;
+  Node* badge = nullptr;
+
+ protected:
+  void onPressStateChangedToNormal() override {
+    Button::onPressStateChangedToNormal();
+    hooks.push_back("normal");
+    if (badge) badge->setScale(1.0f);
+  }
+  void onPressStateChangedToPressed() override {
+    Button::onPressStateChangedToPressed();
+    hooks.push_back("pressed");
+    if (badge) badge->setScale(0.5f);
+  }
+  void onPressStateChangedToDisabled() override {
+    Button::onPressStateChangedToDisabled();
+    hooks.push_back("disabled");
+  }
+};
+}  // namespace
+
+TEST_F(WidgetTest, ASubclassSeesEveryPressStateChangeAfterTheButtonsOwn) {
+  BadgeButton* button = BadgeButton::create("gs/tile.png", "avatars/av_08.png");
+  ASSERT_NE(button, nullptr);
+  button->setPosition(100, 100);
+  scene_->addChild(button);
+  button->badge = Node::create();
+  button->addChild(button->badge);
+  button->hooks.clear();
+  button->setPressedActionEnabled(true);
+
+  touch(Phase::BEGAN, 100, 100);
+  EXPECT_TRUE(button->getRendererClicked()->isVisible());  // the button's own step ran first
+  EXPECT_FLOAT_EQ(button->badge->getScale(), 0.5f);
+  touch(Phase::MOVED, 400, 100);  // slid off
+  touch(Phase::MOVED, 100, 100);  // and back
+  touch(Phase::ENDED, 100, 100);
+  button->setEnabled(false);
+  button->setEnabled(true);
+  EXPECT_EQ(button->hooks,
+            (std::vector<std::string>{"pressed", "normal", "pressed", "normal", "disabled", "normal"}));
+  EXPECT_FLOAT_EQ(button->badge->getScale(), 1.0f);
+  EXPECT_EQ(button->getChildren(), (std::vector<Node*>{button->badge}));
 }
 
 TEST_F(WidgetTest, DisabledOrHiddenButtonLetsTheTouchThrough) {
