@@ -5,6 +5,41 @@
 
 namespace engine::ui {
 
+// Tells its list when a child leaves, so the list never keeps an item it no longer holds.
+class ListView::ItemContainer : public Layout {
+ public:
+  static ItemContainer* create(ListView* list) {
+    ItemContainer* container = makeRef<ItemContainer>();
+    if (!container) return nullptr;
+    container->list_ = list;
+    return initOrNull(container, container->init());
+  }
+  void detachList() { list_ = nullptr; }
+  void removeChild(Node* child, bool cleanup) override {
+    RefPtr<Node> hold(child);
+    const bool mine = child != nullptr && child->getParent() == this;
+    Layout::removeChild(child, cleanup);
+    if (mine && list_ != nullptr && child->getParent() != this) list_->onItemLeft(child);
+  }
+
+ private:
+  ListView* list_ = nullptr;
+};
+
+Layout* ListView::createInnerContainer() { return ItemContainer::create(this); }
+
+ListView::~ListView() {
+  // Someone may still hold the container.
+  if (auto* container = dynamic_cast<ItemContainer*>(inner_)) container->detachList();
+}
+
+void ListView::onItemLeft(Node* child) {
+  auto it = std::find(items_.begin(), items_.end(), child);
+  if (it == items_.end()) return;
+  items_.erase(it);
+  doLayout();
+}
+
 ListView* ListView::create() {
   ListView* list = makeRef<ListView>();
   if (!list) return nullptr;

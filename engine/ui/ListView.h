@@ -48,6 +48,7 @@ class ListView : public ScrollView {
   void removeAllChildrenWithCleanup(bool cleanup) override;
 
   ListView() = default;
+  ~ListView() override;
 
  protected:
   void onSizeChanged() override;
@@ -55,6 +56,10 @@ class ListView : public ScrollView {
   void copySpecialProperties(Widget* model) override;
   void copyClonedWidgetChildren(Widget* model) override;
   Vec2 innerPositionForItem(ssize_t index, const Vec2& ratio, const Vec2& itemAnchor) const;
+  Layout* createInnerContainer() override;
+  // An item left the inner container by any path (its own removeFromParent included).
+  void onItemLeft(Node* child);
+  class ItemContainer;
 
   std::vector<Widget*> items_;  // held by the inner container
   RefPtr<Widget> model_;

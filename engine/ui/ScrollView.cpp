@@ -14,7 +14,7 @@ ScrollView* ScrollView::create() {
 
 bool ScrollView::init() {
   if (!Layout::init()) return false;
-  inner_ = Layout::create();
+  inner_ = createInnerContainer();
   if (!inner_) return false;
   inner_->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
   inner_->setPropagateTouchEvents(true);

@@ -66,6 +66,8 @@ class ScrollView : public Layout {
   void copyClonedWidgetChildren(Widget* model) override;
   Vec2 clampToLimits(const Vec2& position) const;
   void dragBy(const Vec2& delta);
+  // The container the content lives in; a subclass may watch what leaves it.
+  virtual Layout* createInnerContainer() { return Layout::create(); }
 
   Layout* inner_ = nullptr;
   Direction direction_ = Direction::VERTICAL;

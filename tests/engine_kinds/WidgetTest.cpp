@@ -384,6 +384,23 @@ TEST_F(WidgetTest, ListViewKeepsItemOrderThroughInsertAndRemove) {
   EXPECT_TRUE(list->getInnerContainer()->getChildren().empty());
 }
 
+TEST_F(WidgetTest, AListItemThatRemovesItselfLeavesTheList) {
+  // A chat row or a finished request row taking itself away, as any node may.
+  ListView* list = ListView::create();
+  list->setContentSize(Size(100, 100));
+  scene_->addChild(list);
+  for (const char* name : {"a", "b", "c"}) list->pushBackCustomItem(item(name));
+  WeakRef<Widget> gone = list->getItem(1);
+  list->getItem(1)->removeFromParent();
+  Director::getInstance()->mainLoop(1.0f / 60.0f);  // the pool lets go of it
+  EXPECT_FALSE(gone);
+  EXPECT_EQ(order(list), "ac");
+  list->pushBackCustomItem(item("d"));
+  EXPECT_EQ(order(list), "acd");
+  EXPECT_EQ(list->getIndex(list->getItem(1)), 1);
+  EXPECT_FLOAT_EQ(list->getItem(1)->getPositionY(), list->getItem(0)->getPositionY() - 40);
+}
+
 TEST_F(WidgetTest, ListViewScrollsToTheBottomAndAnItemToTheMiddle) {
   ListView* list = ListView::create();
   list->setContentSize(Size(100, 100));
