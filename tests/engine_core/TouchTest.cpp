@@ -66,6 +66,13 @@ TEST_F(EngineCoreTest, TouchRoutingTable) {
        },
        {20, 20},
        {"child:began", "child:ended"}},
+      {"a child at z -1 is drawn under its parent, so the parent goes first",
+       [](Scene* s, auto* log) {
+         Node* panel = addButton(s, "panel", 0, Rect(0, 0, 200, 200), log);
+         addButton(panel, "shadow", -1, Rect(10, 10, 50, 50), log);
+       },
+       {20, 20},
+       {"panel:began", "panel:ended"}},
       {"a layer's own buttons above its full-screen lock at z -1",
        [](Scene* s, auto* log) {
          Layer* layer = Layer::create();
