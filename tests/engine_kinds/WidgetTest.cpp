@@ -399,6 +399,22 @@ TEST_F(WidgetTest, AListItemThatRemovesItselfLeavesTheList) {
   EXPECT_EQ(order(list), "acd");
   EXPECT_EQ(list->getIndex(list->getItem(1)), 1);
   EXPECT_FLOAT_EQ(list->getItem(1)->getPositionY(), list->getItem(0)->getPositionY() - 40);
+
+  // A row's own button taking the row away from inside its click handler.
+  Layout* row = Layout::create();
+  row->setContentSize(Size(100, 40));
+  row->setName("r");
+  Button* remove = Button::create("gs/tile.png", "", "", TextureResType::PLIST);
+  remove->setPosition(Vec2(50, 20));
+  row->addChild(remove);
+  remove->addClickEventListener([row](Ref*) { row->removeFromParent(); });
+  list->insertCustomItem(row, 0);
+  list->jumpToTop();
+  const Vec2 at = EventDispatcher::worldCenterOf(remove);
+  touch(Phase::BEGAN, at.x, at.y);
+  touch(Phase::ENDED, at.x, at.y);
+  Director::getInstance()->mainLoop(1.0f / 60.0f);
+  EXPECT_EQ(order(list), "acd");
 }
 
 TEST_F(WidgetTest, ListViewScrollsToTheBottomAndAnItemToTheMiddle) {
