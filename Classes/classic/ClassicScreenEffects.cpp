@@ -32,7 +32,8 @@ engine::ActionInterval* breathing(float half, float sx, float sy, float base) {
 
 engine::ActionInterval* pulseTwice() {
   return engine::Repeat::create(
-      engine::Sequence::create(engine::ScaleTo::create(0.125f, 1.2f), engine::ScaleTo::create(0.125f, 1.0f)), 2);
+      engine::Sequence::create(engine::ScaleTo::create(0.125f, 1.2f), engine::ScaleTo::create(0.125f, 1.0f)),
+      2);
 }
 
 engine::ActionInterval* titleReveal(float duration, const engine::Vec2& target) {
@@ -63,7 +64,8 @@ void addSwingingLeaves(engine::Node* titleBar) {
 
 engine::Vec2 panelStartPosition(const engine::Vec2& visibleOrigin, const engine::Size& visibleSize,
                                 float panelHeight) {
-  return {visibleOrigin.x + visibleSize.width / 2.0f, visibleOrigin.y + visibleSize.height + panelHeight / 2.0f};
+  return {visibleOrigin.x + visibleSize.width / 2.0f,
+          visibleOrigin.y + visibleSize.height + panelHeight / 2.0f};
 }
 
 engine::Vec2 panelRestPosition(const engine::Vec2& visibleOrigin, const engine::Size& visibleSize) {
