@@ -7,7 +7,7 @@
 GameManager::GameManager() {
   // Boards report to the registered scene when it is one of the game scenes.
   setBoardSceneLookup([]() -> BoardScene* {
-    GameManager* manager = BaseSingleton<GameManager>::ms_pInstance;
+    GameManager* manager = GameManager::getExistingInstance();
     if (manager == nullptr) return nullptr;
     return dynamic_cast<BoardScene*>(manager->getCurrentScene());
   });

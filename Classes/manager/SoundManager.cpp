@@ -41,7 +41,7 @@ bool& musicPaused() {
   return paused;
 }
 
-UserManager* profile() { return BaseSingleton<UserManager>::ms_pInstance; }
+UserManager* profile() { return UserManager::getExistingInstance(); }
 
 void playEffect(const char* path, bool loop = false) {
   if (!SoundManager::isSoundEffectEnable()) return;

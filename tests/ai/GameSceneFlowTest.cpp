@@ -5,27 +5,24 @@
 #include "engine/scene/Director.h"
 #include "engine/ui/Text.h"
 #include "manager/GameManager.h"
+#include "support/ScreenTest.h"
 #include "versus/GameScene.h"
 
 using namespace aitest;
 
 namespace {
 
-class GameSceneFlowTest : public ::testing::Test {
+class GameSceneFlowTest : public testsupport::ScreenTest {
  protected:
   void SetUp() override {
-    UserManager::getInstance();
-    GameManager::getInstance();  // the registry the boards report through
+    ScreenTest::SetUp();
     engine::scriptRandom({});
     engine::seedRandom(21);
-    director()->resetForTests();
-    scene = GameScene::create();
-    director()->runWithScene(scene);
-    director()->mainLoop(kFrame);
+    scene = show<GameScene>();
   }
   void TearDown() override {
     engine::scriptRandom({});
-    director()->resetForTests();
+    ScreenTest::TearDown();
   }
   static engine::Director* director() { return engine::Director::getInstance(); }
   engine::Node* competitor() const { return scene->getChildByName("competitorScreen"); }
@@ -49,21 +46,18 @@ class GameSceneFlowTest : public ::testing::Test {
     return shown;
   }
   // Frames until `done` holds after one, checking the opponent's board after each; false on timeout.
-  bool runUntil(const std::function<bool()>& done, double limit) {
-    for (int frames = static_cast<int>(limit * 60.0); frames > 0; --frames) {
-      director()->mainLoop(kFrame);
-      if (opponent() != nullptr) {
-        EXPECT_EQ(boardtest::groupInvariantError(*opponent()), "");
-        EXPECT_EQ(shownError(), "");
-        if (::testing::Test::HasFailure()) return false;
-      }
-      if (done()) return true;
-    }
-    return false;
-  }
-  void runFor(double seconds) {
-    for (int frames = static_cast<int>(seconds * 60.0 + 0.5); frames > 0; --frames)
-      director()->mainLoop(kFrame);
+  bool playUntil(const std::function<bool()>& done, double limit) {
+    const bool held = stepUntil(
+        [&] {
+          if (opponent() != nullptr) {
+            EXPECT_EQ(boardtest::groupInvariantError(*opponent()), "");
+            EXPECT_EQ(shownError(), "");
+            if (::testing::Test::HasFailure()) return true;
+          }
+          return done();
+        },
+        limit);
+    return held && !::testing::Test::HasFailure();
   }
 
   boardtest::ScopedReshuffleSeed reshuffleSeed{21};
@@ -86,10 +80,10 @@ TEST_F(GameSceneFlowTest, TheOpponentPlaysALevelThroughTheSceneAndGoesOnToTheNex
   EXPECT_EQ(first->getAtPosGameboard(0)->size.width, 66.0f);
 
   // Half-way through, the buttons show what the board holds.
-  ASSERT_TRUE(runUntil([&] { return first->getTilesLeft() <= 30; }, 120.0));
+  ASSERT_TRUE(playUntil([&] { return first->getTilesLeft() <= 30; }, 120.0));
   EXPECT_EQ(shownTiles(), first->getTilesLeft());
 
-  ASSERT_TRUE(runUntil([&] { return opponent() != first; }, 120.0));
+  ASSERT_TRUE(playUntil([&] { return opponent() != first; }, 120.0));
   GameBoard* second = opponent();
   EXPECT_EQ(second->getLevel(), 1);
   EXPECT_FALSE(second->isFinished());
@@ -100,7 +94,7 @@ TEST_F(GameSceneFlowTest, TheOpponentPlaysALevelThroughTheSceneAndGoesOnToTheNex
   EXPECT_EQ(player->getTilesLeft(), 60) << "the player's side is untouched";
 
   // And it plays on.
-  ASSERT_TRUE(runUntil([&] { return opponent()->getTilesLeft() < 60; }, 10.0));
+  ASSERT_TRUE(playUntil([&] { return opponent()->getTilesLeft() < 60; }, 10.0));
 }
 
 TEST_F(GameSceneFlowTest, AHintItemShowsOnTheOpponentsButtonsAndCounter) {
@@ -131,12 +125,12 @@ TEST_F(GameSceneFlowTest, AHintItemShowsOnTheOpponentsButtonsAndCounter) {
     EXPECT_NE(button->getChildByName("hintEffect"), nullptr) << cell;
     EXPECT_NE(button->getActionByTag(24), nullptr) << "the hint pulse";
   }
-  runFor(0.5);
+  step(0.5);
   EXPECT_LE(scene->getOpponentTileButton(pair[0])->getScale(), GameScene::kOpponentScale + 1e-4f);
 
   // When the pair is played, its marks go with it.
   aiOpponentState().nextAIDelay = 0.0f;
-  ASSERT_TRUE(runUntil([&] { return !opponent()->getAtPosGameboard(pair[0])->alive; }, 5.0));
+  ASSERT_TRUE(playUntil([&] { return !opponent()->getAtPosGameboard(pair[0])->alive; }, 5.0));
   for (int cell : pair) {
     EXPECT_EQ(scene->getOpponentTileButton(cell)->getChildByName("hintEffect"), nullptr);
     EXPECT_EQ(scene->getOpponentTileButton(cell)->getActionByTag(24), nullptr);
@@ -154,18 +148,18 @@ TEST_F(GameSceneFlowTest, APauseThatDropsTheReshuffleUnlockDoesNotLockTheOpponen
   board->endAILoop();
   scene->pause();
   scene->stopAllActions();
-  runFor(3.0);
+  step(3.0);
   scene->resume();
-  runFor(1.0);
+  step(1.0);
   EXPECT_TRUE(board->isBoardBusy()) << "the unlock was dropped; only the resume can lift it";
 
   board->setUpForAILoop(GameBoard::AI_NORMAL);
-  runFor(GameBoard::kReshuffleLockSeconds - 0.1);
+  step(GameBoard::kReshuffleLockSeconds - 0.1);
   EXPECT_TRUE(board->isBoardBusy());
-  runFor(0.2);
+  step(0.2);
   EXPECT_FALSE(board->isBoardBusy());
   aiOpponentState().nextAIDelay = 0.0f;
-  ASSERT_TRUE(runUntil([&] { return board->getTilesLeft() < 60; }, 5.0)) << "the opponent plays again";
+  ASSERT_TRUE(playUntil([&] { return board->getTilesLeft() < 60; }, 5.0)) << "the opponent plays again";
 }
 
 // A new match starts the opponent's timing afresh, whatever the last match left.

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "manager/JsonManager.h"
 #include "manager/LanguageManager.h"
 #include "manager/UserManager.h"
+#include "support/ScopedInstance.h"
 
 namespace classictest {
 
@@ -22,6 +24,7 @@ struct ClassicProfileEnv {
   std::filesystem::path root;
   std::vector<std::string> savedSearchPaths;
   std::string savedWritable;
+  std::optional<ScopedInstance<AchievementManager>> achievementScope;
 
   ClassicProfileEnv() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "classic-XXXXXX").string();
@@ -31,8 +34,7 @@ struct ClassicProfileEnv {
     savedWritable = files->getWritablePath();
     files->setSearchPaths({std::string(VOQ_BINARY_DIR) + "/Resources"});
     files->setWritablePath(root.string());
-    delete AchievementManager::ms_pInstance;
-    AchievementManager::ms_pInstance = nullptr;
+    achievementScope.emplace();  // a fresh store, made on first use
     // First load: the packaged template becomes the user file.
     UserManager::getInstance()->init();
     LanguageManager::getInstance()->setCurrentLanguage("en");

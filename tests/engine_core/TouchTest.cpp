@@ -1,8 +1,10 @@
 // TouchTest.cpp - touch routing: topmost first, swallowing, visibility, claimed touches, the back key.
 #include "EngineFixture.h"
+#include "support/SceneDriver.h"
 
 using namespace engine;
 using enginetest::EngineCoreTest;
+using testsupport::SceneDriver;
 
 namespace {
 
@@ -32,8 +34,6 @@ Node* addButton(Node* parent, const std::string& name, int z, const Rect& box, s
   button->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, button);
   return button;
 }
-
-void tap(const Vec2& p) { Director::getInstance()->getEventDispatcher()->tap(p); }
 
 }  // namespace
 
@@ -141,7 +141,7 @@ TEST_F(EngineCoreTest, TouchRoutingTable) {
     Scene* scene = runScene();
     std::vector<std::string> log;
     c.build(scene, &log);
-    tap(c.at);
+    SceneDriver::tapAt(c.at);
     EXPECT_EQ(log, c.expected);
   }
 }
@@ -185,10 +185,10 @@ TEST_F(EngineCoreTest, AButtonMayRemoveItsNodeInsideItsTouchHandler) {
     button->setVisible(false);  // alive until the handler returns
   };
   director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, button);
-  tap(Vec2(1, 1));
+  SceneDriver::tapAt(Vec2(1, 1));
   step();  // the pool held the new node's first reference
   EXPECT_FALSE(weak);
-  tap(Vec2(1, 1));  // the listener went with its node
+  SceneDriver::tapAt(Vec2(1, 1));  // the listener went with its node
 }
 
 TEST_F(EngineCoreTest, NodesOffStageTakeNoTouchesAndTheBackKeyReachesListeners) {
@@ -197,7 +197,7 @@ TEST_F(EngineCoreTest, NodesOffStageTakeNoTouchesAndTheBackKeyReachesListeners) 
   Node* offStage = Node::create();
   offStage->retain();
   addButton(offStage, "off", 0, Rect(0, 0, 100, 100), &log);
-  tap(Vec2(50, 50));
+  SceneDriver::tapAt(Vec2(50, 50));
   EXPECT_TRUE(log.empty());
   offStage->release();
 

@@ -10,6 +10,7 @@
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "support/SceneDriver.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -26,9 +27,7 @@ class WidgetTest : public KindsTest {
     ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet.plist"));
     scene_ = runScene();
   }
-  bool touch(Phase phase, float x, float y) {
-    return Director::getInstance()->getEventDispatcher()->dispatchTouch(phase, Vec2(x, y));
-  }
+  bool touch(Phase phase, float x, float y) { return testsupport::SceneDriver::touch(phase, Vec2(x, y)); }
   Button* addButton(float x, float y, int z = 0) {
     Button* button = Button::create("gs/tile.png", "avatars/av_08.png", "", TextureResType::PLIST);
     button->setPosition(x, y);  // 40 x 30, centred on (x, y)

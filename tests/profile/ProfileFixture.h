@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ProfileEnv.h"
 #include "ProfileServer.h"
 #include "manager/AchievementManager.h"
 #include "manager/UserManager.h"
+#include "support/ScopedInstance.h"
 
 namespace profile_test {
 
@@ -48,8 +50,7 @@ class ProfileTest : public ::testing::Test {
   void SetUp() override {
     engine::FileUtils::setDelegate(std::make_unique<CountingFiles>(&fileWrites));
     env = std::make_unique<ProfileEnv>();
-    delete AchievementManager::ms_pInstance;
-    AchievementManager::ms_pInstance = nullptr;
+    achievementScope.emplace();  // a fresh store, made on first use
     loadProfile("{}");
     clearTree();
   }
@@ -101,6 +102,7 @@ class ProfileTest : public ::testing::Test {
 
   int fileWrites = 0;
   std::unique_ptr<ProfileEnv> env;
+  std::optional<ScopedInstance<AchievementManager>> achievementScope;
 };
 
 }  // namespace profile_test

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "engine/platform/Application.h"
 #include "engine/platform/FileUtils.h"
@@ -12,6 +13,7 @@
 #include "manager/EncryptManager.h"
 #include "manager/LanguageManager.h"
 #include "manager/UserManager.h"
+#include "support/ScopedInstance.h"
 #include "utils/HexToBinary.h"
 
 namespace {
@@ -35,13 +37,11 @@ class LanguageTest : public ::testing::Test {
     engine::FileUtils::setDelegate(std::make_unique<engine::FileUtils>());
     files()->setWritablePath(dir_.string());
     files()->setSearchPaths({packaged()});
-    savedProfile_ = BaseSingleton<UserManager>::ms_pInstance;
-    profile_ = std::make_unique<TestUserManager>();
-    BaseSingleton<UserManager>::ms_pInstance = profile_.get();
-    ASSERT_TRUE(profile_->init());  // the first run's user file, from the packaged template ("vi")
+    profileScope_.emplace(&profile_);
+    ASSERT_TRUE(profile_.init());  // the first run's user file, from the packaged template ("vi")
   }
   void TearDown() override {
-    BaseSingleton<UserManager>::ms_pInstance = savedProfile_;
+    profileScope_.reset();
     engine::Application::setCurrentLanguageCode("");
     engine::FileUtils::setDelegate(std::make_unique<engine::FileUtils>());
     engine::resetSettings();
@@ -66,8 +66,8 @@ class LanguageTest : public ::testing::Test {
   }
 
   std::filesystem::path dir_;
-  std::unique_ptr<TestUserManager> profile_;
-  UserManager* savedProfile_ = nullptr;
+  TestUserManager profile_;
+  std::optional<ScopedInstance<UserManager>> profileScope_;
 };
 
 TEST_F(LanguageTest, FirstRunFollowsTheDeviceAndKeepsTheChoice) {
@@ -90,7 +90,7 @@ TEST_F(LanguageTest, FirstRunFollowsTheDeviceAndKeepsTheChoice) {
 
 TEST_F(LanguageTest, LaterRunsUseTheProfileLanguage) {
   engine::Application::setCurrentLanguageCode("vi");
-  profile_->setCurrentlanguage("en");
+  profile_.setCurrentlanguage("en");
   TestLanguageManager texts;
   texts.init(false);
   EXPECT_EQ(texts.getCurrentLanguage(), "en");
@@ -98,7 +98,7 @@ TEST_F(LanguageTest, LaterRunsUseTheProfileLanguage) {
 
   // The first run's choice is the profile's from then on: the second launch starts in it, whatever the
   // template held.
-  profile_->setCurrentlanguage("vi");
+  profile_.setCurrentlanguage("vi");
   engine::Application::setCurrentLanguageCode("en");
   TestLanguageManager firstRun;
   firstRun.init(true);
@@ -137,7 +137,7 @@ TEST_F(LanguageTest, AFailedLoadIsRetriedByTheSameSwitch) {
   EXPECT_EQ(texts.getStringForKey("STR_OK"), "");
 
   files()->setSearchPaths({packaged()});
-  profile_->setCurrentlanguage("en");  // so that storing "vi" again shows
+  profile_.setCurrentlanguage("en");  // so that storing "vi" again shows
   texts.setCurrentLanguage("vi");
   EXPECT_EQ(texts.loads, 2);
   EXPECT_EQ(texts.getStringForKey("STR_OK"), "Đồng ý");
@@ -160,7 +160,7 @@ TEST_F(LanguageTest, LookupTakesTheFirstTextOfTheKey) {
 TEST_F(LanguageTest, BothPackagedFilesDecryptToEveryText) {
   for (const char* code : {"vi", "en"}) {
     SCOPED_TRACE(code);
-    profile_->setCurrentlanguage(code);
+    profile_.setCurrentlanguage(code);
     TestLanguageManager texts;
     texts.init(false);
     EXPECT_FALSE(texts.getStringForKey("STR_LOADING").empty());

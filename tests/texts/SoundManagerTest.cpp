@@ -4,6 +4,7 @@
 #include "engine/platform/AudioEngine.h"
 #include "manager/SoundManager.h"
 #include "manager/UserManager.h"
+#include "support/ScopedInstance.h"
 
 namespace {
 
@@ -22,8 +23,6 @@ class SettingsProfile : public UserManager {
 class SoundManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = BaseSingleton<UserManager>::ms_pInstance;
-    BaseSingleton<UserManager>::ms_pInstance = &profile_;
     AudioEngine::setBackend(nullptr);  // a fresh recorder
     SoundManager::stopAllSoundEffects();
     SoundManager::stopAllBackgroundMusics();
@@ -31,7 +30,6 @@ class SoundManagerTest : public ::testing::Test {
   }
   void TearDown() override {
     SoundManager::stopAllSoundEffects();
-    BaseSingleton<UserManager>::ms_pInstance = saved_;
     AudioEngine::setBackend(nullptr);
   }
   engine::RecordingAudioBackend& recorder() { return *AudioEngine::getRecorder(); }
@@ -43,7 +41,7 @@ class SoundManagerTest : public ::testing::Test {
   }
 
   SettingsProfile profile_;
-  UserManager* saved_ = nullptr;
+  ScopedInstance<UserManager> profileScope_{&profile_};
 };
 
 struct Effect {
