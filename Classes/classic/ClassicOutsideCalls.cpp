@@ -26,6 +26,11 @@ void openShop(engine::Node*, int) {
   engine::log("classic: shop asked; the shop is not in this build");
 }
 
+void openSettings(engine::Node*, int) {
+  ++record().settings;
+  engine::log("classic: settings asked; the settings popup is not in this build");
+}
+
 void showInterstitial() {
   ++record().interstitials;
   engine::log("classic: interstitial asked; the ads manager has none in this build");

@@ -16,6 +16,8 @@ namespace ClassicOutsideCalls {
 void openRewardedAd(engine::Node* owner, const std::string& kind, const std::string& value, int z);
 // The shop popup, added to `parent` at `z`.
 void openShop(engine::Node* parent, int z);
+// The settings popup, added to `parent` at `z`.
+void openSettings(engine::Node* parent, int z);
 // An interstitial ad, not awaited.
 void showInterstitial();
 // The exit-interstitial counter: 0 at start, never saved.
@@ -27,6 +29,7 @@ struct Record {
   int rewardedAds = 0;
   std::string lastAdKind;
   int shops = 0;
+  int settings = 0;
   int interstitials = 0;
 };
 Record& record();

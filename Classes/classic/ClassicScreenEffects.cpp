@@ -80,6 +80,12 @@ engine::Sprite* frameSprite(const std::string& frame) {
   return engine::Sprite::createWithSpriteFrameName(frame);
 }
 
+engine::Label* ttfLabel(const std::string& text, const std::string& fontFile, float fontSize) {
+  if (engine::Label* label = engine::Label::createWithTTF(text, fontFile, fontSize)) return label;
+  engine::log("classic: no font \"%s\", the system face stands in", fontFile.c_str());
+  return engine::Label::createWithSystemFont(text, fontFile, fontSize);
+}
+
 std::string twoDigits(int value) {
   char text[16];
   std::snprintf(text, sizeof text, "%02d", value);

@@ -6,6 +6,7 @@
 
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Geometry.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
 
@@ -34,6 +35,10 @@ engine::Vec2 panelRestPosition(const engine::Vec2& visibleOrigin, const engine::
 
 // A sprite of a sheet frame, or null with one log line when the frame is not loaded.
 engine::Sprite* frameSprite(const std::string& frame);
+
+// A TrueType label; a font file that is not there falls back to the system face, so the text
+// still shows.
+engine::Label* ttfLabel(const std::string& text, const std::string& fontFile, float fontSize);
 
 // "%02d" of a count.
 std::string twoDigits(int value);
