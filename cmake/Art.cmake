@@ -1,0 +1,48 @@
+# Art.cmake - build rules for the art sources under Resources/art (see its README): each description
+# becomes one artgen run whose outputs land in the build tree's Resources/. artgen writes a dependency
+# file naming every source and font it read, so editing one SVG repaints only the sheets that use it.
+set(VOQ_ART_OUT "${CMAKE_BINARY_DIR}/Resources")
+
+# The outputs of every description, for the voq_art target.
+define_property(GLOBAL PROPERTY VOQ_ART_OUTPUTS BRIEF_DOCS "art outputs" FULL_DOCS "art outputs")
+
+function(_voq_art_run kind json outputs)
+  get_filename_component(stem "${json}" NAME_WE)
+  set(depfile "${CMAKE_CURRENT_BINARY_DIR}/${kind}_${stem}.d")
+  list(GET outputs 0 first)
+  add_custom_command(OUTPUT ${outputs}
+    COMMAND artgen ${kind} "${json}" --art "${VOQ_ART_SOURCE}" --out "${VOQ_ART_OUT}" --depfile "${depfile}"
+    DEPENDS "${json}" artgen
+    DEPFILE "${depfile}"
+    COMMENT "Painting ${kind} ${stem}"
+    VERBATIM)
+  set_property(GLOBAL APPEND PROPERTY VOQ_ART_OUTPUTS ${outputs})
+  # The output names come from the description, so a changed description reconfigures.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${json}")
+endfunction()
+
+# voq_art_sheet(JSON): a sprite sheet, "<sheet>.plist" and "<sheet>.png".
+function(voq_art_sheet json)
+  file(READ "${json}" content)
+  string(JSON sheet ERROR_VARIABLE err GET "${content}" sheet)
+  if(err)
+    message(FATAL_ERROR "${json}: no \"sheet\" (${err})")
+  endif()
+  _voq_art_run(sheet "${json}" "${VOQ_ART_OUT}/${sheet}.plist;${VOQ_ART_OUT}/${sheet}.png")
+endfunction()
+
+# voq_art_images(JSON): every picture named under "images".
+function(voq_art_images json)
+  file(READ "${json}" content)
+  string(JSON count ERROR_VARIABLE err LENGTH "${content}" images)
+  if(err OR count EQUAL 0)
+    message(FATAL_ERROR "${json}: no \"images\" (${err})")
+  endif()
+  math(EXPR last "${count} - 1")
+  set(outputs "")
+  foreach(i RANGE ${last})
+    string(JSON name MEMBER "${content}" images ${i})
+    list(APPEND outputs "${VOQ_ART_OUT}/${name}")
+  endforeach()
+  _voq_art_run(images "${json}" "${outputs}")
+endfunction()
