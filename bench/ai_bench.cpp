@@ -43,14 +43,7 @@ class BenchVersusScene : public VersusBoardScene {
         zunkel->selected = !zunkel->selected;
         board->setClick(cell, zunkel->selected);
       } else if (style == HANDLE_EAT) {
-        for (int n : {cell - kWidth, cell + kWidth, cell - 1, cell + 1}) {
-          ZunkelObject* near = board->getAtPosGameboard(n);
-          if (board->isPlayfield(n) && near->alive && near->type == board->getWoodType()) {
-            near->alive = false;
-            board->removeZunkInPosAndTypeList(n);
-          }
-        }
-        zunkel->alive = false;
+        board->removeZunkAndBreakWood(cell);
       }
     }
   }

@@ -61,6 +61,8 @@ class VersusBoardScene : public virtual BoardScene, public BoardStepRunner {
   // --- what the computer opponent asks; a scene that plays no opponent keeps the defaults
   // Runs `tick` with the frame time every frame under `key` until the key is unscheduled.
   virtual void scheduleBoardCallback(const std::string& /*key*/, std::function<void(float)> /*tick*/) {}
+  // Takes one hint item from the opponent's record; false when it has none left.
+  virtual bool spendOpponentHintItem() { return false; }
   // The opponent's tile button of a cell: "tileButtonAI|" and the index, under "competitorScreen".
   virtual engine::Node* getOpponentTileButton(int /*cell*/) { return nullptr; }
   // Marks the button with the hint effect; `opponent` picks the opponent's smaller scale.

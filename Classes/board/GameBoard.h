@@ -63,6 +63,12 @@ class GameBoard {
   std::vector<int> getSuggestZunkel() const { return hintPair; }
   void newGameLevel();
 
+  // Eats a cell: breaks every standing wooden tile on its four neighbours inside the playfield
+  // (up, down, left, right), then removes the cell's own tile. Returns the cells that left, the
+  // broken wood first and the cell last; empty when the cell had already gone. The scenes call it
+  // from eatZunk and show the returned cells; only the board writes alive, types and groups.
+  std::vector<int> removeZunkAndBreakWood(int cell);
+
   // --- slides
   void dropZunkel(int mode, int first, int second);
   int gravityMode() const { return level > 0 ? level % 16 : 0; }
@@ -126,7 +132,6 @@ class GameBoard {
 
   // play
   bool acceptsSelection(int cell) const;
-  void completeRemoval(int first, int second);
   void shuffleOccupiedCells();
   void placeConnectingPair();
   void endLevel();
@@ -142,6 +147,11 @@ class GameBoard {
   static int quadrantOf(GridPoint p, int halfWidth, int halfHeight);
 
   // scene calls
+  // The registered scene, when it is of kind T (a classic or versus scene, or a step runner).
+  template <class T>
+  static T* sceneAs() {
+    return dynamic_cast<T*>(currentBoardScene());
+  }
   void sendUI(HANDLE_STYLE style, int a, int b, const std::vector<int>& cellList);
 
   int width = 0;

@@ -10,7 +10,6 @@
 #include "board/GameBoard.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
-#include "manager/UserManager.h"
 
 namespace {
 
@@ -67,7 +66,7 @@ struct GameBoardAI {
     state.aiElapsed += dt;
     if (state.aiElapsed < state.nextAIDelay || board.boardBusy || board.aiMoveLock != 0) return;
     // The tick belongs to the scene it was scheduled on; it plays nothing on any other.
-    if (board.finished || dynamic_cast<VersusBoardScene*>(currentBoardScene()) != params.scene) return;
+    if (board.finished || GameBoard::sceneAs<VersusBoardScene>() != params.scene) return;
 
     const int h0 = board.hintPair[0];
     const int h1 = board.hintPair[1];
@@ -146,11 +145,7 @@ struct GameBoardAI {
 
   // Shows the hint pair on the opponent's board; the pair itself is played by a later move.
   static void spendHintItem(VersusBoardScene& scene, int h0, int h1) {
-    UserManager* users = UserManager::getInstance();
-    AIPlayer record = users->getAIPlayer();
-    if (record.hintItemNum < 1) return;
-    record.hintItemNum -= 1;
-    users->setAIPlayer(record);
+    if (!scene.spendOpponentHintItem()) return;
     scene.actionWhenUseHintItem(scene.getOpponentTileButton(h0), true);
     scene.actionWhenUseHintItem(scene.getOpponentTileButton(h1), true);
     scene.updateUIWhenSupportItemOfAIChanged(true, false, false);
@@ -255,7 +250,7 @@ void GameBoard::setUpForAILoop(AI_TYPE type) {
     state.firstDelayDrawn = true;
   }
 
-  auto* scene = dynamic_cast<VersusBoardScene*>(currentBoardScene());
+  auto* scene = GameBoard::sceneAs<VersusBoardScene>();
   if (scene == nullptr) return;
   // A fresh loop: steps that a pause stopped are not waited for. A reshuffle lock still on may
   // have lost its step the same way (a pause can stop every action of the scene); it starts over.
@@ -272,13 +267,13 @@ void GameBoard::setUpForAILoop(AI_TYPE type) {
 
 void GameBoard::endAILoop() {
   if (!isAI) return;
-  auto* scene = dynamic_cast<VersusBoardScene*>(currentBoardScene());
+  auto* scene = GameBoard::sceneAs<VersusBoardScene>();
   if (scene != nullptr) scene->unscheduleBoardCallback(kOpponentTickKey);
 }
 
 void GameBoard::setUpForAISkipLoop(int pairs) {
   aiSkipCount = pairs;
-  if (pairs <= 0 || dynamic_cast<VersusBoardScene*>(currentBoardScene()) == nullptr) return;
+  if (pairs <= 0 || GameBoard::sceneAs<VersusBoardScene>() == nullptr) return;
   // Nothing of a move cut off by the pause may land on the board the catch-up changes.
   GameBoardAI::resetMoves(*this);
   const float wait = 5.0f / static_cast<float>(pairs);

@@ -179,13 +179,11 @@ bool GameBoard::checkCanConnectWithVector(int first, int second, bool draw) {
 }
 
 void GameBoard::reportPath(const PathPoints& path) {
-  BoardScene* scene = currentBoardScene();
-  if (scene == nullptr) return;
   ZunkelPoint p[4];
   for (int i = 0; i < path.count; ++i) p[i] = cells[path.cells[i]].position;
-  if (auto* versus = dynamic_cast<VersusBoardScene*>(scene)) {
+  if (auto* versus = sceneAs<VersusBoardScene>()) {
     versus->drawLines(isAI, path.count, p[0], p[1], p[2], p[3]);
-  } else if (auto* classic = dynamic_cast<ClassicBoardScene*>(scene)) {
+  } else if (auto* classic = sceneAs<ClassicBoardScene>()) {
     classic->drawLines(path.count, p[0], p[1], p[2], p[3]);
   }
 }

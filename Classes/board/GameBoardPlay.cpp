@@ -15,17 +15,15 @@ const char* const kOpponentTickKey = "startGameSchedule";
 }  // namespace
 
 void GameBoard::sendUI(HANDLE_STYLE style, int a, int b, const std::vector<int>& cellList) {
-  BoardScene* scene = currentBoardScene();
-  if (scene == nullptr) return;
-  if (auto* versus = dynamic_cast<VersusBoardScene*>(scene)) {
+  if (auto* versus = sceneAs<VersusBoardScene>()) {
     versus->handelUIObject(style, isAI, a, b, cellList);
-  } else if (auto* classic = dynamic_cast<ClassicBoardScene*>(scene)) {
+  } else if (auto* classic = sceneAs<ClassicBoardScene>()) {
     classic->handelUIObject(style, a, b, cellList);
   }
 }
 
 void GameBoard::runDelayedStep(float delaySeconds, std::function<void()> step) {
-  auto* runner = dynamic_cast<BoardStepRunner*>(currentBoardScene());
+  auto* runner = sceneAs<BoardStepRunner>();
   if (runner == nullptr) return;
   std::weak_ptr<int> board = lifeToken;
   runner->runBoardStep(delaySeconds, [board, step = std::move(step)] {
@@ -62,26 +60,29 @@ void GameBoard::setClick(int cell, bool selected) {
   removeZunkInPosAndTypeList(first);
   removeZunkInPosAndTypeList(second);
   sendUI(HANDLE_EAT, first, second, {});
-  completeRemoval(first, second);
+  // The scene eats the pair through removeZunkAndBreakWood; with no scene to show it, the board
+  // eats it here, so the model never waits on a scene (a second call finds nothing left to do).
+  removeZunkAndBreakWood(first);
+  removeZunkAndBreakWood(second);
   dropZunkel(gravityMode(), first, second);
   onValueGameBoardChange();
 }
 
-// The scene shows the removal and normally does all of it; whatever it left undone (or all of it,
-// with no scene) is done here, so the model never depends on the scene.
-void GameBoard::completeRemoval(int first, int second) {
-  for (int removed : {first, second}) {
-    const int row = removed / width;
-    const int column = removed % width;
-    const int neighbours[4][2] = {{row - 1, column}, {row + 1, column}, {row, column - 1}, {row, column + 1}};
-    for (const auto& n : neighbours) {
-      const int index = cellAt(n[0], n[1]);
-      if (!isPlayfield(index) || cells[index].type != woodType) continue;
-      cells[index].alive = false;
-      removeZunkInPosAndTypeList(index);  // nothing when the scene already took it out
-    }
-    cells[removed].alive = false;
+std::vector<int> GameBoard::removeZunkAndBreakWood(int cell) {
+  std::vector<int> left;
+  if (!isPlayfield(cell) || !cells[cell].alive) return left;
+  for (int neighbour : {cell - width, cell + width, cell - 1, cell + 1}) {
+    if (!isPlayfield(neighbour)) continue;
+    ZunkelObject& wood = cells[neighbour];
+    if (!wood.alive || wood.type != woodType) continue;
+    wood.alive = false;
+    removeZunkInPosAndTypeList(neighbour);
+    left.push_back(neighbour);
   }
+  cells[cell].alive = false;
+  removeZunkInPosAndTypeList(cell);  // nothing when the pair was already taken out of its group
+  left.push_back(cell);
+  return left;
 }
 
 // --- hint search
@@ -202,7 +203,7 @@ void GameBoard::refreshGameboard() {
     searchHint();
   }
   // Holds the opponent off while the new tiles are shown.
-  if (dynamic_cast<VersusBoardScene*>(currentBoardScene()) != nullptr) lockForReshuffle();
+  if (sceneAs<VersusBoardScene>() != nullptr) lockForReshuffle();
   if (hintPair.empty()) endLevel();
 }
 
@@ -218,15 +219,14 @@ void GameBoard::lockForReshuffle() {
 
 void GameBoard::endLevel() {
   if (finished) return;
-  BoardScene* scene = currentBoardScene();
-  if (auto* versus = dynamic_cast<VersusBoardScene*>(scene)) {
+  if (auto* versus = sceneAs<VersusBoardScene>()) {
     if (level > 15) {
       finished = true;
       versus->endGame(level, isAI);
     } else {
       newGameLevel();
     }
-  } else if (auto* classic = dynamic_cast<ClassicBoardScene*>(scene)) {
+  } else if (auto* classic = sceneAs<ClassicBoardScene>()) {
     finished = true;
     if (level > 83) {
       classic->endGame(level);
@@ -239,7 +239,7 @@ void GameBoard::endLevel() {
 void GameBoard::newGameLevel() {
   if (finished) return;
   ++level;
-  auto* versus = dynamic_cast<VersusBoardScene*>(currentBoardScene());
+  auto* versus = sceneAs<VersusBoardScene>();
   if (versus == nullptr) return;
   finished = true;
   if (isAI) versus->unscheduleBoardCallback(kOpponentTickKey);

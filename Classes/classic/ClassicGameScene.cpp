@@ -33,17 +33,7 @@ void ClassicGameScene::clickAction(int cell) {
 
 void ClassicGameScene::eatZunk(int cell) {
   if (cell < 1 || !gameBoard) return;
-  ZunkelObject* zunkel = gameBoard->getAtPosGameboard(cell);
-  if (zunkel == nullptr) return;
-  const int width = gameBoard->getWidth();
-  for (int neighbour : {cell - width, cell + width, cell - 1, cell + 1}) {
-    if (!gameBoard->isPlayfield(neighbour)) continue;
-    ZunkelObject* wood = gameBoard->getAtPosGameboard(neighbour);
-    if (!wood->alive || wood->type != gameBoard->getWoodType()) continue;
-    wood->alive = false;
-    gameBoard->removeZunkInPosAndTypeList(neighbour);
-  }
-  zunkel->alive = false;
+  gameBoard->removeZunkAndBreakWood(cell);
 }
 
 void ClassicGameScene::refeshGame() {}

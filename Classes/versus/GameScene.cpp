@@ -122,22 +122,15 @@ void GameScene::clickAction(int cell, bool isAI) {
 void GameScene::eatZunk(int cell, bool isAI) {
   GameBoard* board = getGameBoard(isAI);
   if (cell < 1 || board == nullptr) return;
-  ZunkelObject* zunkel = board->getAtPosGameboard(cell);
-  if (zunkel == nullptr) return;
-  const int width = board->getWidth();
-  for (int neighbour : {cell - width, cell + width, cell - 1, cell + 1}) {
-    if (!board->isPlayfield(neighbour)) continue;
-    ZunkelObject* wood = board->getAtPosGameboard(neighbour);
-    if (!wood->alive || wood->type != board->getWoodType()) continue;
-    if (engine::Node* button = getTileButton(neighbour, isAI)) button->setVisible(false);
-    wood->alive = false;
-    board->removeZunkInPosAndTypeList(neighbour);
+  if (board->getAtPosGameboard(cell) == nullptr) return;
+  for (int left : board->removeZunkAndBreakWood(cell)) {
+    if (left == cell) continue;
+    if (engine::Node* button = getTileButton(left, isAI)) button->setVisible(false);
   }
   if (engine::Node* button = getTileButton(cell, isAI)) {
     removeHintEffect(button);
     button->setVisible(false);
   }
-  zunkel->alive = false;
 }
 
 void GameScene::refeshGame(bool isAI) {
@@ -173,6 +166,14 @@ void GameScene::actionWhenUseHintItem(engine::Node* button, bool opponent) {
       engine::ScaleTo::create(0.1f, scale), engine::ScaleTo::create(0.1f, scale * 0.95f), nullptr));
   pulse->setTag(kHintPulseTag);
   button->runAction(pulse);
+}
+
+bool GameScene::spendOpponentHintItem() {
+  AIPlayer record = UserManager::getInstance()->getAIPlayer();
+  if (record.hintItemNum < 1) return false;
+  record.hintItemNum -= 1;
+  UserManager::getInstance()->setAIPlayer(record);
+  return true;
 }
 
 void GameScene::updateUIWhenSupportItemOfAIChanged(bool hint, bool shuffle, bool) {

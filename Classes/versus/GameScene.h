@@ -64,6 +64,7 @@ class GameScene : public engine::Scene, public VersusBoardScene {
   void actionWhenUseHintItem(engine::Node* button, bool opponent) override;
   // The opponent record's item counts on "competitorScreen", as flagged; `third` is not used.
   void updateUIWhenSupportItemOfAIChanged(bool hint, bool shuffle, bool third) override;
+  bool spendOpponentHintItem() override;
   // A delay, then the call, as an action sequence on this scene.
   void runBoardStep(float delaySeconds, std::function<void()> step) override;
   // A one-off callback of this scene's scheduler: a pause that stops every action keeps it.

@@ -109,6 +109,14 @@ class OpponentScene : public VersusBoardScene {
   engine::Node* getOpponentTileButton(int cell) override {
     return competitorScreen->getChildByName("tileButtonAI|" + std::to_string(cell));
   }
+  // As the versus scene does: from the opponent record.
+  bool spendOpponentHintItem() override {
+    AIPlayer record = UserManager::getInstance()->getAIPlayer();
+    if (record.hintItemNum < 1) return false;
+    record.hintItemNum -= 1;
+    UserManager::getInstance()->setAIPlayer(record);
+    return true;
+  }
   void actionWhenUseHintItem(engine::Node* button, bool opponent) override {
     hintMarks.push_back((button != nullptr ? button->getName() : std::string("null")) +
                         (opponent ? " opponent" : ""));

@@ -202,16 +202,7 @@ inline void playHandle(GameBoard* board, const SceneBehaviour& behaviour, HANDLE
       zunkel->selected = !zunkel->selected;
       board->setClick(cell, zunkel->selected);
     } else if (style == HANDLE_EAT && behaviour.eats) {
-      const int W = board->getWidth();
-      const int neighbours[4] = {cell - W, cell + W, cell - 1, cell + 1};
-      for (int n : neighbours) {
-        ZunkelObject* near = board->getAtPosGameboard(n);
-        if (board->isPlayfield(n) && near->alive && near->type == board->getWoodType()) {
-          near->alive = false;
-          board->removeZunkInPosAndTypeList(n);
-        }
-      }
-      zunkel->alive = false;
+      board->removeZunkAndBreakWood(cell);
     }
   }
 }
