@@ -249,4 +249,50 @@ TEST_F(SheetFixture, TheBuildsSheetsHoldEveryDescribedFrame) {
   EXPECT_GT(sheets, 0);
 }
 
+// Both tile sets are painted: every picture the board names is a frame, and any two animals of a set
+// differ clearly pixel by pixel (mean difference per channel), so a player can tell every pair apart.
+TEST_F(SheetFixture, EveryTilePictureExistsAndAnimalsDiffer) {
+  engine::FileUtils::getInstance()->setSearchPaths({std::string(VOQ_BINARY_DIR) + "/Resources"});
+  useDecryptingLayer();
+  auto* cache = engine::SpriteFrameCache::getInstance();
+  for (const char* sheet : {"res/tiles_3d.plist", "res/tiles_2d.plist", "res/board.plist"})
+    ASSERT_TRUE(cache->addSpriteFramesWithFile(sheet)) << sheet;
+  for (const char* frame : {"gs/tile.png", "effects/selected_effect_01.png", "effects/selected_effect_09.png",
+                            "effects/lightning02/lightning_22.png", "effects/clicked_eff/sk_22.png"})
+    EXPECT_NE(cache->getSpriteFrameByName(frame), nullptr) << frame;
+
+  auto pixelsOf = [&](const std::string& name) {
+    std::vector<int> out;
+    engine::SpriteFrame* f = cache->getSpriteFrameByName(name);
+    if (!f) return out;
+    const engine::Rect r = f->getRect();
+    for (int y = 0; y < static_cast<int>(r.size.height); ++y) {
+      for (int x = 0; x < static_cast<int>(r.size.width); ++x) {
+        const auto p =
+            pixelAt(*f->getTexture(), static_cast<int>(r.origin.x) + x, static_cast<int>(r.origin.y) + y);
+        out.insert(out.end(), p.begin(), p.end());
+      }
+    }
+    return out;
+  };
+  for (int set : {TILE_SET_3D_ANIMALS, TILE_SET_2D_ANIMALS}) {
+    SCOPED_TRACE(set);
+    const std::vector<std::string>& table = tileImageTable(set);
+    std::vector<std::vector<int>> animals;
+    for (const std::string& name : table) {
+      ASSERT_NE(cache->getSpriteFrameByName(name), nullptr) << name;
+      if (name.rfind("gs/", 0) != 0) animals.push_back(pixelsOf(name));
+    }
+    ASSERT_EQ(animals.size(), 41u);
+    for (size_t i = 0; i < animals.size(); ++i) {
+      for (size_t j = i + 1; j < animals.size(); ++j) {
+        ASSERT_EQ(animals[i].size(), animals[j].size());
+        double sum = 0;
+        for (size_t k = 0; k < animals[i].size(); ++k) sum += std::abs(animals[i][k] - animals[j][k]);
+        EXPECT_GT(sum / animals[i].size(), 6.0) << table[i] << " and " << table[j] << " look alike";
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 namespace artgen {
@@ -90,12 +91,33 @@ void drawCentred(cairo_t* cr, const Canvas& picture, double w, double h, double 
 
 }  // namespace
 
-bool Painters::drawSvg(cairo_t* cr, const std::string& file, const std::string& color, double w, double h,
+bool Painters::drawSvg(cairo_t* cr, const std::string& file, const std::string& color,
+                       const std::map<std::string, std::string>& params, double w, double h,
                        std::string& error) {
   const std::string path = config_.artDir + "/svg/" + file;
   filesRead_.insert(path);
+  std::string text;
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      error = "cannot read " + path;
+      return false;
+    }
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  // Frames of one animation share a source and differ by their parameters.
+  for (const auto& [name, value] : params) {
+    const std::string mark = "{{" + name + "}}";
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+      text.replace(at, mark.size(), value);
+  }
+  if (const size_t open = text.find("{{"); open != std::string::npos) {
+    error = path + ": no value for " + text.substr(open, text.find("}}", open) - open + 2);
+    return false;
+  }
   GError* gerror = nullptr;
-  RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), &gerror);
+  RsvgHandle* handle =
+      rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(text.data()), text.size(), &gerror);
   if (!handle) {
     error = "cannot read " + path + (gerror ? std::string(": ") + gerror->message : "");
     if (gerror) g_error_free(gerror);
@@ -242,13 +264,13 @@ Canvas Painters::paint(const FrameSpec& spec, std::string& error) {
   ContextPtr cr = out.context();
   const double w = spec.width, h = spec.height;
   if (!spec.svg.empty()) {
-    if (!drawSvg(cr.get(), spec.svg, spec.color, w, h, error)) {
+    if (!drawSvg(cr.get(), spec.svg, spec.color, spec.params, w, h, error)) {
       error = spec.name + ": " + error;
       return Canvas();
     }
     return out;
   }
-  if (!spec.face.empty() && !drawSvg(cr.get(), spec.face, spec.faceColor, w, h, error)) {
+  if (!spec.face.empty() && !drawSvg(cr.get(), spec.face, spec.faceColor, {}, w, h, error)) {
     error = spec.name + ": " + error;
     return Canvas();
   }

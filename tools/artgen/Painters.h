@@ -1,6 +1,7 @@
 // Painters.h - turns one frame description (size and painter) into a picture of exactly that size.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -14,8 +15,9 @@ struct FrameSpec {
   std::string name;  // the sprite-frame or picture name, for placeholders and messages
   int width = 0;
   int height = 0;
-  std::string svg;    // under the art folder's svg/
-  std::string color;  // "#rrggbb": the svg's currentColor
+  std::string svg;                            // under the art folder's svg/
+  std::string color;                          // "#rrggbb": the svg's currentColor
+  std::map<std::string, std::string> params;  // "{{name}}" in the svg text becomes the value
   std::vector<char32_t> emoji;
   bool figure = false;  // the emoji as a flat two-colour figure
   std::string colors[2] = {"#3a6ea5", "#1d2b3a"};
@@ -49,8 +51,8 @@ class Painters {
   void caption(cairo_t* cr, const std::string& text, double x, double y, double w, double h, double maxSize);
 
  private:
-  bool drawSvg(cairo_t* cr, const std::string& file, const std::string& color, double w, double h,
-               std::string& error);
+  bool drawSvg(cairo_t* cr, const std::string& file, const std::string& color,
+               const std::map<std::string, std::string>& params, double w, double h, std::string& error);
   // The colour glyph of `codepoint` at its bitmap strike; invalid when the font lacks it.
   Canvas emojiBitmap(char32_t codepoint, std::string& error);
 

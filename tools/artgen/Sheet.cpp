@@ -248,6 +248,24 @@ bool readFrameSpec(const std::string& name, const rapidjson::Value& json, FrameS
     spec.colors[0] = colors->value[0].GetString();
     spec.colors[1] = colors->value[1].GetString();
   }
+  if (const auto params = json.FindMember("params"); params != json.MemberEnd()) {
+    if (!params->value.IsObject()) {
+      error = name + ": \"params\" is an object of names and values";
+      return false;
+    }
+    for (auto p = params->value.MemberBegin(); p != params->value.MemberEnd(); ++p) {
+      if (p->value.IsString()) {
+        spec.params[p->name.GetString()] = p->value.GetString();
+      } else if (p->value.IsNumber()) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%g", p->value.GetDouble());
+        spec.params[p->name.GetString()] = number;
+      } else {
+        error = name + ": a parameter is a string or a number";
+        return false;
+      }
+    }
+  }
   if (const auto scale = json.FindMember("glyphScale"); scale != json.MemberEnd()) {
     if (!scale->value.IsNumber() || scale->value.GetDouble() <= 0 || scale->value.GetDouble() > 2) {
       error = name + ": \"glyphScale\" is a number in (0, 2]";
