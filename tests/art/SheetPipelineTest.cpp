@@ -74,9 +74,14 @@ TEST_F(SheetFixture, FramesLoadThroughTheDecryptingLayerWithTheirPixels) {
   writeRawFile(art.sub("svg/solid.svg"),
                R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10" preserveAspectRatio="none">)"
                R"(<rect width="10" height="10" fill="currentColor"/></svg>)");
+  writeRawFile(
+      art.sub("svg/half.svg"),
+      R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 {{w}} {{h}}" preserveAspectRatio="none">)"
+      R"(<rect width="{{w/2}}" height="{{h}}" fill="{{fill}}"/></svg>)");
   const std::string json = writeSheet(R"({
     "sheet": "res/test_sheet",
     "frames": {
+      "ui/half.png": { "size": [40, 10], "svg": "half.svg", "params": { "fill": "#00ff00" } },
       "ui/solid.png": { "size": [30, 20], "svg": "solid.svg", "color": "#ff0000" },
       "ui/blank_panel.png": { "size": [90, 40] },
       "animals/bee.png": { "size": [64, 64], "emoji": "1F41D" }
@@ -96,7 +101,7 @@ TEST_F(SheetFixture, FramesLoadThroughTheDecryptingLayerWithTheirPixels) {
   useDecryptingLayer();
   auto* cache = engine::SpriteFrameCache::getInstance();
   ASSERT_TRUE(cache->addSpriteFramesWithFile("res/test_sheet.plist"));
-  ASSERT_EQ(cache->frameCount(), 3u);
+  ASSERT_EQ(cache->frameCount(), 4u);
 
   struct Expected {
     const char* name;
@@ -127,6 +132,12 @@ TEST_F(SheetFixture, FramesLoadThroughTheDecryptingLayerWithTheirPixels) {
     }
   }
 
+  // Size marks and parameters are filled in: the left half is green, the right half clear.
+  engine::SpriteFrame* half = cache->getSpriteFrameByName("ui/half.png");
+  const int hx = static_cast<int>(half->getRect().origin.x), hy = static_cast<int>(half->getRect().origin.y);
+  EXPECT_EQ(pixelAt(*half->getTexture(), hx + 5, hy + 5), (std::array<unsigned char, 4>{0, 255, 0, 255}));
+  EXPECT_EQ(pixelAt(*half->getTexture(), hx + 35, hy + 5)[3], 0);
+
   // The placeholder is an opaque panel; the emoji has clear corners and more than one colour inside.
   engine::SpriteFrame* blank = cache->getSpriteFrameByName("ui/blank_panel.png");
   EXPECT_EQ(pixelAt(*blank->getTexture(), static_cast<int>(blank->getRect().origin.x) + 10,
@@ -155,7 +166,11 @@ TEST_F(SheetFixture, AFaultyDescriptionFailsNamingTheFrame) {
       {"a missing source", R"({ "size": [4, 4], "svg": "missing.svg" })", "missing.svg"},
       {"no such glyph", R"({ "size": [8, 8], "emoji": "E000" })", "U+E000"},
       {"a zero size", R"({ "size": [0, 4] })", "size"},
+      {"a mark without a value", R"({ "size": [4, 4], "svg": "half.svg" })", "{{fill}}"},
   };
+  writeRawFile(art.sub("svg/x.svg"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 4 4"/>)");
+  writeRawFile(art.sub("svg/half.svg"),
+               R"(<svg xmlns="http://www.w3.org/2000/svg"><rect fill="{{fill}}"/></svg>)");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string json =

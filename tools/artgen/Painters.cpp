@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -89,6 +91,33 @@ void drawCentred(cairo_t* cr, const Canvas& picture, double w, double h, double 
   cairo_restore(cr);
 }
 
+// "w", "h", or either with one operator and a number: "w-4", "h/2", "w*0.25", "h+1".
+bool sizeExpression(const std::string& text, double w, double h, double& value) {
+  if (text.empty() || (text[0] != 'w' && text[0] != 'h')) return false;
+  value = text[0] == 'w' ? w : h;
+  if (text.size() == 1) return true;
+  const char op = text[1];
+  char* end = nullptr;
+  const double n = std::strtod(text.c_str() + 2, &end);
+  if (end == text.c_str() + 2 || *end != '\0') return false;
+  switch (op) {
+    case '-':
+      value -= n;
+      return true;
+    case '+':
+      value += n;
+      return true;
+    case '*':
+      value *= n;
+      return true;
+    case '/':
+      value = n != 0 ? value / n : 0;
+      return n != 0;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 bool Painters::drawSvg(cairo_t* cr, const std::string& file, const std::string& color,
@@ -111,9 +140,19 @@ bool Painters::drawSvg(cairo_t* cr, const std::string& file, const std::string& 
     for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
       text.replace(at, mark.size(), value);
   }
-  if (const size_t open = text.find("{{"); open != std::string::npos) {
-    error = path + ": no value for " + text.substr(open, text.find("}}", open) - open + 2);
-    return false;
+  // The frame's own size: "{{w}}", "{{h}}" and one step of arithmetic on them ("{{w-4}}", "{{h/2}}"),
+  // so a nine-slice source keeps its corners unstretched at every size.
+  for (size_t open = text.find("{{"); open != std::string::npos; open = text.find("{{", open)) {
+    const size_t close = text.find("}}", open);
+    const std::string inner = text.substr(open + 2, close == std::string::npos ? 0 : close - open - 2);
+    double value = 0;
+    if (!sizeExpression(inner, w, h, value)) {
+      error = path + ": no value for {{" + inner + "}}";
+      return false;
+    }
+    char number[32];
+    std::snprintf(number, sizeof number, "%g", value);
+    text.replace(open, close + 2 - open, number);
   }
   GError* gerror = nullptr;
   RsvgHandle* handle =
