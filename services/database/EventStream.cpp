@@ -150,6 +150,7 @@ EventStream::Outcome EventStream::connectOnce(bool& receivedEvents) {
   eventData_.clear();
   receivedEvent_ = false;
   reconnectNow_ = false;
+  unusable_ = false;
   lastBytes_ = std::chrono::steady_clock::now();
   curl_multi_add_handle(multi, easy);
 
@@ -199,7 +200,8 @@ EventStream::Outcome EventStream::connectOnce(bool& receivedEvents) {
   curl_easy_cleanup(easy);
   curl_slist_free_all(headers);
   easy_ = nullptr;
-  receivedEvents = receivedEvent_;
+  // A stream that sent something unusable is no sign of health: its pause keeps growing.
+  receivedEvents = receivedEvent_ && !unusable_;
   return outcome;
 }
 
@@ -258,6 +260,7 @@ void EventStream::onBytes(const char* data, size_t size) {
   buffer_.erase(0, start);
   if (buffer_.size() > kMaxPendingBytes) {
     engine::log("database: stream %s sent an oversized line", joinPath(path_).c_str());
+    unusable_ = true;
     reconnectNow_ = true;
   }
 }
@@ -287,6 +290,11 @@ void EventStream::onLine(std::string line) {
       eventData_ += '\n';
     }
     eventData_ += value;
+    if (eventData_.size() > kMaxPendingBytes) {
+      eventData_.clear();
+      eventName_.clear();
+      unusableEvent("data", "oversized");
+    }
   }
 }
 
@@ -312,13 +320,30 @@ void EventStream::onEvent(const std::string& name, const std::string& data) {
   Variant event;
   if (!fromJson(data, event) || !event.is_map() || !event.map().count("path") ||
       !event.map().at("path").is_string()) {
-    engine::log("database: stream %s sent a malformed %s event", joinPath(path_).c_str(), name.c_str());
-    reconnectNow_ = true;  // start again from a fresh full value
+    unusableEvent(name, "malformed");
     return;
   }
-  const Path at = splitPath(event.map().at("path").mutable_string());
+  // Bounded before the path is split or the value applied: a tree nested past the limit would
+  // exhaust the stack when it is walked or freed.
+  const std::string& atText = event.map().at("path").mutable_string();
+  const size_t atDepth = childPathDepth(atText);
   const auto payload = event.map().find("data");
   const Variant value = payload == event.map().end() ? Variant() : payload->second;
+  bool fits = fitsDepth(path_.size() + atDepth, valueDepth(value));
+  if (fits && name == "patch") {
+    if (!value.is_map()) {
+      unusableEvent(name, "malformed");
+      return;
+    }
+    for (const auto& [key, child] : value.map()) {
+      fits = fits && fitsDepth(path_.size() + atDepth + childPathDepth(key), valueDepth(child));
+    }
+  }
+  if (!fits) {
+    unusableEvent(name, "too deep");
+    return;
+  }
+  const Path at = splitPath(atText);
   Variant next = known_ ? *known_ : Variant();
   if (name == "put") {
     setValueAt(next, at, value);
@@ -327,7 +352,20 @@ void EventStream::onEvent(const std::string& name, const std::string& data) {
       setValueAt(next, childPath(at, key), child);
     }
   }
+  loggedUnusable_ = false;
   apply(next);
+}
+
+void EventStream::unusableEvent(const std::string& name, const char* why) {
+  // Logged once, not on every reconnect; the last good value stays, and the stream is opened
+  // again after the growing pause of a dropped stream, to start from a fresh full value.
+  if (!loggedUnusable_) {
+    engine::log("database: stream %s sent a %s %s event; reconnecting", joinPath(path_).c_str(), why,
+                name.c_str());
+    loggedUnusable_ = true;
+  }
+  unusable_ = true;
+  reconnectNow_ = true;
 }
 
 bool EventStream::hasValueListener(ValueListener* listener) {

@@ -55,6 +55,7 @@ class EventStream {
   void onBytes(const char* data, size_t size);
   void onLine(std::string line);
   void onEvent(const std::string& name, const std::string& data);
+  void unusableEvent(const std::string& name, const char* why);
   void apply(const Variant& next);
   void primeNewListeners();
   void cancelAll(Error error, const std::string& message);
@@ -88,6 +89,8 @@ class EventStream {
   std::string eventData_;
   bool receivedEvent_ = false;
   bool reconnectNow_ = false;
+  bool unusable_ = false;        // this connection sent an event that could not be applied
+  bool loggedUnusable_ = false;  // said so once, until a good event comes
   bool cancelled_ = false;
   std::chrono::steady_clock::time_point lastBytes_;
   void* easy_ = nullptr;  // CURL*

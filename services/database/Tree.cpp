@@ -1,6 +1,7 @@
 // Tree.cpp - path and value-tree helpers.
 #include "services/database/Tree.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace services::database {
@@ -152,40 +153,157 @@ Variant valueAt(const Variant& root, const Path& path) {
 
 namespace {
 
-// Returns true when `node` became empty (and so must be removed by its parent).
-bool setIn(Variant& node, const Path& path, size_t depth, Variant value) {
-  if (depth == path.size()) {
-    node = std::move(value);
-    return node.is_null();
-  }
-  if (!node.is_map()) {
-    if (value.is_null()) {
-      return node.is_null();
+size_t scalarWeight(const Variant& value) {
+  switch (value.type()) {
+    case Variant::kTypeNull:
+      return 0;
+    case Variant::kTypeString:
+      return value.mutable_string().size() + 2;
+    case Variant::kTypeBool:
+      return value.bool_value() ? 4 : 5;
+    case Variant::kTypeInt64: {
+      size_t digits = value.int64_value() < 0 ? 2 : 1;
+      for (int64_t v = value.int64_value(); v >= 10 || v <= -10; v /= 10) {
+        ++digits;
+      }
+      return digits;
     }
-    node = Variant::EmptyMap();
+    default:
+      return 17;
   }
-  Variant::Map& children = node.map();
-  auto it = children.find(path[depth]);
-  if (it == children.end()) {
-    if (value.is_null()) {
-      return children.empty();
-    }
-    it = children.emplace(path[depth], Variant()).first;
-  }
-  if (setIn(it->second, path, depth + 1, std::move(value))) {
-    children.erase(it);
-  }
-  if (children.empty()) {
-    node = Variant();
-    return true;
-  }
-  return false;
 }
+
+// A map member: the quoted key, the colon and the comma.
+size_t entryWeight(const std::string& key) { return key.size() + 4; }
 
 }  // namespace
 
+size_t valueDepth(const Variant& value) {
+  struct Item {
+    const Variant* value;
+    size_t depth;
+  };
+  std::vector<Item> pending{{&value, 0}};
+  size_t deepest = 0;
+  while (!pending.empty()) {
+    const Item item = pending.back();
+    pending.pop_back();
+    if (item.value->is_map()) {
+      deepest = std::max(deepest, item.depth + 1);
+      for (const auto& [key, child] : item.value->map()) {
+        pending.push_back({&child, item.depth + 1});
+      }
+    } else if (item.value->is_vector()) {
+      deepest = std::max(deepest, item.depth + 1);
+      for (const Variant& child : item.value->vector()) {
+        pending.push_back({&child, item.depth + 1});
+      }
+    }
+  }
+  return deepest;
+}
+
+size_t childPathDepth(std::string_view path) {
+  size_t segments = 0;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string_view::npos) {
+      end = path.size();
+    }
+    if (end > start) {
+      ++segments;
+    }
+    start = end + 1;
+  }
+  return segments;
+}
+
+size_t jsonWeight(const Variant& value) {
+  std::vector<const Variant*> pending{&value};
+  size_t weight = 0;
+  while (!pending.empty()) {
+    const Variant* node = pending.back();
+    pending.pop_back();
+    if (node->is_map()) {
+      weight += 2;
+      for (const auto& [key, child] : node->map()) {
+        weight += entryWeight(key);
+        pending.push_back(&child);
+      }
+    } else if (node->is_vector()) {
+      weight += 2;
+      for (const Variant& child : node->vector()) {
+        weight += 1;
+        pending.push_back(&child);
+      }
+    } else {
+      weight += scalarWeight(*node);
+    }
+  }
+  return weight;
+}
+
+int64_t assignAt(Variant& root, const Path& path, Variant value) {
+  auto weightOf = [](const Variant& v) { return static_cast<int64_t>(jsonWeight(v)); };
+  if (path.empty()) {
+    const int64_t delta = weightOf(value) - weightOf(root);
+    root = std::move(value);
+    return delta;
+  }
+  if (value.is_null()) {
+    // Find the value, remove it, then prune the parents it leaves empty.
+    std::vector<Variant*> parents;
+    Variant* node = &root;
+    for (const std::string& segment : path) {
+      if (!node->is_map()) {
+        return 0;
+      }
+      const auto it = node->map().find(segment);
+      if (it == node->map().end()) {
+        return 0;
+      }
+      parents.push_back(node);
+      node = &it->second;
+    }
+    int64_t delta = -(weightOf(*node) + static_cast<int64_t>(entryWeight(path.back())));
+    for (size_t i = parents.size(); i-- > 0;) {
+      Variant::Map& children = parents[i]->map();
+      children.erase(path[i]);
+      if (!children.empty()) {
+        break;
+      }
+      // An empty map is stored as nothing: it goes from its own parent too.
+      delta -= 2;
+      *parents[i] = Variant();
+      if (i > 0) {
+        delta -= static_cast<int64_t>(entryWeight(path[i - 1]));
+      }
+    }
+    return delta;
+  }
+  int64_t delta = 0;
+  Variant* node = &root;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (!node->is_map()) {
+      delta += 2 - weightOf(*node);
+      *node = Variant::EmptyMap();
+    }
+    Variant::Map& children = node->map();
+    auto it = children.find(path[i]);
+    if (it == children.end()) {
+      delta += static_cast<int64_t>(entryWeight(path[i]));
+      it = children.emplace(path[i], Variant()).first;
+    }
+    node = &it->second;
+  }
+  delta += weightOf(value) - weightOf(*node);
+  *node = std::move(value);
+  return delta;
+}
+
 void setValueAt(Variant& root, const Path& path, const Variant& value) {
-  setIn(root, path, 0, normalized(value));
+  assignAt(root, path, normalized(value));
 }
 
 std::string encodeKey(std::string_view key) {

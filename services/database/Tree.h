@@ -37,8 +37,26 @@ Variant normalized(const Variant& value);
 // The value at `path` under `root`, or null when there is none.
 Variant valueAt(const Variant& root, const Path& path);
 // Writes `value` (normalised) at `path`, creating parents; null removes it and prunes parents
-// left empty.
+// left empty. Iterative, so a long path cannot exhaust the stack.
 void setValueAt(Variant& root, const Path& path, const Variant& value);
+
+// The deepest tree either side keeps or reads: the nesting the JSON reader accepts, so any tree
+// that was stored can be loaded again. A tree's depth is the path of a value plus the value's own.
+constexpr size_t kMaxTreeDepth = 64;
+// Nesting of a value: 0 for a scalar or null, 1 + the deepest child for a list or map.
+// Iterative, so it is safe on any value.
+size_t valueDepth(const Variant& value);
+// Segments of a child path as an update names it ("a/b" -> 2), counted without splitting.
+size_t childPathDepth(std::string_view path);
+// A value of depth `valueDepth` fits under a path of `pathDepth` segments.
+inline bool fitsDepth(size_t pathDepth, size_t valueDepth) {
+  return pathDepth <= kMaxTreeDepth && valueDepth <= kMaxTreeDepth - pathDepth;
+}
+
+// About the bytes of a value's JSON text (escapes not counted): the measure of a tree's size.
+size_t jsonWeight(const Variant& value);
+// setValueAt for an already normalised value; returns the change in jsonWeight of `root`.
+int64_t assignAt(Variant& root, const Path& path, Variant value);
 
 // Percent-encodes one key for a URL.
 std::string encodeKey(std::string_view key);

@@ -71,7 +71,8 @@ TEST_F(LocalServerTest, BadRequestsGetAJsonErrorAndLeaveTheTreeUnchanged) {
   auto http = client();
   http.Put("/users/u1.json", R"({"name":"Ann","money":5})", "application/json");
   const Variant before = server_->tree();
-  const std::string savedBefore = fileText(dataDir_ / "database.json");
+  const std::string savedBefore =
+      fileText(dataDir_ / "database.json") + fileText(dataDir_ / "database.journal");
 
   struct Case {
     const char* name;
@@ -114,7 +115,7 @@ TEST_F(LocalServerTest, BadRequestsGetAJsonErrorAndLeaveTheTreeUnchanged) {
     EXPECT_TRUE(error.map().count("error"));
     EXPECT_EQ(server_->tree(), before);
   }
-  EXPECT_EQ(fileText(dataDir_ / "database.json"), savedBefore);
+  EXPECT_EQ(fileText(dataDir_ / "database.json") + fileText(dataDir_ / "database.journal"), savedBefore);
 }
 
 TEST_F(LocalServerTest, TreeSurvivesARestartAndAnUnreadableFileIsNeverOverwritten) {
@@ -136,6 +137,13 @@ TEST_F(LocalServerTest, TreeSurvivesARestartAndAnUnreadableFileIsNeverOverwritte
   localserver::LocalServer refused(options());
   EXPECT_FALSE(refused.start());
   EXPECT_EQ(fileText(dataDir_ / "database.json"), "{\"users\": ");
+
+  std::filesystem::remove(dataDir_ / "database.json");
+  std::filesystem::create_directories(dataDir_ / "database.json");
+  localserver::LocalServer folder(options());
+  EXPECT_FALSE(folder.start());
+  EXPECT_NE(folder.startError().find("not a regular file"), std::string::npos) << folder.startError();
+  EXPECT_TRUE(std::filesystem::is_directory(dataDir_ / "database.json"));
 }
 
 TEST_F(LocalServerTest, ConcurrentPostsGetUniqueKeysInArrivalOrder) {
@@ -204,6 +212,9 @@ TEST_F(LeaderboardTest, TopPlayersByMoneyAndByScoreFromTheUsers) {
 TEST_F(LocalServerTest, AchievementDefinitionsComeFromTheGivenFile) {
   auto http = client();
   EXPECT_EQ(http.Get("/getArchievementConfig")->status, 404);
+  std::filesystem::create_directories(dataDir_ / "achievements.json");
+  EXPECT_EQ(http.Get("/getArchievementConfig")->status, 404) << "a folder is no file";
+  std::filesystem::remove(dataDir_ / "achievements.json");
   {
     std::ofstream file(dataDir_ / "achievements.json");
     file << R"({"version": 2, "achievement": [{"id": 1, "title": "STR_A1", "totalNeed": 5},
@@ -245,6 +256,7 @@ TEST_F(TimeZoneTest, AnswersTheZonesLocalTimeForAKnownKeyOnly) {
       {"no key", "format=json&by=zone&zone=Asia/Ho_Chi_Minh", 400, nullptr},
       {"unknown zone", "key=KEY000000001&format=json&by=zone&zone=Mars/Olympus", 400, nullptr},
       {"escaping zone", "key=KEY000000001&format=json&by=zone&zone=../../etc/passwd", 400, nullptr},
+      {"a folder of zones", "key=KEY000000001&format=json&by=zone&zone=America", 400, nullptr},
       {"xml", "key=KEY000000001&format=xml&by=zone&zone=UTC", 400, nullptr},
   };
   for (const Case& c : cases) {
@@ -287,6 +299,11 @@ TEST_F(LocalServerTest, PicturesAreServedFromTheFolderOrGenerated) {
     file << "stored-bytes";
   }
   EXPECT_EQ(http.Get("/777/picture?type=square")->body, "stored-bytes");
+  std::filesystem::create_directories(dataDir_ / "pictures" / "888.png");
+  auto folder = http.Get("/888/picture?type=square");
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(folder->status, 200) << "a folder is no picture: the generated one is served";
+  EXPECT_EQ(folder->body.substr(1, 3), "PNG");
   EXPECT_EQ(http.Get("/..%2Fdatabase/picture?type=square")->status, 404);
   EXPECT_EQ(http.Get("/a.b/picture?type=square")->status, 400);
 }

@@ -1,15 +1,26 @@
-// DatabaseTree.cpp - the tree, its file and its event streams.
+// DatabaseTree.cpp - the tree, its snapshot and journal, and its event streams.
+//
+// A journal record is one line: "<crc32 of the rest, 8 hex digits> <op>\t<path>\t<json>\n", op
+// "P" (put the value at the path) or "U" (update: the JSON is a map of child paths to values).
+// The path is a separate field, not part of the JSON, so a record nests no deeper than the
+// tree it changes and always reads back.
 #include "tools/localserver/DatabaseTree.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+#include <zlib.h>
 
-#include <fstream>
-#include <iterator>
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <functional>
+#include <map>
 
 #include "engine/base/Log.h"
 #include "services/app/Json.h"
 #include "services/database/PushId.h"
+#include "tools/localserver/Files.h"
 
 namespace localserver {
 
@@ -18,15 +29,7 @@ using namespace services::database;
 namespace {
 
 bool isPrefix(const Path& prefix, const Path& path) {
-  if (prefix.size() > path.size()) {
-    return false;
-  }
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (prefix[i] != path[i]) {
-      return false;
-    }
-  }
-  return true;
+  return prefix.size() <= path.size() && std::equal(prefix.begin(), prefix.end(), path.begin());
 }
 
 std::string slashPath(const Path& path, size_t from) {
@@ -40,20 +43,66 @@ std::string slashPath(const Path& path, size_t from) {
   return text;
 }
 
-std::string eventBody(const std::string& path, const Variant& data) {
-  return services::toJson(Variant(Variant::Map{{"path", Variant(path)}, {"data", data}}));
+const Variant* nodeAt(const Variant& root, const Path& path) {
+  static const Variant kNull;
+  const Variant* node = &root;
+  for (const std::string& segment : path) {
+    if (!node->is_map()) {
+      return &kNull;
+    }
+    const auto it = node->map().find(segment);
+    if (it == node->map().end()) {
+      return &kNull;
+    }
+    node = &it->second;
+  }
+  return node;
+}
+
+// {"path": <path>, "data": <json>} without parsing the data again.
+std::string eventBody(const std::string& path, const std::string& dataJson) {
+  return "{\"path\":" + services::toJson(Variant(path)) + ",\"data\":" + dataJson + "}";
 }
 
 bool writeAll(int fd, const std::string& text) {
   size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
       return false;
     }
     done += static_cast<size_t>(n);
   }
   return true;
+}
+
+void syncDirectory(const std::filesystem::path& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+uint32_t checksum(std::string_view text) {
+  return static_cast<uint32_t>(
+      ::crc32(0L, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
+}
+
+std::string journalRecord(char op, const Path& path, const std::string& json) {
+  std::string body;
+  body.reserve(json.size() + 64);
+  body += op;
+  body += '\t';
+  body += joinPath(path);
+  body += '\t';
+  body += json;
+  char crc[16];
+  std::snprintf(crc, sizeof crc, "%08" PRIx32 " ", checksum(body));
+  return crc + body + '\n';
 }
 
 }  // namespace
@@ -62,154 +111,427 @@ std::string formatEvent(const std::string& name, const std::string& data) {
   return "event: " + name + "\ndata: " + data + "\n\n";
 }
 
-DatabaseTree::DatabaseTree(std::filesystem::path file) : file_(std::move(file)) {}
+DatabaseTree::DatabaseTree(std::filesystem::path dir, TreeLimits limits)
+    : dir_(std::move(dir)), limits_(limits) {}
 
-bool DatabaseTree::load(std::string& error) {
+DatabaseTree::~DatabaseTree() { close(); }
+
+bool DatabaseTree::open(std::string& error) {
   std::error_code ec;
-  if (!std::filesystem::exists(file_, ec)) {
-    return true;
-  }
-  std::ifstream in(file_, std::ios::binary);
-  if (!in) {
-    error = "cannot read " + file_.string();
+  std::filesystem::create_directories(dir_, ec);
+  const std::filesystem::path lockFile = dir_ / "database.lock";
+  lockFd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (lockFd_ < 0) {
+    error = "cannot open " + lockFile.string();
     return false;
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  Variant tree;
-  if (!services::fromJson(text, tree)) {
-    error = file_.string() + " is not JSON";
+  if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+    error = "another local server is using " + dir_.string() + "; stop it first";
+    ::close(lockFd_);
+    lockFd_ = -1;
     return false;
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  root_ = normalized(tree);
+  auto fail = [&](std::string reason) {
+    error = std::move(reason);
+    ::close(lockFd_);
+    lockFd_ = -1;
+    return false;
+  };
+
+  const std::filesystem::path snapshot = snapshotFile();
+  if (std::filesystem::symlink_status(snapshot, ec).type() != std::filesystem::file_type::not_found) {
+    const std::optional<std::string> text = readRegularFile(snapshot);
+    if (!text) {
+      return fail(unreadableReason(snapshot));
+    }
+    Variant tree;
+    if (!services::fromJson(*text, tree)) {
+      return fail(snapshot.string() + " is not JSON");
+    }
+    root_ = normalized(tree);
+    snapshotBytes_ = text->size();
+  }
+  weight_ = jsonWeight(root_);
+  std::filesystem::remove(snapshot.string() + ".tmp", ec);  // a compaction cut short
+  if (!replayJournal(error)) {
+    return fail(error);
+  }
   return true;
+}
+
+bool DatabaseTree::replayJournal(std::string& error) {
+  const std::filesystem::path journal = journalFile();
+  std::error_code ec;
+  const bool existed =
+      std::filesystem::symlink_status(journal, ec).type() != std::filesystem::file_type::not_found;
+  std::string text;
+  if (existed) {
+    const std::optional<std::string> read = readRegularFile(journal);
+    if (!read) {
+      error = unreadableReason(journal);
+      return false;
+    }
+    text = *read;
+  }
+  size_t good = 0;
+  size_t records = 0;
+  while (good < text.size()) {
+    const size_t end = text.find('\n', good);
+    if (end == std::string::npos || end - good < 12 || text[good + 8] != ' ') {
+      break;
+    }
+    const std::string_view line(text.data() + good, end - good);
+    uint32_t stored = 0;
+    if (std::sscanf(std::string(line.substr(0, 8)).c_str(), "%8" SCNx32, &stored) != 1 ||
+        stored != checksum(line.substr(9))) {
+      break;
+    }
+    const std::string_view body = line.substr(9);
+    const size_t tab1 = body.find('\t');
+    const size_t tab2 = tab1 == std::string_view::npos ? tab1 : body.find('\t', tab1 + 1);
+    if (tab1 != 1 || tab2 == std::string_view::npos) {
+      break;
+    }
+    Change change;
+    change.isPatch = body[0] == 'U';
+    change.path = splitPath(body.substr(tab1 + 1, tab2 - tab1 - 1));
+    Variant value;
+    if ((body[0] != 'U' && body[0] != 'P') || !isValidPath(change.path) ||
+        change.path.size() > kMaxTreeDepth || !services::fromJson(body.substr(tab2 + 1), value)) {
+      break;
+    }
+    bool fits = true;
+    if (change.isPatch) {
+      if (!isValidUpdate(value)) {
+        break;
+      }
+      for (auto& [key, child] : value.map()) {
+        Variant stored = normalized(child);
+        fits = fits && fitsDepth(change.path.size() + childPathDepth(key), valueDepth(stored));
+        change.children.emplace(key, std::move(stored));
+      }
+    } else {
+      change.value = normalized(value);
+      fits = fitsDepth(change.path.size(), valueDepth(change.value));
+    }
+    if (!fits) {
+      break;
+    }
+    apply(change);
+    ++records;
+    good = end + 1;
+  }
+  const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
+  journalFd_ = ::open(journal.c_str(), flags, 0644);
+  if (journalFd_ < 0) {
+    error = "cannot open " + journal.string();
+    return false;
+  }
+  if (good < text.size()) {
+    // A kill in the middle of an append leaves a partial record: it was never acknowledged.
+    engine::log("localserver: %s: dropped a damaged tail of %zu bytes after %zu records", journal.c_str(),
+                text.size() - good, records);
+    if (::ftruncate(journalFd_, static_cast<off_t>(good)) != 0 || ::fsync(journalFd_) != 0) {
+      error = "cannot cut the damaged tail of " + journal.string();
+      return false;
+    }
+  }
+  if (!existed) {
+    syncDirectory(dir_);
+  }
+  journalBytes_ = good;
+  return true;
+}
+
+void DatabaseTree::close() {
+  std::lock_guard<std::mutex> lock(writeMutex_);
+  if (journalFd_ >= 0) {
+    if (journalBytes_ > 0) {
+      compact();
+    }
+    ::close(journalFd_);
+    journalFd_ = -1;
+  }
+  if (lockFd_ >= 0) {
+    ::close(lockFd_);
+    lockFd_ = -1;
+  }
 }
 
 Variant DatabaseTree::get(const Path& path) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return valueAt(root_, path);
+  std::shared_lock<std::shared_mutex> lock(treeMutex_);
+  return *nodeAt(root_, path);
+}
+
+std::string DatabaseTree::getJson(const Path& path) const {
+  std::shared_lock<std::shared_mutex> lock(treeMutex_);
+  return services::toJson(*nodeAt(root_, path));
 }
 
 Variant DatabaseTree::root() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::shared_lock<std::shared_mutex> lock(treeMutex_);
   return root_;
 }
 
-bool DatabaseTree::save(const Variant& tree) {
-  std::error_code ec;
-  std::filesystem::create_directories(file_.parent_path(), ec);
-  const std::filesystem::path temp = file_.string() + ".tmp";
+size_t DatabaseTree::weight() const {
+  std::shared_lock<std::shared_mutex> lock(treeMutex_);
+  return weight_;
+}
+
+bool DatabaseTree::appendToJournal(const std::string& record) {
+  // Called with writeMutex_ held.
+  if (writeAll(journalFd_, record) && ::fdatasync(journalFd_) == 0) {
+    journalBytes_ += record.size();
+    return true;
+  }
+  // Never leave a partial record for later ones to follow.
+  if (::ftruncate(journalFd_, static_cast<off_t>(journalBytes_)) != 0) {
+    engine::log("localserver: cannot cut a failed append from %s", journalFile().c_str());
+  }
+  return false;
+}
+
+bool DatabaseTree::compact() {
+  // Called with writeMutex_ held. Writes wait; reads go on. If the journal cannot be emptied
+  // after the rename, replaying it over the new snapshot changes nothing: every record sets a
+  // path to a value, so applying the same records again gives the same tree.
+  std::string text;
+  {
+    std::shared_lock<std::shared_mutex> lock(treeMutex_);
+    text = services::toJson(root_);
+  }
+  const std::filesystem::path snapshot = snapshotFile();
+  const std::filesystem::path temp = snapshot.string() + ".tmp";
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  std::error_code ec;
   if (fd < 0) {
+    engine::log("localserver: cannot write %s; the journal keeps growing", temp.c_str());
     return false;
   }
-  const bool written = writeAll(fd, services::toJson(tree)) && ::fsync(fd) == 0;
+  const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
   ::close(fd);
   if (!written) {
     std::filesystem::remove(temp, ec);
+    engine::log("localserver: cannot write %s; the journal keeps growing", temp.c_str());
     return false;
   }
-  std::filesystem::rename(temp, file_, ec);
-  return !ec;
-}
-
-bool DatabaseTree::commit(Variant next, const Path& at, const Variant* patchBody) {
-  // Called with mutex_ held.
-  if (!save(next)) {
-    engine::log("localserver: cannot save %s; the write is refused", file_.c_str());
+  std::filesystem::rename(temp, snapshot, ec);
+  if (ec) {
+    std::filesystem::remove(temp, ec);
     return false;
   }
-  root_ = std::move(next);
-  for (const auto& stream : streams_) {
-    if (isPrefix(stream->path, at)) {
-      const std::string relative = slashPath(at, stream->path.size());
-      if (patchBody != nullptr) {
-        stream->events.push_back(formatEvent("patch", eventBody(relative, *patchBody)));
-      } else {
-        stream->events.push_back(formatEvent("put", eventBody(relative, valueAt(root_, at))));
-      }
-    } else if (isPrefix(at, stream->path)) {
-      stream->events.push_back(formatEvent("put", eventBody("/", valueAt(root_, stream->path))));
-    }
+  syncDirectory(dir_);
+  snapshotBytes_ = text.size();
+  if (::ftruncate(journalFd_, 0) == 0 && ::fsync(journalFd_) == 0) {
+    journalBytes_ = 0;
   }
-  cv_.notify_all();
   return true;
 }
 
-bool DatabaseTree::put(const Path& path, const Variant& value) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  Variant next = root_;
-  setValueAt(next, path, value);
-  return commit(std::move(next), path, nullptr);
-}
-
-bool DatabaseTree::patch(const Path& path, const Variant::Map& children) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  Variant next = root_;
-  Variant::Map body;
-  for (const auto& [key, value] : children) {
-    setValueAt(next, childPath(path, key), value);
-    body.emplace(key, normalized(value));
+void DatabaseTree::apply(const Change& change) {
+  // Called with treeMutex_ held exclusively (or alone, while loading).
+  int64_t delta = 0;
+  if (change.isPatch) {
+    for (const auto& [key, value] : change.children) {
+      delta += assignAt(root_, childPath(change.path, key), value);
+    }
+  } else {
+    delta += assignAt(root_, change.path, change.value);
   }
-  const Variant patchBody(std::move(body));
-  return commit(std::move(next), path, &patchBody);
+  weight_ = static_cast<size_t>(std::max<int64_t>(0, static_cast<int64_t>(weight_) + delta));
 }
 
-bool DatabaseTree::push(const Path& path, const Variant& value, std::string& key) {
-  std::lock_guard<std::mutex> lock(mutex_);
+int64_t DatabaseTree::estimateGrowth(const Change& change) const {
+  // Called with writeMutex_ held: only writers change the tree, so it can be read unlocked.
+  auto growthAt = [this](const Path& path, const Variant& value) {
+    int64_t growth =
+        static_cast<int64_t>(jsonWeight(value)) - static_cast<int64_t>(jsonWeight(*nodeAt(root_, path)));
+    for (const std::string& segment : path) {
+      growth += static_cast<int64_t>(segment.size() + 4);
+    }
+    return growth;
+  };
+  if (!change.isPatch) {
+    return growthAt(change.path, change.value);
+  }
+  int64_t growth = 0;
+  for (const auto& [key, value] : change.children) {
+    growth += growthAt(childPath(change.path, key), value);
+  }
+  return growth;
+}
+
+WriteResult DatabaseTree::commit(Change change) {
+  std::lock_guard<std::mutex> lock(writeMutex_);
+  if (journalFd_ < 0) {
+    return WriteResult::kNotSaved;
+  }
+  const int64_t growth = estimateGrowth(change);
+  if (growth > 0 && weight_ + static_cast<size_t>(growth) > limits_.maxTreeBytes) {
+    return WriteResult::kTooLarge;
+  }
+  std::string json;
+  if (change.isPatch) {
+    json = services::toJson(Variant(change.children));
+  } else {
+    json = services::toJson(change.value);
+  }
+  if (!appendToJournal(journalRecord(change.isPatch ? 'U' : 'P', change.path, json))) {
+    engine::log("localserver: cannot append to %s; the write is refused", journalFile().c_str());
+    return WriteResult::kNotSaved;
+  }
+  {
+    std::unique_lock<std::shared_mutex> tree(treeMutex_);
+    apply(change);
+    queueEvents(change);
+  }
+  if (journalBytes_ > std::max(limits_.compactBytes, snapshotBytes_)) {
+    compact();
+  }
+  return WriteResult::kSaved;
+}
+
+void DatabaseTree::queueEvents(const Change& change) {
+  // Called with treeMutex_ held exclusively, so a stream opening now sees either the value
+  // before this change (and then its event) or after it.
+  std::lock_guard<std::mutex> lock(streamMutex_);
+  if (streams_.empty()) {
+    return;
+  }
+  std::string changeJson;  // the change's own body, made once
+  std::map<std::string, Event> made;
+  auto event = [&](const std::string& cacheKey, const std::function<std::string()>& make) {
+    auto it = made.find(cacheKey);
+    if (it == made.end()) {
+      it = made.emplace(cacheKey, std::make_shared<const std::string>(make())).first;
+    }
+    return it->second;
+  };
+  for (const auto& stream : streams_) {
+    Event next;
+    if (isPrefix(stream->path, change.path)) {
+      const std::string relative = slashPath(change.path, stream->path.size());
+      next = event("below " + relative, [&] {
+        if (changeJson.empty()) {
+          changeJson =
+              change.isPatch ? services::toJson(Variant(change.children)) : services::toJson(change.value);
+        }
+        return formatEvent(change.isPatch ? "patch" : "put", eventBody(relative, changeJson));
+      });
+    } else if (isPrefix(change.path, stream->path)) {
+      next = event("at " + joinPath(stream->path), [&] {
+        return formatEvent("put", eventBody("/", services::toJson(*nodeAt(root_, stream->path))));
+      });
+    } else {
+      continue;
+    }
+    if (!stream->events.empty() && stream->queuedBytes + next->size() > limits_.streamBacklogBytes) {
+      // Too far behind: the client reconnects and starts again from a fresh value.
+      stream->closed = true;
+      stream->overrun = true;
+      stream->events.clear();
+      stream->queuedBytes = 0;
+      ++streamsOverrun_;
+      continue;
+    }
+    stream->queuedBytes += next->size();
+    stream->events.push_back(std::move(next));
+  }
+  std::erase_if(streams_, [](const std::shared_ptr<Stream>& s) { return s->closed; });
+  streamCv_.notify_all();
+}
+
+WriteResult DatabaseTree::put(const Path& path, const Variant& value) {
+  Change change;
+  change.path = path;
+  change.value = normalized(value);
+  if (!fitsDepth(path.size(), valueDepth(change.value))) {
+    return WriteResult::kTooDeep;
+  }
+  return commit(std::move(change));
+}
+
+WriteResult DatabaseTree::patch(const Path& path, const Variant::Map& children) {
+  Change change;
+  change.path = path;
+  change.isPatch = true;
+  for (const auto& [key, value] : children) {
+    Variant stored = normalized(value);
+    if (!fitsDepth(path.size() + childPathDepth(key), valueDepth(stored))) {
+      return WriteResult::kTooDeep;
+    }
+    // "a//b" and "a/b" name one child: the journal keeps the clean form.
+    change.children.insert_or_assign(joinPath(splitPath(key)), std::move(stored));
+  }
+  return commit(std::move(change));
+}
+
+WriteResult DatabaseTree::push(const Path& path, const Variant& value, std::string& key) {
   key = generatePushId();
-  const Path at = childPath(path, key);
-  Variant next = root_;
-  setValueAt(next, at, value);
-  return commit(std::move(next), at, nullptr);
+  return put(childPath(path, key), value);
 }
 
-bool DatabaseTree::remove(const Path& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  Variant next = root_;
-  setValueAt(next, path, Variant());
-  return commit(std::move(next), path, nullptr);
+WriteResult DatabaseTree::remove(const Path& path) {
+  if (!fitsDepth(path.size(), 0)) {
+    return WriteResult::kTooDeep;
+  }
+  Change change;
+  change.path = path;
+  return commit(std::move(change));
 }
 
 std::shared_ptr<DatabaseTree::Stream> DatabaseTree::openStream(const Path& path) {
   auto stream = std::make_shared<Stream>();
   stream->path = path;
-  std::lock_guard<std::mutex> lock(mutex_);
+  {
+    std::lock_guard<std::mutex> lock(streamMutex_);
+    if (closed_) {
+      stream->closed = true;
+      return stream;
+    }
+    if (streams_.size() >= limits_.maxStreams) {
+      return nullptr;
+    }
+  }
+  std::shared_lock<std::shared_mutex> tree(treeMutex_);
+  auto first = std::make_shared<const std::string>(
+      formatEvent("put", eventBody("/", services::toJson(*nodeAt(root_, path)))));
+  std::lock_guard<std::mutex> lock(streamMutex_);
   if (closed_) {
     stream->closed = true;
     return stream;
   }
-  stream->events.push_back(formatEvent("put", eventBody("/", valueAt(root_, path))));
+  if (streams_.size() >= limits_.maxStreams) {
+    return nullptr;
+  }
+  stream->queuedBytes = first->size();
+  stream->events.push_back(std::move(first));
   streams_.push_back(stream);
   ++streamsOpened_;
   return stream;
 }
 
 void DatabaseTree::closeStream(const std::shared_ptr<Stream>& stream) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(streamMutex_);
   stream->closed = true;
   std::erase(streams_, stream);
 }
 
-bool DatabaseTree::nextEvents(Stream& stream, std::chrono::milliseconds wait, std::string& out) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  cv_.wait_for(lock, wait, [&] { return !stream.events.empty() || stream.closed; });
+bool DatabaseTree::nextEvents(Stream& stream, std::chrono::milliseconds wait, std::vector<Event>& out) {
+  out.clear();
+  std::unique_lock<std::mutex> lock(streamMutex_);
+  streamCv_.wait_for(lock, wait, [&] { return !stream.events.empty() || stream.closed; });
   if (stream.closed) {
     return false;
   }
-  out.clear();
-  if (stream.events.empty()) {
-    out = formatEvent("keep-alive", "null");
-  }
-  while (!stream.events.empty()) {
-    out += stream.events.front();
-    stream.events.pop_front();
-  }
+  out.assign(std::make_move_iterator(stream.events.begin()), std::make_move_iterator(stream.events.end()));
+  stream.events.clear();
+  stream.queuedBytes = 0;
   return true;
 }
 
 void DatabaseTree::endStreams(bool forGood) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(streamMutex_);
   for (const auto& stream : streams_) {
     stream->closed = true;
   }
@@ -217,17 +539,22 @@ void DatabaseTree::endStreams(bool forGood) {
   if (forGood) {
     closed_ = true;
   }
-  cv_.notify_all();
+  streamCv_.notify_all();
 }
 
 size_t DatabaseTree::streamsOpened() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(streamMutex_);
   return streamsOpened_;
 }
 
 size_t DatabaseTree::openStreams() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(streamMutex_);
   return streams_.size();
+}
+
+size_t DatabaseTree::streamsOverrun() const {
+  std::lock_guard<std::mutex> lock(streamMutex_);
+  return streamsOverrun_;
 }
 
 }  // namespace localserver

@@ -1,6 +1,6 @@
-// DatabaseTree.h - the local server's realtime database: one JSON tree in memory, saved to a
-// file after every write (written whole to a temporary file, then renamed over the old one),
-// and the event streams of clients listening to paths in it.
+// DatabaseTree.h - the local server's realtime database: one JSON tree in memory, kept on disk
+// as a snapshot ("database.json") and a journal of the writes since ("database.journal"), and
+// the event streams of clients listening to paths in it.
 #pragma once
 
 #include <chrono>
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -20,50 +21,99 @@ namespace localserver {
 using services::Variant;
 using services::database::Path;
 
+struct TreeLimits {
+  size_t maxTreeBytes = size_t{512} << 20;  // about the JSON size of the whole tree
+  // The journal is folded into a new snapshot once it is larger than this and than the snapshot.
+  size_t compactBytes = size_t{8} << 20;
+  size_t maxStreams = 128;
+  // A stream whose unsent events pass this is closed; its client reconnects to a fresh value.
+  size_t streamBacklogBytes = size_t{4} << 20;
+};
+
+enum class WriteResult { kSaved, kTooDeep, kTooLarge, kNotSaved };
+
 class DatabaseTree {
  public:
+  using Event = std::shared_ptr<const std::string>;
   struct Stream {
     Path path;
-    std::deque<std::string> events;  // formatted, ready to send
+    std::deque<Event> events;  // formatted, ready to send
+    size_t queuedBytes = 0;
     bool closed = false;
+    bool overrun = false;  // closed for falling behind
   };
 
-  explicit DatabaseTree(std::filesystem::path file);
+  DatabaseTree(std::filesystem::path dir, TreeLimits limits);
+  ~DatabaseTree();
+  DatabaseTree(const DatabaseTree&) = delete;
+  DatabaseTree& operator=(const DatabaseTree&) = delete;
 
-  // Reads the saved tree; a missing file is an empty tree. False (with a reason) for a file
-  // that cannot be read or is not JSON: the server must not overwrite it.
-  bool load(std::string& error);
+  // Locks the folder against a second server, reads the snapshot and replays the journal (a
+  // damaged tail is dropped with a log line). False (with a reason) when the folder is in use or
+  // the snapshot cannot be read or is not JSON: the server must not overwrite it.
+  bool open(std::string& error);
+  // Folds the journal into the snapshot and releases the folder.
+  void close();
 
   Variant get(const Path& path) const;
+  std::string getJson(const Path& path) const;
   Variant root() const;
 
-  // Each write is saved before it is visible; false (and no change) when saving fails.
-  bool put(const Path& path, const Variant& value);
-  bool patch(const Path& path, const Variant::Map& children);  // keys may be child paths
-  bool push(const Path& path, const Variant& value, std::string& key);
-  bool remove(const Path& path);
+  // Each write is in the journal, flushed to disk, before it is visible or answered.
+  WriteResult put(const Path& path, const Variant& value);
+  WriteResult patch(const Path& path, const Variant::Map& children);  // keys may be child paths
+  WriteResult push(const Path& path, const Variant& value, std::string& key);
+  WriteResult remove(const Path& path);
 
-  // A stream starts with the path's whole value.
+  // A stream starts with the path's whole value. Null when the cap of open streams is reached.
   std::shared_ptr<Stream> openStream(const Path& path);
   void closeStream(const std::shared_ptr<Stream>& stream);
-  // Waits up to `wait` for events and moves them into `out` (a keep-alive when none came).
-  // False when the stream must end.
-  bool nextEvents(Stream& stream, std::chrono::milliseconds wait, std::string& out);
+  // Waits up to `wait` for events and moves them into `out` (empty when none came). False when
+  // the stream must end.
+  bool nextEvents(Stream& stream, std::chrono::milliseconds wait, std::vector<Event>& out);
   // Ends every open stream (clients reconnect); `forGood` also refuses new ones.
   void endStreams(bool forGood);
   size_t streamsOpened() const;
   size_t openStreams() const;
+  size_t streamsOverrun() const;
+
+  // The files, for tests.
+  std::filesystem::path snapshotFile() const { return dir_ / "database.json"; }
+  std::filesystem::path journalFile() const { return dir_ / "database.journal"; }
+  size_t weight() const;
 
  private:
-  bool commit(Variant next, const Path& at, const Variant* patchBody);
-  bool save(const Variant& tree);
+  struct Change {
+    Path path;
+    Variant value;          // put: the normalised value
+    Variant::Map children;  // patch: normalised values by child path
+    bool isPatch = false;
+  };
+  WriteResult commit(Change change);
+  bool appendToJournal(const std::string& record);
+  bool compact();
+  bool replayJournal(std::string& error);
+  void apply(const Change& change);
+  void queueEvents(const Change& change);
+  int64_t estimateGrowth(const Change& change) const;
 
-  const std::filesystem::path file_;
-  mutable std::mutex mutex_;
-  std::condition_variable cv_;
+  const std::filesystem::path dir_;
+  const TreeLimits limits_;
+  int lockFd_ = -1;
+  int journalFd_ = -1;
+  size_t journalBytes_ = 0;
+  size_t snapshotBytes_ = 0;
+
+  std::mutex writeMutex_;  // one write (journal, then tree) at a time
+  mutable std::shared_mutex treeMutex_;
   Variant root_;
+  size_t weight_ = 0;
+
+  mutable std::mutex streamMutex_;
+  std::condition_variable streamCv_;
   std::vector<std::shared_ptr<Stream>> streams_;
   size_t streamsOpened_ = 0;
+  size_t streamsOverrun_ = 0;
   bool closed_ = false;
 };
 

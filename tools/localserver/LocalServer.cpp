@@ -2,11 +2,14 @@
 #include "tools/localserver/LocalServer.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
-#include <iterator>
+#include <condition_variable>
+#include <deque>
+#include <list>
+#include <mutex>
 #include <optional>
 
 #include "engine/base/Log.h"
@@ -14,6 +17,7 @@
 #include "services/app/Json.h"
 #include "services/database/Tree.h"
 #include "tools/localserver/DatabaseTree.h"
+#include "tools/localserver/Files.h"
 #include "tools/localserver/Placeholder.h"
 #include "tools/localserver/TimeZone.h"
 
@@ -26,7 +30,116 @@ namespace {
 
 constexpr const char* kJsonType = "application/json; charset=utf-8";
 constexpr size_t kMaxBody = 16u << 20;
-constexpr size_t kServerThreads = 64;  // each open event stream holds one
+constexpr int kListenBacklog = 128;  // a burst of new connections at once is queued, not refused
+constexpr size_t kMaxAchievementsBytes = 4u << 20;
+constexpr size_t kMaxPictureBytes = 8u << 20;
+
+// The request threads. A thread that goes on to serve an event stream leaves the pool (a fresh
+// one takes its place at once) and ends with its stream, so streams never hold request threads.
+class Workers : public httplib::TaskQueue {
+ public:
+  explicit Workers(size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      spawn();
+    }
+  }
+  ~Workers() override { shutdown(); }
+
+  void enqueue(std::function<void()> job) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (stopping_) {
+        return;
+      }
+      jobs_.push_back(std::move(job));
+    }
+    cv_.notify_one();
+  }
+
+  void shutdown() override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    cv_.notify_all();
+    for (;;) {
+      std::list<std::thread> threads;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        threads.swap(threads_);
+        finished_.clear();
+      }
+      if (threads.empty()) {
+        return;
+      }
+      for (std::thread& thread : threads) {
+        thread.join();
+      }
+    }
+  }
+
+  // Called on a request thread that will now serve a long-lived stream.
+  static void leavePool() {
+    if (current_ != nullptr && !leaving_) {
+      leaving_ = true;
+      current_->spawn();
+    }
+  }
+
+ private:
+  void spawn() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopping_) {
+      return;
+    }
+    // Threads that left with their stream and have ended.
+    for (const std::thread::id id : finished_) {
+      const auto it = std::find_if(threads_.begin(), threads_.end(),
+                                   [id](const std::thread& t) { return t.get_id() == id; });
+      if (it != threads_.end()) {
+        it->join();
+        threads_.erase(it);
+      }
+    }
+    finished_.clear();
+    threads_.emplace_back([this] { run(); });
+  }
+
+  void run() {
+    current_ = this;
+    leaving_ = false;
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        cv_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (jobs_.empty()) {
+          break;
+        }
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      job();
+      if (leaving_) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        finished_.push_back(std::this_thread::get_id());
+        break;
+      }
+    }
+  }
+
+  static thread_local Workers* current_;
+  static thread_local bool leaving_;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::deque<std::function<void()>> jobs_;
+  std::list<std::thread> threads_;
+  std::vector<std::thread::id> finished_;
+  bool stopping_ = false;
+};
+
+thread_local Workers* Workers::current_ = nullptr;
+thread_local bool Workers::leaving_ = false;
 
 void reply(httplib::Response& res, int status, const Variant& body) {
   res.status = status;
@@ -112,18 +225,19 @@ bool validPictureId(const std::string& id) {
   });
 }
 
-std::optional<std::string> readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    return std::nullopt;
-  }
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+TreeLimits treeLimits(const Options& options) {
+  TreeLimits limits;
+  limits.maxTreeBytes = options.maxTreeBytes;
+  limits.compactBytes = options.journalCompactBytes;
+  limits.maxStreams = options.maxStreams;
+  limits.streamBacklogBytes = options.streamBacklogBytes;
+  return limits;
 }
 
 }  // namespace
 
 struct LocalServer::Impl {
-  explicit Impl(Options o) : options(std::move(o)), tree(options.dataDir / "database.json") {}
+  explicit Impl(Options o) : options(std::move(o)), tree(options.dataDir, treeLimits(options)) {}
 
   void routes();
   void databaseGet(const httplib::Request& req, httplib::Response& res);
@@ -131,14 +245,39 @@ struct LocalServer::Impl {
   void achievements(httplib::Response& res);
   void timeZone(const httplib::Request& req, httplib::Response& res);
   void picture(const std::string& id, httplib::Response& res);
+  bool fromThisMachine(const httplib::Request& req) const;
 
   Options options;
+  std::vector<std::string> ownHosts;  // "127.0.0.1:<port>", "localhost:<port>"
+  int listenFd = -1;
   DatabaseTree tree;
   httplib::Server server;
   std::atomic<bool> listenEnded{false};
 };
 
+// Only the server's own address: a page in a browser on this machine reaches loopback too, under
+// its own host name (DNS rebinding) or as a cross-site request that carries its Origin.
+bool LocalServer::Impl::fromThisMachine(const httplib::Request& req) const {
+  const std::string host = req.get_header_value("Host");
+  if (std::find(ownHosts.begin(), ownHosts.end(), host) == ownHosts.end()) {
+    return false;
+  }
+  if (!req.has_header("Origin")) {
+    return true;
+  }
+  const std::string origin = req.get_header_value("Origin");
+  return std::any_of(ownHosts.begin(), ownHosts.end(),
+                     [&](const std::string& own) { return origin == "http://" + own; });
+}
+
 void LocalServer::Impl::routes() {
+  server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    if (fromThisMachine(req)) {
+      return httplib::Server::HandlerResponse::Unhandled;
+    }
+    fail(res, 403, "Only this machine's own requests are served.");
+    return httplib::Server::HandlerResponse::Handled;
+  });
   server.Get("/getLeaderBoadMoney", [this](const httplib::Request&, httplib::Response& res) {
     reply(res, 200, leaderboard(tree.get({"users"}), "money", options.leaderboardSize));
   });
@@ -187,19 +326,43 @@ void LocalServer::Impl::databaseGet(const httplib::Request& req, httplib::Respon
     return;
   }
   if (req.get_header_value("Accept").find("text/event-stream") == std::string::npos) {
-    reply(res, 200, tree.get(*path));
+    res.status = 200;
+    res.set_content(tree.getJson(*path), kJsonType);
     return;
   }
   std::shared_ptr<DatabaseTree::Stream> stream = tree.openStream(*path);
+  if (!stream) {
+    fail(res, 503, "Too many listeners; try again later.");
+    return;
+  }
+  Workers::leavePool();
   res.set_header("Cache-Control", "no-cache");
+  auto lastEvent = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
   res.set_chunked_content_provider(
       "text/event-stream",
-      [this, stream](size_t, httplib::DataSink& sink) {
-        std::string events;
-        if (!tree.nextEvents(*stream, options.keepAliveInterval, events)) {
+      [this, stream, lastEvent](size_t, httplib::DataSink& sink) {
+        std::vector<DatabaseTree::Event> events;
+        const auto wait = std::min(options.streamProbeInterval, options.keepAliveInterval);
+        if (!tree.nextEvents(*stream, wait, events)) {
           return false;
         }
-        return sink.write(events.data(), events.size());
+        const auto now = std::chrono::steady_clock::now();
+        if (events.empty()) {
+          if (now - *lastEvent >= options.keepAliveInterval) {
+            *lastEvent = now;
+            static const std::string kKeepAlive = formatEvent("keep-alive", "null");
+            return sink.write(kKeepAlive.data(), kKeepAlive.size());
+          }
+          // A comment line: clients skip it, and a second write to a client that went away fails.
+          return sink.write(":\n", 2);
+        }
+        *lastEvent = now;
+        for (const DatabaseTree::Event& event : events) {
+          if (!sink.write(event->data(), event->size())) {
+            return false;
+          }
+        }
+        return true;
       },
       [this, stream](bool) { tree.closeStream(stream); });
 }
@@ -211,12 +374,30 @@ void LocalServer::Impl::databaseWrite(const std::string& method, const httplib::
     fail(res, 400, "Invalid path: Invalid token in path");
     return;
   }
-  if (method == "DELETE") {
-    if (!tree.remove(*path)) {
-      fail(res, 500, "The write could not be saved.");
-      return;
+  auto refused = [&res](WriteResult result) {
+    switch (result) {
+      case WriteResult::kSaved:
+        return false;
+      case WriteResult::kTooDeep:
+        fail(res, 400, "Invalid data; the path and the value nest deeper than 64.");
+        return true;
+      case WriteResult::kTooLarge:
+        fail(res, 507, "The database is full.");
+        return true;
+      case WriteResult::kNotSaved:
+        break;
     }
-    reply(res, 200, Variant());
+    fail(res, 500, "The write could not be saved.");
+    return true;
+  };
+  if (!services::database::fitsDepth(path->size(), 0)) {
+    refused(WriteResult::kTooDeep);
+    return;
+  }
+  if (method == "DELETE") {
+    if (!refused(tree.remove(*path))) {
+      reply(res, 200, Variant());
+    }
     return;
   }
   Variant body;
@@ -238,30 +419,28 @@ void LocalServer::Impl::databaseWrite(const std::string& method, const httplib::
     return;
   }
 
-  bool saved = false;
+  WriteResult result = WriteResult::kNotSaved;
   Variant answer;
   if (method == "PUT") {
-    saved = tree.put(*path, body);
+    result = tree.put(*path, body);
     answer = services::database::normalized(body);
   } else if (method == "PATCH") {
-    saved = tree.patch(*path, body.map());
+    result = tree.patch(*path, body.map());
     answer = body;
   } else {
     std::string key;
-    saved = tree.push(*path, body, key);
+    result = tree.push(*path, body, key);
     answer = Variant(Variant::Map{{"name", Variant(key)}});
   }
-  if (!saved) {
-    fail(res, 500, "The write could not be saved.");
-    return;
+  if (!refused(result)) {
+    reply(res, 200, answer);
   }
-  reply(res, 200, answer);
 }
 
 void LocalServer::Impl::achievements(httplib::Response& res) {
   const std::filesystem::path file =
       options.achievementsFile.empty() ? options.dataDir / "achievements.json" : options.achievementsFile;
-  const std::optional<std::string> text = readFile(file);
+  const std::optional<std::string> text = readRegularFile(file, kMaxAchievementsBytes);
   if (!text) {
     fail(res, 404, "No achievement definitions.");
     return;
@@ -324,7 +503,8 @@ void LocalServer::Impl::picture(const std::string& id, httplib::Response& res) {
     fail(res, 400, "Invalid user id.");
     return;
   }
-  std::optional<std::string> png = readFile(options.dataDir / "pictures" / (id + ".png"));
+  std::optional<std::string> png =
+      readRegularFile(options.dataDir / "pictures" / (id + ".png"), kMaxPictureBytes);
   if (!png) {
     png = placeholderPicture(id);
   }
@@ -345,15 +525,23 @@ LocalServer::LocalServer(Options options) : impl_(std::make_unique<Impl>(std::mo
 LocalServer::~LocalServer() { stop(); }
 
 bool LocalServer::start() {
-  std::string problem;
-  if (!impl_->tree.load(problem)) {
-    engine::log("localserver: %s", problem.c_str());
+  startError_.clear();
+  if (!impl_->tree.open(startError_)) {
+    engine::log("localserver: %s", startError_.c_str());
     return false;
   }
   impl_->routes();
-  impl_->server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+  const size_t threads = std::max<size_t>(1, impl_->options.requestThreads);
+  impl_->server.new_task_queue = [threads] { return new Workers(threads); };
   impl_->server.set_keep_alive_timeout(1);
   impl_->server.set_payload_max_length(kMaxBody);
+  // The library listens with a short backlog; the listening socket is kept to widen it after
+  // the bind. SO_REUSEADDR only: a second server must never share the port.
+  impl_->server.set_socket_options([this](socket_t fd) {
+    int yes = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    impl_->listenFd = fd;
+  });
   // Loopback only: the stand-ins are for this machine.
   if (impl_->options.port == 0) {
     port_ = impl_->server.bind_to_any_port("127.0.0.1");
@@ -363,10 +551,16 @@ bool LocalServer::start() {
     port_ = -1;
   }
   if (port_ <= 0) {
-    engine::log("localserver: cannot bind 127.0.0.1:%d", impl_->options.port);
+    startError_ = "cannot bind 127.0.0.1:" + std::to_string(impl_->options.port);
+    engine::log("localserver: %s", startError_.c_str());
     port_ = 0;
+    impl_->tree.close();
     return false;
   }
+  if (impl_->listenFd >= 0) {
+    ::listen(impl_->listenFd, kListenBacklog);
+  }
+  impl_->ownHosts = {"127.0.0.1:" + std::to_string(port_), "localhost:" + std::to_string(port_)};
   impl_->listenEnded = false;
   thread_ = std::thread([this] {
     impl_->server.listen_after_bind();
@@ -385,6 +579,7 @@ void LocalServer::stop() {
   if (thread_.joinable()) {
     thread_.join();
   }
+  impl_->tree.close();
 }
 
 std::string LocalServer::url() const { return "http://127.0.0.1:" + std::to_string(port_); }
@@ -394,6 +589,8 @@ void LocalServer::dropStreams() { impl_->tree.endStreams(false); }
 size_t LocalServer::streamsOpened() const { return impl_->tree.streamsOpened(); }
 
 size_t LocalServer::openStreams() const { return impl_->tree.openStreams(); }
+
+size_t LocalServer::streamsOverrun() const { return impl_->tree.streamsOverrun(); }
 
 Variant LocalServer::tree() const { return impl_->tree.root(); }
 

@@ -29,6 +29,19 @@ struct Options {
   size_t leaderboardSize = 50;
   // A silent event stream gets a keep-alive this often.
   std::chrono::milliseconds keepAliveInterval{30000};
+  // A silent stream is probed this often (a comment line), so a client that went away is
+  // noticed within two probes.
+  std::chrono::milliseconds streamProbeInterval{1000};
+  // Threads that answer requests; event streams run on threads of their own.
+  size_t requestThreads = 32;
+  // Open event streams at most; one more is answered 503.
+  size_t maxStreams = 128;
+  // A stream whose unsent events pass this is closed (its client reconnects to a fresh value).
+  size_t streamBacklogBytes = size_t{4} << 20;
+  // About the JSON size the whole tree may reach; a write past it is answered 507.
+  size_t maxTreeBytes = size_t{512} << 20;
+  // The write journal is folded into a new snapshot once it passes this and the snapshot's size.
+  size_t journalCompactBytes = size_t{8} << 20;
   // The time-zone API's clock; empty: the system clock.
   std::function<std::chrono::system_clock::time_point()> clock;
 };
@@ -40,10 +53,12 @@ class LocalServer {
   LocalServer(const LocalServer&) = delete;
   LocalServer& operator=(const LocalServer&) = delete;
 
-  // Loads the tree, binds 127.0.0.1 and serves on a thread of its own. False (with a log line)
-  // when the tree file is unreadable or the port is taken.
+  // Locks the data folder, loads the tree, binds 127.0.0.1 and serves on a thread of its own.
+  // False (with a log line) when another server holds the folder, the tree's files are
+  // unreadable or the port is taken.
   bool start();
-  // Ends the event streams, stops serving and waits for the server thread.
+  // Ends the event streams, stops serving, waits for the server thread and folds the journal
+  // into the snapshot.
   void stop();
 
   int port() const { return port_; }
@@ -53,7 +68,10 @@ class LocalServer {
   void dropStreams();
   size_t streamsOpened() const;
   size_t openStreams() const;
+  size_t streamsOverrun() const;
   services::Variant tree() const;
+  // Why start() failed ("" when it did not).
+  const std::string& startError() const { return startError_; }
 
   struct Impl;
 
@@ -61,6 +79,7 @@ class LocalServer {
   std::unique_ptr<Impl> impl_;
   int port_ = 0;
   std::thread thread_;
+  std::string startError_;
 };
 
 }  // namespace localserver

@@ -4,9 +4,9 @@
 #include "tools/localserver/TimeZone.h"
 
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <vector>
+
+#include "tools/localserver/Files.h"
 
 namespace localserver {
 
@@ -97,12 +97,12 @@ std::optional<ZoneTime> zoneTimeAt(const std::filesystem::path& zoneDir, const s
   if (!isValidZoneName(zone)) {
     return std::nullopt;
   }
-  std::ifstream file(zoneDir / zone, std::ios::binary);
-  if (!file) {
+  // A folder ("America") or anything but a plain file is an unknown zone.
+  const std::optional<std::string> text = readRegularFile(zoneDir / zone, 1u << 20);
+  if (!text) {
     return std::nullopt;
   }
-  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
-                                         std::istreambuf_iterator<char>());
+  const std::vector<unsigned char> bytes(text->begin(), text->end());
   Reader r{bytes};
   char version = 0;
   Counts c{};

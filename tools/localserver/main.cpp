@@ -1,4 +1,5 @@
-// main.cpp - the local server program: localserver [--port N] [--data DIR] [--achievements FILE].
+// main.cpp - the local server program: localserver [--port N] [--data DIR] [--achievements FILE]
+// [--max-tree-mb N].
 // Prints the port it took on its first line and serves until SIGINT or SIGTERM.
 #include <pthread.h>
 
@@ -33,7 +34,7 @@ int defaultPort() {
 void usage() {
   std::fprintf(stderr,
                "usage: localserver [--port N (0: any free port; default: the database host setting's)] "
-               "[--data DIR] [--achievements FILE]\n");
+               "[--data DIR] [--achievements FILE] [--max-tree-mb N]\n");
 }
 
 }  // namespace
@@ -56,6 +57,14 @@ int main(int argc, char** argv) {
       options.dataDir = argv[++i];
     } else if (arg == "--achievements" && hasValue) {
       options.achievementsFile = argv[++i];
+    } else if (arg == "--max-tree-mb" && hasValue) {
+      char* end = nullptr;
+      const long megabytes = std::strtol(argv[++i], &end, 10);
+      if (end == argv[i] || *end != '\0' || megabytes <= 0 || megabytes > (1L << 20)) {
+        usage();
+        return 2;
+      }
+      options.maxTreeBytes = static_cast<size_t>(megabytes) << 20;
     } else {
       usage();
       return 2;
@@ -73,6 +82,7 @@ int main(int argc, char** argv) {
 
   localserver::LocalServer server(options);
   if (!server.start()) {
+    std::fprintf(stderr, "localserver: not started: %s\n", server.startError().c_str());
     return 1;
   }
   std::printf("%d\n", server.port());
