@@ -6,12 +6,12 @@
 #include <climits>
 #include <optional>
 
+#include "app/GameServicesApp.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "manager/AchievementManager.h"
 #include "manager/JsonManager.h"
 #include "manager/SoundManager.h"
-#include "app/GameServicesApp.h"
 #include "services/database/Database.h"
 
 namespace {
@@ -116,6 +116,8 @@ bool UserManager::init() {
   readInt64IfPresent(user, "diamondSpent", useDiamonds);
   readInt64IfPresent(user, "itemsUse", useItems);
   readIntIfPresent(user, "loginDays", loginDays);
+  stakeAtRisk = 0;
+  readInt64IfPresent(user, "matchStake", stakeAtRisk);
 
   achievements.clear();
   startGameFee = 0;
@@ -160,6 +162,10 @@ void UserManager::replaceMember(rapidjson::Document& doc, std::initializer_list<
 
 template <typename Make>
 void UserManager::saveField(std::initializer_list<const char*> path, Make makeValue) {
+  if (batchDoc) {
+    replaceMember(*batchDoc, path, makeValue);
+    return;
+  }
   rapidjson::Document doc = loadUserData();
   replaceMember(doc, path, makeValue);
   saveUserData(doc);
@@ -184,14 +190,30 @@ void UserManager::saveStringField(std::initializer_list<const char*> path, const
 }
 
 void UserManager::saveAvatarFields() {
-  rapidjson::Document doc = loadUserData();
+  rapidjson::Document fresh;
+  if (!batchDoc) fresh = loadUserData();
+  rapidjson::Document& doc = batchDoc ? *batchDoc : fresh;
   const bool social = avatar.useSocialPicture;
   const int index = avatar.index;
   replaceMember(doc, {"avatar", "isAvatarFbEnable"},
                 [social](rapidjson::Document::AllocatorType&) { return rapidjson::Value(social); });
   replaceMember(doc, {"avatar", "id"},
                 [index](rapidjson::Document::AllocatorType&) { return rapidjson::Value(index); });
-  saveUserData(doc);
+  if (!batchDoc) saveUserData(doc);
+}
+
+UserManager::FileBatch::FileBatch(UserManager* manager) : manager(manager) {
+  if (manager->batchDepth++ == 0) manager->batchDoc.emplace(manager->loadUserData());
+}
+
+UserManager::FileBatch::~FileBatch() {
+  if (--manager->batchDepth > 0) return;
+  rapidjson::Document doc = std::move(*manager->batchDoc);
+  manager->batchDoc.reset();
+  manager->saveUserData(doc);
+  std::vector<PendingServerWrite> writes;
+  writes.swap(manager->batchServerWrites);
+  for (const PendingServerWrite& w : writes) manager->writeToServer(w.type, w.value, w.text);
 }
 
 namespace {
@@ -471,7 +493,21 @@ void UserManager::reDriveAchievementGroups() {
   store->advanceGroup(AchievementGroup::Money, money);
 }
 
+void UserManager::setStakeAtRisk(int64_t value, SAVING_TYPE savingType) {
+  stakeAtRisk = notNegative(value);
+  saveInt64Field({"matchStake"}, stakeAtRisk);
+  if (withServer(savingType)) setUserDataToSever(SEVER_DATA_START_GAME_FEE, stakeAtRisk, "");
+}
+
 void UserManager::setUserDataToSever(SEVER_DATA_TYPE type, int64_t value, const std::string& text) {
+  if (batchDoc) {
+    batchServerWrites.push_back({type, value, text});
+    return;
+  }
+  writeToServer(type, value, text);
+}
+
+void UserManager::writeToServer(SEVER_DATA_TYPE type, int64_t value, const std::string& text) {
   if (database == nullptr || userID.empty()) return;
   const std::optional<ServerDataTarget> target = serverDataTarget(type);
   if (!target) return;

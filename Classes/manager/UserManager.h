@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "board/TileImageTable.h"
 #include "manager/AIPlayer.h"
@@ -63,6 +65,26 @@ class UserManager : public BaseSingleton<UserManager> {
   virtual int64_t getLoginDays() const { return loginDays; }
   virtual int getSoloResult() const { return soloResult; }
   virtual void setSoloResult(int value) { soloResult = value; }
+
+  // The stake of a versus match that has started and is not settled yet, kept in the user file
+  // (member "matchStake") so that a match left by any way, the process ending included, is charged
+  // once at the next main menu. 0 when no match is at risk.
+  int64_t getStakeAtRisk() const { return stakeAtRisk; }
+  // Writes the user file; with SAVE_LOCAL_AND_SERVER then the database's "startGameFee" too.
+  void setStakeAtRisk(int64_t value, SAVING_TYPE savingType);
+
+  // Groups the setters called while it lives into one user-file write at its end; their database
+  // writes follow that write, in call order. Nested groups join the outermost one.
+  class FileBatch {
+   public:
+    explicit FileBatch(UserManager* manager);
+    ~FileBatch();
+    FileBatch(const FileBatch&) = delete;
+    FileBatch& operator=(const FileBatch&) = delete;
+
+   private:
+    UserManager* manager;
+  };
 
   // Readies the database handle and loads every persistent field from the user file. Always true.
   bool init();
@@ -183,4 +205,15 @@ class UserManager : public BaseSingleton<UserManager> {
   int achivementVersion = 0;
   services::database::Database* database = nullptr;
   int soloResult = 0;
+  int64_t stakeAtRisk = 0;
+
+  struct PendingServerWrite {
+    SEVER_DATA_TYPE type;
+    int64_t value;
+    std::string text;
+  };
+  int batchDepth = 0;
+  std::optional<rapidjson::Document> batchDoc;
+  std::vector<PendingServerWrite> batchServerWrites;
+  void writeToServer(SEVER_DATA_TYPE type, int64_t value, const std::string& text);
 };
