@@ -118,6 +118,7 @@ int64_t timedRequest(int port, int client, int i) {
   const auto start = std::chrono::steady_clock::now();
   httplib::Client http("127.0.0.1", port);
   http.set_keep_alive(false);
+  http.set_tcp_nodelay(true);  // as libcurl, the game's client, does
   const std::string user = "/users/u" + std::to_string((client * 7919 + i) % 1000);
   // A quarter are setter writes, one in eight a chat line; the rest are reads.
   auto send = [&]() -> httplib::Result {

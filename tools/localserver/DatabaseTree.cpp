@@ -240,14 +240,16 @@ bool DatabaseTree::replayJournal(std::string& error) {
     syncDirectory(dir_);
   }
   journalBytes_ = good;
+  durableBytes_ = good;
   return true;
 }
 
 void DatabaseTree::close() {
   std::lock_guard<std::mutex> lock(writeMutex_);
   if (journalFd_ >= 0) {
+    cutUnflushedTail();
     if (journalBytes_ > 0) {
-      compact();
+      drainAndCompact();
     }
     ::close(journalFd_);
     journalFd_ = -1;
@@ -279,8 +281,9 @@ size_t DatabaseTree::weight() const {
 }
 
 bool DatabaseTree::appendToJournal(const std::string& record) {
-  // Called with writeMutex_ held.
-  if (writeAll(journalFd_, record) && ::fdatasync(journalFd_) == 0) {
+  // Called with writeMutex_ held. Flushed to disk later, with the records of the writes that
+  // came in meanwhile (one flush for the lot); the write is answered after that.
+  if (writeAll(journalFd_, record)) {
     journalBytes_ += record.size();
     return true;
   }
@@ -291,10 +294,77 @@ bool DatabaseTree::appendToJournal(const std::string& record) {
   return false;
 }
 
+bool DatabaseTree::syncPending(std::unique_lock<std::mutex>& sync) {
+  // Called with syncMutex_ held (in `sync`) and syncing_ set by the caller, who is the one
+  // flusher now. Flushes every record appended so far, then applies them in order.
+  std::deque<Pending> batch;
+  {
+    std::lock_guard<std::mutex> lock(pendingMutex_);
+    batch.swap(pending_);
+  }
+  if (batch.empty()) {
+    return true;
+  }
+  sync.unlock();
+  const bool flushed = ::fdatasync(journalFd_) == 0;
+  if (flushed) {
+    std::unique_lock<std::shared_mutex> tree(treeMutex_);
+    for (const Pending& item : batch) {
+      apply(item.change);
+      queueEvents(item.change);
+    }
+  } else {
+    engine::log("localserver: cannot flush %s; writes are refused from now on", journalFile().c_str());
+  }
+  sync.lock();
+  if (flushed) {
+    durable_ = batch.back().sequence;
+    durableBytes_ = batch.back().endOffset;
+  } else {
+    broken_ = true;
+  }
+  return flushed;
+}
+
+void DatabaseTree::cutUnflushedTail() {
+  // Called with writeMutex_ held, after a failed flush: records past the last flushed one were
+  // never acknowledged and must not come back at the next start.
+  std::lock_guard<std::mutex> sync(syncMutex_);
+  if (broken_ && journalFd_ >= 0 && journalBytes_ != durableBytes_) {
+    if (::ftruncate(journalFd_, static_cast<off_t>(durableBytes_)) == 0) {
+      journalBytes_ = durableBytes_;
+    }
+  }
+}
+
+bool DatabaseTree::drainAndCompact() {
+  // Called with writeMutex_ held: nothing new is appended. Waits for a flush in progress, flushes
+  // the rest, then folds the journal into a new snapshot.
+  std::unique_lock<std::mutex> sync(syncMutex_);
+  syncCv_.wait(sync, [this] { return !syncing_; });
+  if (broken_) {
+    return false;
+  }
+  syncing_ = true;
+  const bool flushed = syncPending(sync);
+  syncing_ = false;
+  syncCv_.notify_all();
+  if (!flushed) {
+    return false;
+  }
+  sync.unlock();
+  if (!compact()) {
+    return false;
+  }
+  sync.lock();
+  durableBytes_ = journalBytes_;
+  return true;
+}
+
 bool DatabaseTree::compact() {
-  // Called with writeMutex_ held. Writes wait; reads go on. If the journal cannot be emptied
-  // after the rename, replaying it over the new snapshot changes nothing: every record sets a
-  // path to a value, so applying the same records again gives the same tree.
+  // Called with writeMutex_ held and nothing left to flush. Writes wait; reads go on. If the journal cannot
+  // be emptied after the rename, replaying it over the new snapshot changes nothing: every record sets a path
+  // to a value, so applying the same records again gives the same tree.
   std::string text;
   {
     std::shared_lock<std::shared_mutex> lock(treeMutex_);
@@ -342,7 +412,7 @@ void DatabaseTree::apply(const Change& change) {
 }
 
 int64_t DatabaseTree::estimateGrowth(const Change& change) const {
-  // Called with writeMutex_ held: only writers change the tree, so it can be read unlocked.
+  // Called with treeMutex_ held.
   auto growthAt = [this](const Path& path, const Variant& value) {
     int64_t growth =
         static_cast<int64_t>(jsonWeight(value)) - static_cast<int64_t>(jsonWeight(*nodeAt(root_, path)));
@@ -362,33 +432,58 @@ int64_t DatabaseTree::estimateGrowth(const Change& change) const {
 }
 
 WriteResult DatabaseTree::commit(Change change) {
-  std::lock_guard<std::mutex> lock(writeMutex_);
-  if (journalFd_ < 0) {
-    return WriteResult::kNotSaved;
-  }
-  const int64_t growth = estimateGrowth(change);
-  if (growth > 0 && weight_ + static_cast<size_t>(growth) > limits_.maxTreeBytes) {
-    return WriteResult::kTooLarge;
-  }
-  std::string json;
-  if (change.isPatch) {
-    json = services::toJson(Variant(change.children));
-  } else {
-    json = services::toJson(change.value);
-  }
-  if (!appendToJournal(journalRecord(change.isPatch ? 'U' : 'P', change.path, json))) {
-    engine::log("localserver: cannot append to %s; the write is refused", journalFile().c_str());
-    return WriteResult::kNotSaved;
+  uint64_t sequence = 0;
+  {
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    cutUnflushedTail();
+    if (journalFd_ < 0 || brokenNow()) {
+      return WriteResult::kNotSaved;
+    }
+    {
+      // Writes still in flight are not counted: the limit is about, not to the byte.
+      std::shared_lock<std::shared_mutex> tree(treeMutex_);
+      const int64_t growth = estimateGrowth(change);
+      if (growth > 0 && weight_ + static_cast<size_t>(growth) > limits_.maxTreeBytes) {
+        return WriteResult::kTooLarge;
+      }
+    }
+    const std::string json =
+        change.isPatch ? services::toJson(Variant(change.children)) : services::toJson(change.value);
+    if (!appendToJournal(journalRecord(change.isPatch ? 'U' : 'P', change.path, json))) {
+      engine::log("localserver: cannot append to %s; the write is refused", journalFile().c_str());
+      return WriteResult::kNotSaved;
+    }
+    std::lock_guard<std::mutex> pending(pendingMutex_);
+    sequence = ++appended_;
+    pending_.push_back({sequence, journalBytes_, std::move(change)});
   }
   {
-    std::unique_lock<std::shared_mutex> tree(treeMutex_);
-    apply(change);
-    queueEvents(change);
+    // The first writer to get here flushes for everyone waiting; the others wait for it.
+    std::unique_lock<std::mutex> sync(syncMutex_);
+    while (durable_ < sequence && !broken_) {
+      if (syncing_) {
+        syncCv_.wait(sync);
+        continue;
+      }
+      syncing_ = true;
+      syncPending(sync);
+      syncing_ = false;
+      syncCv_.notify_all();
+    }
+    if (durable_ < sequence) {
+      return WriteResult::kNotSaved;
+    }
   }
+  std::lock_guard<std::mutex> lock(writeMutex_);
   if (journalBytes_ > std::max(limits_.compactBytes, snapshotBytes_)) {
-    compact();
+    drainAndCompact();
   }
   return WriteResult::kSaved;
+}
+
+bool DatabaseTree::brokenNow() {
+  std::lock_guard<std::mutex> sync(syncMutex_);
+  return broken_;
 }
 
 void DatabaseTree::queueEvents(const Change& change) {
@@ -432,13 +527,14 @@ void DatabaseTree::queueEvents(const Change& change) {
       stream->events.clear();
       stream->queuedBytes = 0;
       ++streamsOverrun_;
+      stream->wake.notify_one();
       continue;
     }
     stream->queuedBytes += next->size();
     stream->events.push_back(std::move(next));
+    stream->wake.notify_one();  // only the streams this change concerns
   }
   std::erase_if(streams_, [](const std::shared_ptr<Stream>& s) { return s->closed; });
-  streamCv_.notify_all();
 }
 
 WriteResult DatabaseTree::put(const Path& path, const Variant& value) {
@@ -514,13 +610,14 @@ std::shared_ptr<DatabaseTree::Stream> DatabaseTree::openStream(const Path& path)
 void DatabaseTree::closeStream(const std::shared_ptr<Stream>& stream) {
   std::lock_guard<std::mutex> lock(streamMutex_);
   stream->closed = true;
+  stream->wake.notify_one();
   std::erase(streams_, stream);
 }
 
 bool DatabaseTree::nextEvents(Stream& stream, std::chrono::milliseconds wait, std::vector<Event>& out) {
   out.clear();
   std::unique_lock<std::mutex> lock(streamMutex_);
-  streamCv_.wait_for(lock, wait, [&] { return !stream.events.empty() || stream.closed; });
+  stream.wake.wait_for(lock, wait, [&] { return !stream.events.empty() || stream.closed; });
   if (stream.closed) {
     return false;
   }
@@ -534,12 +631,12 @@ void DatabaseTree::endStreams(bool forGood) {
   std::lock_guard<std::mutex> lock(streamMutex_);
   for (const auto& stream : streams_) {
     stream->closed = true;
+    stream->wake.notify_one();
   }
   streams_.clear();
   if (forGood) {
     closed_ = true;
   }
-  streamCv_.notify_all();
 }
 
 size_t DatabaseTree::streamsOpened() const {

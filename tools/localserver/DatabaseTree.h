@@ -40,7 +40,8 @@ class DatabaseTree {
     std::deque<Event> events;  // formatted, ready to send
     size_t queuedBytes = 0;
     bool closed = false;
-    bool overrun = false;  // closed for falling behind
+    bool overrun = false;          // closed for falling behind
+    std::condition_variable wake;  // waited on under the tree's stream lock
   };
 
   DatabaseTree(std::filesystem::path dir, TreeLimits limits);
@@ -89,8 +90,17 @@ class DatabaseTree {
     Variant::Map children;  // patch: normalised values by child path
     bool isPatch = false;
   };
+  struct Pending {
+    uint64_t sequence;
+    size_t endOffset;  // the journal's size after this record
+    Change change;
+  };
   WriteResult commit(Change change);
   bool appendToJournal(const std::string& record);
+  bool syncPending(std::unique_lock<std::mutex>& sync);
+  bool drainAndCompact();
+  void cutUnflushedTail();
+  bool brokenNow();
   bool compact();
   bool replayJournal(std::string& error);
   void apply(const Change& change);
@@ -104,13 +114,24 @@ class DatabaseTree {
   size_t journalBytes_ = 0;
   size_t snapshotBytes_ = 0;
 
-  std::mutex writeMutex_;  // one write (journal, then tree) at a time
+  // Writers append to the journal one at a time (writeMutex_), then wait until a flush covers
+  // their record; whoever flushes applies every flushed change to the tree, in journal order.
+  // Lock order: writeMutex_, syncMutex_, pendingMutex_, treeMutex_, streamMutex_.
+  std::mutex writeMutex_;
+  std::mutex pendingMutex_;
+  std::deque<Pending> pending_;  // appended, not yet flushed
+  uint64_t appended_ = 0;
+  std::mutex syncMutex_;
+  std::condition_variable syncCv_;
+  bool syncing_ = false;
+  bool broken_ = false;  // a flush failed: no more writes
+  uint64_t durable_ = 0;
+  size_t durableBytes_ = 0;
   mutable std::shared_mutex treeMutex_;
   Variant root_;
   size_t weight_ = 0;
 
   mutable std::mutex streamMutex_;
-  std::condition_variable streamCv_;
   std::vector<std::shared_ptr<Stream>> streams_;
   size_t streamsOpened_ = 0;
   size_t streamsOverrun_ = 0;

@@ -534,6 +534,7 @@ bool LocalServer::start() {
   const size_t threads = std::max<size_t>(1, impl_->options.requestThreads);
   impl_->server.new_task_queue = [threads] { return new Workers(threads); };
   impl_->server.set_keep_alive_timeout(1);
+  impl_->server.set_tcp_nodelay(true);  // replies go out at once, not after the client's delayed ack
   impl_->server.set_payload_max_length(kMaxBody);
   // The library listens with a short backlog; the listening socket is kept to widen it after
   // the bind. SO_REUSEADDR only: a second server must never share the port.
