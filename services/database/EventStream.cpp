@@ -202,6 +202,9 @@ EventStream::Outcome EventStream::connectOnce(bool& receivedEvents) {
   easy_ = nullptr;
   // A stream that sent something unusable is no sign of health: its pause keeps growing.
   receivedEvents = receivedEvent_ && !unusable_;
+  if (receivedEvents) {
+    loggedUnusable_ = false;  // a healthy connection: a later bad event is news again
+  }
   return outcome;
 }
 
@@ -352,7 +355,6 @@ void EventStream::onEvent(const std::string& name, const std::string& data) {
       setValueAt(next, childPath(at, key), child);
     }
   }
-  loggedUnusable_ = false;
   apply(next);
 }
 

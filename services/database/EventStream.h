@@ -90,7 +90,7 @@ class EventStream {
   bool receivedEvent_ = false;
   bool reconnectNow_ = false;
   bool unusable_ = false;        // this connection sent an event that could not be applied
-  bool loggedUnusable_ = false;  // said so once, until a good event comes
+  bool loggedUnusable_ = false;  // said so once, until a connection ends healthy
   bool cancelled_ = false;
   std::chrono::steady_clock::time_point lastBytes_;
   void* easy_ = nullptr;  // CURL*

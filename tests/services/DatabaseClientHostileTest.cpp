@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
+#include "engine/base/Log.h"
 #include "services/app/Json.h"
 #include "services/database/Database.h"
 #include "tests/services/Waiting.h"
@@ -113,6 +115,8 @@ TEST(DatabaseClientHostileTest, UnusableEventsBackOffLikeADroppedStream) {
   ASSERT_GT(port, 0);
   std::thread serving([&] { fake.listen_after_bind(); });
 
+  Collected<std::string> lines;
+  const engine::LogSink previous = engine::setLogSink([&](const std::string& line) { lines.add(line); });
   ConnectionOptions options;
   options.reconnectMin = std::chrono::milliseconds(50);
   options.reconnectMax = std::chrono::milliseconds(5000);
@@ -131,6 +135,12 @@ TEST(DatabaseClientHostileTest, UnusableEventsBackOffLikeADroppedStream) {
   EXPECT_EQ(listener.values.items().size(), 1u) << "the same good value is not delivered again";
   room.RemoveValueListener(&listener);
   database.reset();
+  engine::setLogSink(previous);
+  const std::vector<std::string> logged = lines.items();
+  EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
+                          [](const std::string& line) { return line.find("too deep") != std::string::npos; }),
+            1)
+      << "the unusable event is logged once, not on every reconnect";
   fake.stop();
   serving.join();
 }

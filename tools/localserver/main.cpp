@@ -82,8 +82,7 @@ int main(int argc, char** argv) {
 
   localserver::LocalServer server(options);
   if (!server.start()) {
-    std::fprintf(stderr, "localserver: not started: %s\n", server.startError().c_str());
-    return 1;
+    return 1;  // the reason is logged
   }
   std::printf("%d\n", server.port());
   std::fflush(stdout);
