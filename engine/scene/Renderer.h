@@ -10,6 +10,7 @@
 namespace engine {
 
 class Node;
+class Sprite;
 
 class Renderer {
  public:
@@ -22,6 +23,11 @@ class Renderer {
   // A rectangle of `size` at the node's origin, in the node's space.
   virtual void drawSolidRect(const AffineTransform& nodeToWorld, const Size& size, const Color4B& color) {
     (void)nodeToWorld, (void)size, (void)color;
+  }
+  // Draws a sprite that is not in the tree, at once: its own position, rotation and scale under
+  // `parentToWorld`. For pieces made for one frame only (the lightning strokes).
+  virtual void drawSpriteNow(Sprite& sprite, const AffineTransform& parentToWorld) {
+    (void)sprite, (void)parentToWorld;
   }
 
  protected:

@@ -1,0 +1,118 @@
+// BaseScene.cpp - the scene set-up, the network poll and its pauses, and the enter and exit events.
+#include "ui/BaseScene.h"
+
+#include "app/JavaBridge.h"
+#include "engine/actions/ActionInstant.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/scene/Director.h"
+#include "manager/EventLoggerManager.h"
+#include "manager/GameManager.h"
+#include "ui/NoNetworkPopup.h"
+#include "versus/FindingScene.h"
+#include "versus/GameScene.h"
+
+namespace {
+
+bool& connectivityFlag() {
+  static bool connected = false;
+  return connected;
+}
+
+}  // namespace
+
+bool BaseScene::isInternetConnected() { return connectivityFlag(); }
+
+void BaseScene::setInternetConnected(bool connected) { connectivityFlag() = connected; }
+
+bool BaseScene::init(const std::string& name, bool checkNetwork) {
+  if (!engine::Scene::init()) return false;
+  sceneName = name;
+  engine::Director* director = engine::Director::getInstance();
+  visibleSize = director->getVisibleSize();
+  visibleOrigin = director->getVisibleOrigin();
+  EventLoggerManager::getInstance()->logEvent(name);
+
+  // The scene about to be replaced stops here, its network poll included.
+  if (engine::Scene* running = director->getRunningScene(); running != nullptr && running != this)
+    running->stopAllActions();
+  if (!checkNetwork) return true;
+
+  checkNetWork(JavaBridge::isNetworkAvailable());
+  GameManager::getInstance()->setCurrentScene(this);
+
+  engine::Action* poll = engine::RepeatForever::create(engine::Sequence::create(
+      engine::CallFunc::create([this] { pollStep(); }), engine::DelayTime::create(kPollSeconds)));
+  poll->setTag(kPollActionTag);
+  runAction(poll);
+
+  // Without the popup the scene goes on; showing and hiding then find nothing.
+  if (NoNetworkPopup* popup = NoNetworkPopup::createLayer()) {
+    popup->setName(kFailedConnectionPopup);
+    popup->setVisible(false);
+    addChild(popup, kFailedConnectionZOrder);
+    popup->setExitButtonVisible(false);
+  }
+  return true;
+}
+
+void BaseScene::pollStep() {
+  if (pausedByApp) return;
+  checkNetWork(JavaBridge::isNetworkAvailable());
+}
+
+void BaseScene::checkNetWork(bool connected) {
+  connectivityFlag() = connected;
+  engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+  if (running == nullptr) return;
+  if (auto* finding = dynamic_cast<FindingScene*>(running)) {
+    if (connected)
+      finding->removeFailedConnectionPopup();
+    else
+      finding->showFailedConnectionPopup();
+  } else if (dynamic_cast<GameScene*>(running) == nullptr) {
+    return;  // elsewhere only the flag changes
+  }
+  if (connected && pausedByNetwork) {
+    onResume(true);
+    pausedByNetwork = false;
+  } else if (!connected && !pausedByNetwork) {
+    onPause(true);
+    pausedByNetwork = true;
+  }
+}
+
+void BaseScene::onPause(bool byNetwork) {
+  if (!byNetwork) pausedByApp = true;
+}
+
+void BaseScene::onResume(bool byNetwork) {
+  if (!byNetwork) pausedByApp = false;
+}
+
+void BaseScene::showFailedConnectionPopup() {
+  engine::Node* popup = getChildByName(kFailedConnectionPopup);
+  if (popup != nullptr && !popup->isVisible()) popup->setVisible(true);
+}
+
+void BaseScene::removeFailedConnectionPopup() {
+  engine::Node* popup = getChildByName(kFailedConnectionPopup);
+  if (popup != nullptr && popup->isVisible()) popup->setVisible(false);
+}
+
+void BaseScene::reinitCheckConnectionAction() {
+  if (getActionByTag(kPollActionTag) != nullptr) return;
+  engine::Action* poll = engine::RepeatForever::create(engine::Sequence::create(
+      engine::DelayTime::create(kPollSeconds), engine::CallFunc::create([this] { pollStep(); })));
+  poll->setTag(kPollActionTag);
+  runAction(poll);
+}
+
+void BaseScene::onEnter() {
+  engine::Scene::onEnter();
+  EventLoggerManager::getInstance()->logEvent(sceneName + "_OnEnter");
+}
+
+void BaseScene::onExit() {
+  engine::Scene::onExit();
+  EventLoggerManager::getInstance()->logEvent(sceneName + "_OnExit");
+}
