@@ -219,7 +219,7 @@ TEST_F(PopupTest, CallbacksThatRemoveThePopupOrReplaceTheSceneAreSafe) {
     step(0.5);
     tap(panelChild(popup, CommonPopup::kOkButton));
     EXPECT_EQ(oks, 1);
-    step(0);
+    step(uitest::kFrame);
     EXPECT_EQ(scene->getChildByName(CommonPopup::kBackground), nullptr);
   }
   {
@@ -354,7 +354,7 @@ TEST_F(PopupTest, NoNetworkPopupClosesByItsCloseButtonWithTheClickSound) {
   ASSERT_NE(popup, nullptr);
   EXPECT_EQ(popup->getOpacity(), NoNetworkPopup::kOpacity);
   scene->addChild(popup, 80000);
-  step(0);
+  step(uitest::kFrame);
   EXPECT_TRUE(shown(panelChild(popup, NoNetworkPopup::kBackButton))) << "no zoom: shown at once";
   popup->setExitButtonVisible(false);
   EXPECT_FALSE(shown(panelChild(popup, NoNetworkPopup::kBackButton)));

@@ -1,11 +1,9 @@
-// UiTest.h - the toolkit's test fixture: a fresh Director on the headless renderer, a temporary
-// writable folder with the packaged profile, texts in English, the frames of the game's sheets as
-// placeholders of their listed sizes, a switchable network answer, and player-like helpers.
+// UiTest.h - the toolkit's tests on the screen fixture: texts in English, the frames of the game's
+// sheets as placeholders of their listed sizes, and what the tests read back (sounds, analytics).
 #pragma once
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,10 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/JavaBridge.h"
 #include "engine/platform/AudioEngine.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/JniHelper.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Animation.h"
@@ -26,13 +21,13 @@
 #include "engine/scene/Scene.h"
 #include "manager/EventLoggerManager.h"
 #include "manager/LanguageManager.h"
-#include "manager/UserManager.h"
 #include "services/analytics/Analytics.h"
 #include "services/app/App.h"
+#include "support/ScreenTest.h"
 
 namespace uitest {
 
-inline constexpr float kFrame = 1.0f / 60.0f;
+inline constexpr float kFrame = testsupport::kFrameSeconds;
 
 // Every frame the sheets under Resources/art/sheets list, as a placeholder of its listed size.
 inline int addSheetFramesAsPlaceholders() {
@@ -59,93 +54,44 @@ inline int addSheetFramesAsPlaceholders() {
   return added;
 }
 
-class UiTest : public ::testing::Test {
+// The screen fixture, plus what the toolkit's tests read: the sheets' frames, sounds and analytics.
+class UiTest : public testsupport::ScreenTest {
  protected:
   void SetUp() override {
-    engine::Director::getInstance()->resetForTests();
-    std::string tmpl = (std::filesystem::temp_directory_path() / "ui-XXXXXX").string();
-    root_ = mkdtemp(tmpl.data());
-    engine::FileUtils::setDelegate(std::make_unique<engine::FileUtils>());
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    files->setSearchPaths({std::string(VOQ_BINARY_DIR) + "/Resources"});
-    files->setWritablePath(root_.string());
-    UserManager::getInstance()->init();
+    ScreenTest::SetUp();
     LanguageManager::getInstance()->setCurrentLanguage("en");
-    LanguageManager::getInstance()->loadLanguageFile();
     engine::AudioEngine::setBackend(nullptr);
     services::analytics::clearRecorded();
     EventLoggerManager::getInstance()->init();
     addSheetFramesAsPlaceholders();
-    setNetwork(true);
   }
   void TearDown() override {
-    engine::Director::getInstance()->resetForTests();
-    engine::JniHelper::clearDesktopMethods();
+    ScreenTest::TearDown();
     engine::AnimationCache::destroyInstance();
     engine::SpriteFrameCache::destroyInstance();
     engine::AudioEngine::setBackend(nullptr);
     services::analytics::Terminate();
     delete services::App::GetInstance();
     services::analytics::clearRecorded();
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
   }
 
-  // What the Java part's isNetworkAvailable answers from now on.
-  void setNetwork(bool available) {
-    engine::JniHelper::registerDesktopMethod(
-        JavaBridge::kAppActivityClass, "isNetworkAvailable", JavaBridge::kIsNetworkAvailableSignature,
-        [available](const std::vector<std::string>&) -> engine::JavaValue { return available; });
-  }
+  using SceneDriver::shown;
+  using SceneDriver::tap;
 
   // A plain running scene to add layers to.
   engine::Scene* runPlainScene() {
     engine::Scene* scene = engine::Scene::create();
     engine::Director::getInstance()->runWithScene(scene);
-    step(0);
+    step(kFrame);
     return scene;
-  }
-  template <class T>
-  T* show() {
-    T* scene = T::create();
-    if (scene == nullptr) return nullptr;
-    engine::Director* director = engine::Director::getInstance();
-    if (director->getRunningScene() == nullptr)
-      director->runWithScene(scene);
-    else
-      director->replaceScene(scene);
-    step(0);
-    return scene;
-  }
-
-  void step(float seconds) {
-    engine::Director* director = engine::Director::getInstance();
-    if (seconds <= 0) {
-      director->mainLoop(0.0f);
-      return;
-    }
-    const int frames = static_cast<int>(seconds / kFrame + 0.5f);
-    for (int i = 0; i < frames; ++i) director->mainLoop(kFrame);
   }
 
   static engine::Vec2 worldCentre(const engine::Node* node) {
     return node->convertToWorldSpace(
         engine::Vec2(node->getContentSize().width / 2, node->getContentSize().height / 2));
   }
-  // A touch pressed and released at a world point; true when someone took it.
-  bool tapAt(const engine::Vec2& point) {
-    engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
-    const bool taken = events->dispatchTouch(engine::EventDispatcher::TouchPhase::BEGAN, point);
-    events->dispatchTouch(engine::EventDispatcher::TouchPhase::ENDED, point);
-    return taken;
-  }
-  bool tap(const engine::Node* node) { return node != nullptr && tapAt(worldCentre(node)); }
-  // The named node under the running scene (depth first).
-  engine::Node* find(const std::string& name) const {
-    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    return scene == nullptr ? nullptr : scene->getDescendantByName(name);
-  }
-  bool shown(const engine::Node* node) const { return node != nullptr && node->isVisibleOnScreen(); }
+  static bool tap(const engine::Node* node) { return node != nullptr && tapAt(worldCentre(node)); }
+  static bool shown(const engine::Node* node) { return node != nullptr && node->isVisibleOnScreen(); }
 
   static std::vector<std::string> effectsPlayed() {
     std::vector<std::string> out;
@@ -159,8 +105,6 @@ class UiTest : public ::testing::Test {
       if (record.kind == services::analytics::Record::kEvent) out.push_back(record.name);
     return out;
   }
-
-  std::filesystem::path root_;
 };
 
 }  // namespace uitest
