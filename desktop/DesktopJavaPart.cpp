@@ -1,6 +1,7 @@
 // DesktopJavaPart.cpp - what the phone's Java part answers, played by the desktop host.
 #include "desktop/DesktopJavaPart.h"
 
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -16,6 +17,8 @@ namespace {
 using engine::JavaValue;
 using engine::JniHelper;
 
+std::atomic<bool> g_networkAvailable{true};
+
 // The Java part reports on its own threads; so do we, so the game's hand-off is exercised here too.
 void reportFromJavaThread(std::function<void()> report) { std::thread(std::move(report)).detach(); }
 
@@ -28,13 +31,17 @@ std::string machineDeviceId() {
 
 }  // namespace
 
+void setNetworkAvailable(bool available) { g_networkAvailable = available; }
+
+bool isNetworkAvailable() { return g_networkAvailable; }
+
 void registerJavaPart() {
-  JniHelper::registerDesktopMethod(JavaBridge::kAppActivityClass, "isNetworkAvailable",
-                                   JavaBridge::kIsNetworkAvailableSignature,
-                                   [](const std::vector<std::string>&) -> JavaValue { return true; });
-  JniHelper::registerDesktopMethod(JavaBridge::kAppActivityClass, "getDeviceID",
-                                   JavaBridge::kGetDeviceIDSignature,
-                                   [](const std::vector<std::string>&) -> JavaValue { return machineDeviceId(); });
+  JniHelper::registerDesktopMethod(
+      JavaBridge::kAppActivityClass, "isNetworkAvailable", JavaBridge::kIsNetworkAvailableSignature,
+      [](const std::vector<std::string>&) -> JavaValue { return isNetworkAvailable(); });
+  JniHelper::registerDesktopMethod(
+      JavaBridge::kAppActivityClass, "getDeviceID", JavaBridge::kGetDeviceIDSignature,
+      [](const std::vector<std::string>&) -> JavaValue { return machineDeviceId(); });
   JniHelper::registerDesktopMethod(
       JavaBridge::kIAPAndroidBridgeClass, "purchase", JavaBridge::kPurchaseSignature,
       [](const std::vector<std::string>& args) -> JavaValue {

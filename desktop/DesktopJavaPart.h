@@ -8,4 +8,9 @@ namespace desktop {
 // their own as the Java part's callbacks would be.
 void registerJavaPart();
 
+// What isNetworkAvailable answers (true until the host turns it off), so the game's no-network path can
+// be played on a desktop. Any thread.
+void setNetworkAvailable(bool available);
+bool isNetworkAvailable();
+
 }  // namespace desktop

@@ -1,8 +1,6 @@
 // ClassicGameScene.cpp - the classic scene's side of the board protocol.
 #include "classic/ClassicGameScene.h"
 
-#include "manager/GameManager.h"
-
 namespace {
 
 constexpr int kTypeCount = 41;
@@ -13,11 +11,9 @@ constexpr int kLastLevel = 84;
 
 ClassicGameScene::~ClassicGameScene() = default;
 
-bool ClassicGameScene::init() {
-  if (!engine::Scene::init()) return false;
-  GameManager::getInstance()->setCurrentScene(this);
-  return true;
-}
+bool ClassicGameScene::init() { return BaseScene::init(kSceneName, true); }
+
+void ClassicGameScene::onBack(engine::Ref* /*sender*/) {}
 
 void ClassicGameScene::createGameBoard(int level, int columns) {
   gameBoard = std::make_unique<GameBoard>(kTypeCount, columns + 2, kBoardHeight, level, false);

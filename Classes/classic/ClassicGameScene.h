@@ -7,12 +7,17 @@
 
 #include "board/BoardScene.h"
 #include "board/GameBoard.h"
-#include "engine/scene/Scene.h"
+#include "ui/BaseScene.h"
 
-class ClassicGameScene : public engine::Scene, public ClassicBoardScene {
+class ClassicGameScene : public BaseScene, public ClassicBoardScene {
  public:
+  static constexpr const char* kSceneName = "ClassicGameScene";
+
   ENGINE_CREATE_FUNC(ClassicGameScene)
+  // A network-checking scene: the base may already call its pause overrides inside its set-up.
   bool init() override;
+  // The level screen fills it in.
+  void onBack(engine::Ref* sender) override;
   ~ClassicGameScene() override;
 
   // One board per level attempt: GameBoard(41, columns + 2, 8, level, false).

@@ -3,6 +3,7 @@
 
 #include "board/BoardScene.h"
 #include "engine/scene/Scene.h"
+#include "ui/BaseScene.h"
 
 GameManager::GameManager() {
   // Boards report to the registered scene when it is one of the game scenes.
@@ -16,4 +17,12 @@ GameManager::GameManager() {
 void GameManager::setCurrentScene(engine::Scene* scene) {
   if (scene == nullptr) return;
   currentScene = engine::WeakRef<engine::Scene>(scene);
+}
+
+void GameManager::callbackOnConnect() {
+  if (auto* scene = dynamic_cast<BaseScene*>(getCurrentScene())) scene->removeFailedConnectionPopup();
+}
+
+void GameManager::callbackOnDisconnect() {
+  if (auto* scene = dynamic_cast<BaseScene*>(getCurrentScene())) scene->showFailedConnectionPopup();
 }

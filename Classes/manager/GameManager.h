@@ -19,6 +19,11 @@ class GameManager : public BaseSingleton<GameManager> {
   // (a scene that does not register may have replaced it). Callers test its type.
   engine::Scene* getCurrentScene() const { return currentScene.get(); }
 
+  // The Java part's network reports, on the game thread: the registered scene, when it is a
+  // BaseScene, hides (connected) or shows (lost) its failed-connection popup.
+  virtual void callbackOnConnect();
+  virtual void callbackOnDisconnect();
+
  protected:
   friend class BaseSingleton<GameManager>;
   GameManager();

@@ -36,15 +36,20 @@ CommonPopup* CommonPopup::createLayer(const std::string& text, bool richText, bo
 bool CommonPopup::init(const std::string& text, bool richText, bool localise) {
   if (!initWithColor(engine::Color4B(0, 0, 0, 255))) return false;
   setOpacity(kOpacity);
+  const std::string shown = localise ? LanguageManager::getInstance()->getStringForKey(text) : text;
+  if (!build(shown, richText)) return false;
+  wire();
+  AnimationManager::zoomInEffect(getChildByName(kBackground));
+  return true;
+}
 
-  engine::Sprite* panel =
-      PopupPanel::build(this, [this](engine::Ref* sender) { onBackButtonPressed(sender); });
+bool CommonPopup::build(const std::string& shown, bool richText) {
+  engine::Sprite* panel = PopupPanel::build(this);
   if (panel == nullptr) return false;
   setBackButtonVisible(false);
   const engine::Size size = panel->getContentSize();
   const engine::Vec2 textPlace(size.width / 2, size.height - kTextTopOffset);
 
-  const std::string shown = localise ? LanguageManager::getInstance()->getStringForKey(text) : text;
   if (richText) {
     // Escaped, so a text with '&' or '<' shows as it is instead of breaking the markup.
     const std::string markup = std::string("<font face='") + kRichFont + "' size='30'><b>" +
@@ -70,14 +75,16 @@ bool CommonPopup::init(const std::string& text, bool richText, bool localise) {
   VOQButton* exit = makeButton(kExitFrame, "STR_EXIT", kExitX, size.height - kButtonTopOffset);
   if (ok == nullptr || exit == nullptr) return false;
   ok->setName(kOkButton);
-  ok->addClickEventListener([this](engine::Ref* sender) { onOKButtonPressed(sender); });
   panel->addChild(ok);
   exit->setName(kExitButton);
-  exit->addClickEventListener([this](engine::Ref* sender) { onExitButtonPressed(sender); });
   panel->addChild(exit);
-
-  AnimationManager::zoomInEffect(panel);
   return true;
+}
+
+void CommonPopup::wire() {
+  PopupPanel::onClick(this, kOkButton, [this](engine::Ref* sender) { onOKButtonPressed(sender); });
+  PopupPanel::onClick(this, kExitButton, [this](engine::Ref* sender) { onExitButtonPressed(sender); });
+  PopupPanel::onClick(this, kBackButton, [this](engine::Ref* sender) { onBackButtonPressed(sender); });
 }
 
 void CommonPopup::setExitButtonVisible(bool visible) {

@@ -48,6 +48,10 @@ class CommonPopup : public BaseLayer {
 
  private:
   using BaseLayer::init;
+  // Nodes only, placed on the standard panel.
+  bool build(const std::string& shown, bool richText);
+  // The buttons' handlers.
+  void wire();
   void removeIfAttached();
 
   std::function<void()> okCallback;

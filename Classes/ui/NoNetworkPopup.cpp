@@ -14,8 +14,13 @@ NoNetworkPopup* NoNetworkPopup::createLayer() {
 bool NoNetworkPopup::init() {
   if (!initWithColor(engine::Color4B(0, 0, 0, 255))) return false;
   setOpacity(kOpacity);
-  engine::Sprite* panel =
-      PopupPanel::build(this, [this](engine::Ref* sender) { onExitButtonPressed(sender); });
+  if (!build()) return false;
+  PopupPanel::onClick(this, kBackButton, [this](engine::Ref* sender) { onExitButtonPressed(sender); });
+  return true;
+}
+
+bool NoNetworkPopup::build() {
+  engine::Sprite* panel = PopupPanel::build(this);
   if (panel == nullptr) return false;
   const engine::Size size = panel->getContentSize();
 

@@ -26,4 +26,8 @@ class NoNetworkPopup : public BaseLayer {
   void onExitButtonPressed(engine::Ref* sender) override;
 
   NoNetworkPopup() = default;
+
+ private:
+  // Nodes only: the standard panel, the picture and the message.
+  bool build();
 };

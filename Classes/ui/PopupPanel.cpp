@@ -4,7 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/ui/Scale9Sprite.h"
 
-engine::Sprite* PopupPanel::build(BaseLayer* layer, std::function<void(engine::Ref*)> onClose) {
+engine::Sprite* PopupPanel::build(BaseLayer* layer) {
   engine::Sprite* panel = engine::Sprite::createWithSpriteFrameName(kPanelFrame);
   engine::ui::Scale9Sprite* inner = engine::ui::Scale9Sprite::createWithSpriteFrameName(kInnerPanelFrame);
   engine::ui::Button* close =
@@ -24,7 +24,6 @@ engine::Sprite* PopupPanel::build(BaseLayer* layer, std::function<void(engine::R
 
   close->setName(kBackButton);
   close->setPosition(engine::Vec2(kCloseX, size.height - kCloseTopOffset));
-  close->addClickEventListener(std::move(onClose));
   panel->addChild(close);
   return panel;
 }
@@ -32,4 +31,10 @@ engine::Sprite* PopupPanel::build(BaseLayer* layer, std::function<void(engine::R
 engine::Node* PopupPanel::find(const engine::Node* layer, const char* name) {
   engine::Node* panel = layer->getChildByName(kBackground);
   return panel == nullptr ? nullptr : panel->getChildByName(name);
+}
+
+void PopupPanel::onClick(const engine::Node* layer, const char* name,
+                         std::function<void(engine::Ref*)> handler) {
+  if (auto* button = dynamic_cast<engine::ui::Widget*>(find(layer, name)))
+    button->addClickEventListener(std::move(handler));
 }

@@ -22,9 +22,11 @@ struct PopupPanel {
   static constexpr float kCloseX = 889.0f;
   static constexpr float kCloseTopOffset = 33.0f;
 
-  // Adds the panel to `layer` with the close button bound to `onClose`; null (logged) when a picture is
-  // missing. Positions on the panel are in its own coordinates: W and H are its content size.
-  static engine::Sprite* build(BaseLayer* layer, std::function<void(engine::Ref*)> onClose);
+  // Adds the panel to `layer`; null (logged) when a picture is missing. Positions on the panel are in
+  // its own coordinates: W and H are its content size.
+  static engine::Sprite* build(BaseLayer* layer);
   // The panel's child `name` (searched under "background"), or null.
   static engine::Node* find(const engine::Node* layer, const char* name);
+  // Binds the click handler of the panel's button `name`, when there is one.
+  static void onClick(const engine::Node* layer, const char* name, std::function<void(engine::Ref*)> handler);
 };

@@ -11,7 +11,6 @@
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "manager/GameManager.h"
 #include "manager/UserManager.h"
 
 namespace {
@@ -47,13 +46,14 @@ void setBadgeText(engine::Node* badge, const std::string& text) {
 GameScene::~GameScene() = default;
 
 bool GameScene::init() {
-  if (!engine::Scene::init()) return false;
+  if (!BaseScene::init(kSceneName, true)) return false;
   engine::Node* competitor = engine::Node::create();
   competitor->setName(kCompetitorScreen);
   addChild(competitor);
-  GameManager::getInstance()->setCurrentScene(this);
   return true;
 }
+
+void GameScene::onBack(engine::Ref* /*sender*/) {}
 
 void GameScene::createGameBoard(int level, bool isAI) {
   std::unique_ptr<GameBoard>& side = isAI ? aiBoard : userBoard;

@@ -10,12 +10,17 @@
 
 #include "board/BoardScene.h"
 #include "board/GameBoard.h"
-#include "engine/scene/Scene.h"
+#include "ui/BaseScene.h"
 
-class GameScene : public engine::Scene, public VersusBoardScene {
+class GameScene : public BaseScene, public VersusBoardScene {
  public:
+  static constexpr const char* kSceneName = "GameScene";
+
   ENGINE_CREATE_FUNC(GameScene)
+  // A network-checking scene: the base may already call its pause overrides inside its set-up.
   bool init() override;
+  // The match screen fills it in.
+  void onBack(engine::Ref* sender) override;
   ~GameScene() override;
 
   // The opponent's board is drawn at this scale inside "competitorScreen".
