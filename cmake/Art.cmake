@@ -46,3 +46,43 @@ function(voq_art_images json)
   endforeach()
   _voq_art_run(images "${json}" "${outputs}")
 endfunction()
+
+# voq_art_sounds(JSON): every sound named under "sounds". A name ending in .mp3 is encoded to real MP3
+# by Debian's lame; without lame it holds the WAV itself (SDL2_mixer tells the two apart by content).
+find_program(VOQ_LAME lame)
+if(NOT VOQ_LAME)
+  message(WARNING "lame not found: the .mp3 sounds are stored as WAV under their names")
+endif()
+function(voq_art_sounds json)
+  file(READ "${json}" content)
+  string(JSON count ERROR_VARIABLE err LENGTH "${content}" sounds)
+  if(err OR count EQUAL 0)
+    message(FATAL_ERROR "${json}: no \"sounds\" (${err})")
+  endif()
+  get_filename_component(stem "${json}" NAME_WE)
+  set(wav_dir "${CMAKE_CURRENT_BINARY_DIR}/sounds_${stem}")
+  math(EXPR last "${count} - 1")
+  set(outputs "")
+  set(encode "")
+  foreach(i RANGE ${last})
+    string(JSON name MEMBER "${content}" sounds ${i})
+    list(APPEND outputs "${VOQ_ART_OUT}/${name}")
+    if(VOQ_LAME AND name MATCHES "\\.mp3$")
+      get_filename_component(dir "${VOQ_ART_OUT}/${name}" DIRECTORY)
+      list(APPEND encode COMMAND "${CMAKE_COMMAND}" -E make_directory "${dir}"
+        COMMAND "${VOQ_LAME}" --quiet --noreplaygain -V 4 "${wav_dir}/${name}.wav" "${VOQ_ART_OUT}/${name}")
+    endif()
+  endforeach()
+  set(wav_option "")
+  if(VOQ_LAME)
+    set(wav_option --mp3-wav-dir "${wav_dir}")
+  endif()
+  add_custom_command(OUTPUT ${outputs}
+    COMMAND soundgen "${json}" --out "${VOQ_ART_OUT}" ${wav_option}
+    ${encode}
+    DEPENDS "${json}" soundgen
+    COMMENT "Synthesising sounds ${stem}"
+    VERBATIM)
+  set_property(GLOBAL APPEND PROPERTY VOQ_ART_OUTPUTS ${outputs})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${json}")
+endfunction()

@@ -2,9 +2,6 @@
 // cached: each call reads the profile.
 #include "manager/SoundManager.h"
 
-#include <string>
-#include <vector>
-
 #include "engine/platform/AudioEngine.h"
 #include "manager/UserManager.h"
 
@@ -25,28 +22,11 @@ const char* const kPreloadedEffects[] = {
     "sound/firework_02.wav",    "sound/confirm.wav",
 };
 
-// The looping effects still running. The audio engine stops music and effects only together, so the
-// effects are stopped one by one to leave the music playing; one-shot effects end by themselves.
-std::vector<int>& loopingEffects() {
-  static std::vector<int> ids;
-  return ids;
-}
-
-// True while the music is paused by pauseAllBackgroundMusics. The audio engine pauses and resumes
-// music and effects only together, so a paused music would come back with the next resume of the
-// effects even with the music setting off. The music is therefore paused by stopping it, and resumed
-// by starting the same track again (every track the game plays loops).
-bool& musicPaused() {
-  static bool paused = false;
-  return paused;
-}
-
 UserManager* profile() { return UserManager::getExistingInstance(); }
 
 void playEffect(const char* path, bool loop = false) {
   if (!SoundManager::isSoundEffectEnable()) return;
-  const int id = AudioEngine::play2d(path, loop, 1.0f);
-  if (loop && id != AudioEngine::INVALID_AUDIO_ID) loopingEffects().push_back(id);
+  AudioEngine::play2d(path, loop, 1.0f);
 }
 
 }  // namespace
@@ -73,50 +53,28 @@ void SoundManager::playFireworksEffect() {
   playEffect("sound/firework_02.wav", true);
 }
 
+// Started without looking at the setting, then paused at once when music is off, so switching music on
+// later resumes it.
 void SoundManager::playMainMenuMusic() {
-  musicPaused() = false;
   AudioEngine::playBackgroundMusic(kMainMenuMusic, true);
-  if (!isMusicEffectEnable()) pauseAllBackgroundMusics();
+  if (!isMusicEffectEnable()) AudioEngine::pauseBackgroundMusic();
 }
 
 void SoundManager::playFindingMusic() {
   if (!isMusicEffectEnable()) return;
-  musicPaused() = false;
   AudioEngine::playBackgroundMusic(kFindingMusic, true);
 }
 
-void SoundManager::pauseAllBackgroundMusics() {
-  if (!AudioEngine::isBackgroundMusicPlaying()) return;
-  AudioEngine::stopBackgroundMusic();
-  musicPaused() = true;
-}
+void SoundManager::pauseAllBackgroundMusics() { AudioEngine::pauseBackgroundMusic(); }
+void SoundManager::resumeAllBackgroundMusics() { AudioEngine::resumeBackgroundMusic(); }
+void SoundManager::stopAllBackgroundMusics() { AudioEngine::stopBackgroundMusic(); }
 
-// Only a paused music comes back; a stopped one stays stopped.
-void SoundManager::resumeAllBackgroundMusics() {
-  if (!musicPaused()) return;
-  musicPaused() = false;
-  const std::string track = AudioEngine::getBackgroundMusic();
-  if (!track.empty()) AudioEngine::playBackgroundMusic(track, true);
-}
-
-void SoundManager::stopAllBackgroundMusics() {
-  musicPaused() = false;
-  AudioEngine::stopBackgroundMusic();
-}
-
-// The music is either playing or stopped by the pause above, so the engine-wide pause and resume reach
-// the effects and, at most, a music that plays with the setting on.
-void SoundManager::pauseAllSoundEffects() { AudioEngine::pauseAll(); }
-void SoundManager::resumeAllSoundEffects() { AudioEngine::resumeAll(); }
-
-void SoundManager::stopAllSoundEffects() {
-  std::vector<int> ids;
-  ids.swap(loopingEffects());
-  for (const int id : ids) AudioEngine::stop(id);
-}
+void SoundManager::pauseAllSoundEffects() { AudioEngine::pauseAllEffects(); }
+void SoundManager::resumeAllSoundEffects() { AudioEngine::resumeAllEffects(); }
+void SoundManager::stopAllSoundEffects() { AudioEngine::stopAllEffects(); }
 
 void SoundManager::preloadSoundEffectAndMusic() {
-  AudioEngine::preload(kMainMenuMusic);
-  AudioEngine::preload(kFindingMusic);
+  AudioEngine::preloadBackgroundMusic(kMainMenuMusic);
+  AudioEngine::preloadBackgroundMusic(kFindingMusic);
   for (const char* path : kPreloadedEffects) AudioEngine::preload(path);
 }

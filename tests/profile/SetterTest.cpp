@@ -384,9 +384,8 @@ TEST_F(SetterTest, MusicIsPausedOrResumedOnlyWhenTheSwitchChanges) {
     bool on;
     const char* call;  // null: no audio call
   };
-  // The sound layer pauses music by stopping it and resumes it by starting the same track again.
   engine::AudioEngine::playBackgroundMusic("sounds/bgm.mp3", true);
-  const Step kSteps[] = {{true, nullptr}, {false, "stopMusic"}, {false, nullptr}, {true, "playMusic"}};
+  const Step kSteps[] = {{true, nullptr}, {false, "pauseMusic"}, {false, nullptr}, {true, "resumeMusic"}};
   for (const Step& s : kSteps) {
     SCOPED_TRACE(s.on);
     audio->clear();

@@ -81,8 +81,6 @@ TEST_F(SoundManagerTest, SoundOffSilencesEveryEffect) {
   for (const Effect& e : kEffects) e.play();
   SoundManager::playFireworksEffect();
   EXPECT_TRUE(recorder().calls().empty());
-  SoundManager::stopAllSoundEffects();
-  EXPECT_TRUE(recorder().calls().empty());
 }
 
 TEST_F(SoundManagerTest, FireworksLoopUntilStoppedAndTheMusicGoesOn) {
@@ -99,14 +97,10 @@ TEST_F(SoundManagerTest, FireworksLoopUntilStoppedAndTheMusicGoesOn) {
   EXPECT_EQ(recorder().calls()[1].path, "sound/firework_01.wav");
   EXPECT_EQ(recorder().calls()[2].path, "sound/firework_02.wav");
 
+  // One call stops every effect, the four loops included; the music plays on.
   recorder().clear();
   SoundManager::stopAllSoundEffects();
-  std::vector<int> stopped;
-  for (const AudioCall& c : recorder().calls()) {
-    EXPECT_EQ(c.op, "stopEffect");
-    stopped.push_back(c.id);
-  }
-  EXPECT_EQ(stopped, started);
+  EXPECT_EQ(ops(), (std::vector<std::string>{"stopEffects"}));
   EXPECT_TRUE(AudioEngine::isBackgroundMusicPlaying());
 }
 
@@ -114,27 +108,26 @@ TEST_F(SoundManagerTest, MusicFollowsTheMusicSetting) {
   profile_.music = false;
   SoundManager::playMainMenuMusic();  // loaded and paused, so switching music on resumes it
   SoundManager::playFindingMusic();   // starts nothing
-  EXPECT_EQ(ops(), (std::vector<std::string>{"playMusic sound/background.mp3", "stopMusic"}));
+  EXPECT_EQ(ops(), (std::vector<std::string>{"playMusic sound/background.mp3", "pauseMusic"}));
   EXPECT_TRUE(recorder().calls()[0].loop);
   EXPECT_FALSE(AudioEngine::isBackgroundMusicPlaying());
+  EXPECT_TRUE(AudioEngine::isBackgroundMusicPaused());
 
   recorder().clear();
-  profile_.music = true;  // read again at the next call: nothing is cached
-  SoundManager::resumeAllBackgroundMusics();
-  EXPECT_TRUE(recorder().calls().back().loop);
+  profile_.music = true;                      // read again at the next call: nothing is cached
+  SoundManager::resumeAllBackgroundMusics();  // goes on from where it was paused, not from the top
+  EXPECT_TRUE(AudioEngine::isBackgroundMusicPlaying());
   SoundManager::stopAllBackgroundMusics();
   SoundManager::resumeAllBackgroundMusics();  // a stopped music stays stopped
   SoundManager::playFindingMusic();
   SoundManager::playMainMenuMusic();
-  EXPECT_EQ(ops(), (std::vector<std::string>{"playMusic sound/background.mp3", "stopMusic",
-                                             "playMusic sound/finding_music.mp3",
+  EXPECT_EQ(ops(), (std::vector<std::string>{"resumeMusic", "stopMusic", "playMusic sound/finding_music.mp3",
                                              "playMusic sound/background.mp3"}));
   EXPECT_EQ(AudioEngine::getBackgroundMusic(), "sound/background.mp3");
 }
 
 // The lifecycle pauses the effects as the app goes to the background and resumes them on its return;
-// the audio engine does that for music and effects together, which must not bring back a music the
-// player switched off.
+// that must not bring back a music the player switched off.
 TEST_F(SoundManagerTest, ResumingTheEffectsLeavesAMusicSwitchedOffSilent) {
   profile_.music = false;
   SoundManager::playMainMenuMusic();
@@ -144,8 +137,8 @@ TEST_F(SoundManagerTest, ResumingTheEffectsLeavesAMusicSwitchedOffSilent) {
   EXPECT_FALSE(AudioEngine::isBackgroundMusicPlaying());
   const std::vector<std::string> calls = ops();
   ASSERT_GE(calls.size(), 2u);
-  EXPECT_EQ(calls[calls.size() - 2], "pauseAll");
-  EXPECT_EQ(calls.back(), "resumeAll");
+  EXPECT_EQ(calls[calls.size() - 2], "pauseEffects");
+  EXPECT_EQ(calls.back(), "resumeEffects");
   int musicStarts = 0;
   for (const std::string& op : calls) musicStarts += op.rfind("playMusic", 0) == 0 ? 1 : 0;
   EXPECT_EQ(musicStarts, 1);  // only the start that was paused at once
@@ -153,7 +146,7 @@ TEST_F(SoundManagerTest, ResumingTheEffectsLeavesAMusicSwitchedOffSilent) {
   recorder().clear();
   profile_.music = true;  // the profile's music setter resumes it
   SoundManager::resumeAllBackgroundMusics();
-  EXPECT_EQ(ops(), (std::vector<std::string>{"playMusic sound/background.mp3"}));
+  EXPECT_EQ(ops(), (std::vector<std::string>{"resumeMusic"}));
   EXPECT_TRUE(AudioEngine::isBackgroundMusicPlaying());
 }
 
@@ -166,9 +159,10 @@ TEST_F(SoundManagerTest, SwitchesDoNotLookAtTheSettings) {
   SoundManager::resumeAllBackgroundMusics();
   SoundManager::pauseAllSoundEffects();
   SoundManager::resumeAllSoundEffects();
+  SoundManager::stopAllSoundEffects();
   SoundManager::stopAllBackgroundMusics();
-  EXPECT_EQ(ops(), (std::vector<std::string>{"stopMusic", "playMusic sound/background.mp3", "pauseAll",
-                                             "resumeAll", "stopMusic"}));
+  EXPECT_EQ(ops(), (std::vector<std::string>{"pauseMusic", "resumeMusic", "pauseEffects", "resumeEffects",
+                                             "stopEffects", "stopMusic"}));
 }
 
 TEST_F(SoundManagerTest, PreloadLoadsEveryFileInOrder) {
@@ -177,7 +171,8 @@ TEST_F(SoundManagerTest, PreloadLoadsEveryFileInOrder) {
   SoundManager::preloadSoundEffectAndMusic();
   std::vector<std::string> paths;
   for (const AudioCall& c : recorder().calls()) {
-    EXPECT_EQ(c.op, "preload");
+    // The two tracks through the music preload, the rest through the effect preload.
+    EXPECT_EQ(c.op, paths.size() < 2 ? "preloadMusic" : "preload") << c.path;
     paths.push_back(c.path);
   }
   EXPECT_EQ(paths, (std::vector<std::string>{
