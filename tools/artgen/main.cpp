@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "BitmapFont.h"
 #include "Sheet.h"
 
 namespace {
@@ -11,6 +12,7 @@ int usage() {
   std::cerr
       << "usage: artgen sheet SHEET.json --art DIR --out DIR [--depfile FILE]\n"
          "       artgen images IMAGES.json --art DIR --out DIR [--depfile FILE]\n"
+         "       artgen fonts FONTS.json --art DIR --out DIR [--depfile FILE]\n"
          "       artgen preview OUT.png DESCRIPTION.json... --art DIR\n"
          "Options: --emoji-font TTF, --caption-font TTF (Debian's colour emoji and DejaVu by default).\n"
          "Outputs land under --out with the names the descriptions give; sheets are stored encrypted\n"
@@ -54,8 +56,9 @@ int main(int argc, char** argv) {
   }
   options.fonts.artDir = options.artDir;
   if (options.artDir.empty()) return usage();
-  if (command == "sheet" || command == "images") {
+  if (command == "sheet" || command == "images" || command == "fonts") {
     if (files.size() != 1 || options.outDir.empty()) return usage();
+    if (command == "fonts") return artgen::buildFonts(files[0], options);
     return command == "sheet" ? artgen::buildSheet(files[0], options)
                               : artgen::buildImages(files[0], options);
   }
