@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "board/AIOpponentState.h"
+#include "board/AnimalTypes.h"
 #include "board/BoardScene.h"
 #include "board/GameBoard.h"
 #include "board/ReshuffleSeed.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr int kTypeCount = 41;
+constexpr int kTypeCount = kAnimalTypeCount;
 constexpr int kWidth = 12;
 constexpr int kHeight = 8;
 constexpr float kFrame = 1.0f / 60.0f;

@@ -7,13 +7,14 @@
 #include <random>
 #include <vector>
 
+#include "board/AnimalTypes.h"
 #include "board/GameBoard.h"
 #include "board/ReshuffleSeed.h"
 #include "engine/base/Random.h"
 
 namespace {
 
-constexpr int kTypeCount = 41;
+constexpr int kTypeCount = kAnimalTypeCount;
 constexpr int kWidth = 22;
 constexpr int kHeight = 8;
 

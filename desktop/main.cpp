@@ -8,6 +8,7 @@
 #include "desktop/DesktopJavaPart.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/scene/DesignSize.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "manager/LanguageManager.h"
@@ -32,7 +33,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
       } else {
         char* end = nullptr;
         options.seconds = std::strtod(value.c_str(), &end);
-        if (end == value.c_str() || *end != '\0' || options.seconds < 0 || options.seconds > 3600) return false;
+        if (end == value.c_str() || *end != '\0' || options.seconds < 0 || options.seconds > 3600)
+          return false;
       }
     } else {
       return false;
@@ -83,7 +85,8 @@ int main(int argc, char** argv) {
   texts->init(firstRun);
 
   engine::Director* director = engine::Director::getInstance();
-  director->setDesignResolutionSize(1331.0f, 900.0f, engine::ResolutionPolicy::NO_BORDER);
+  director->setDesignResolutionSize(engine::kDesignWidth, engine::kDesignHeight,
+                                    engine::ResolutionPolicy::NO_BORDER);
   director->setAnimationInterval(1.0 / 60.0);
   director->runWithScene(engine::Scene::create());
 

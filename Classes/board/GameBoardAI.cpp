@@ -8,12 +8,11 @@
 
 #include "board/AIOpponentState.h"
 #include "board/GameBoard.h"
+#include "board/ScheduleKeys.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 
 namespace {
-
-const char* const kOpponentTickKey = "startGameSchedule";
 
 // Below this many animal tiles the expert rushes and the other overrides no longer apply.
 constexpr int kFewTilesLeft = 15;

@@ -6,13 +6,10 @@
 
 #include "board/GameBoard.h"
 #include "board/ReshuffleSeed.h"
+#include "board/ScheduleKeys.h"
 #include "engine/base/Log.h"
 
-namespace {
-
-const char* const kOpponentTickKey = "startGameSchedule";
-
-}  // namespace
+namespace {}  // namespace
 
 void GameBoard::sendUI(HANDLE_STYLE style, int a, int b, const std::vector<int>& cellList) {
   if (auto* versus = sceneAs<VersusBoardScene>()) {

@@ -3,9 +3,11 @@
 
 #include <array>
 
+#include "board/AnimalTypes.h"
+
 namespace {
 
-constexpr std::array<const char*, 41> k3DAnimals = {
+constexpr std::array<const char*, kAnimalTypeCount> k3DAnimals = {
     "alligator", "bee",        "cow",        "elephant",   "fish",      "frog",    "jellyfish",
     "ladybug",   "narwhal",    "octopus",    "owl",        "panda",     "parrot",  "quokka",
     "rabbit",    "rooster",    "shark",      "tiger",      "turtle",    "unicorn", "yak",
@@ -13,14 +15,15 @@ constexpr std::array<const char*, 41> k3DAnimals = {
     "dinosaur",  "mouse",      "king_cobra", "whale",      "cat",       "dog",     "stork",
     "horse",     "alligator2", "kangaroo",   "giraffe",    "goose",     "iguana"};
 
-constexpr std::array<const char*, 41> k2DAnimals = {
+constexpr std::array<const char*, kAnimalTypeCount> k2DAnimals = {
     "alligator", "bee",    "dragon", "elephant", "fix",     "fox",     "jaguar", "lion",       "narwhal",
     "owl",       "parrot", "rhino",  "seal",     "sheep",   "tiger",   "turtle", "whale",      "yak",
     "ant",       "monkey", "dog",    "unicorn",  "raccoon", "hare",    "wolf",   "x_ray_fish", "chinchilla",
     "kangaroo",  "cat",    "goat",   "zebra",    "giraffe", "vulture", "emu",    "flamingo",   "heron",
     "otter",     "quail",  "rat",    "bear",     "pig"};
 
-std::vector<std::string> buildTable(const char* folder, const std::array<const char*, 41>& animals) {
+std::vector<std::string> buildTable(const char* folder,
+                                    const std::array<const char*, kAnimalTypeCount>& animals) {
   std::vector<std::string> table;
   table.reserve(animals.size() + 2);
   for (const char* name : animals) table.push_back(std::string(folder) + name + ".png");

@@ -1,9 +1,10 @@
 // ClassicGameScene.cpp - the classic scene's side of the board protocol.
 #include "classic/ClassicGameScene.h"
 
+#include "board/AnimalTypes.h"
+
 namespace {
 
-constexpr int kTypeCount = 41;
 constexpr int kBoardHeight = 8;
 constexpr int kLastLevel = 84;
 
@@ -16,7 +17,7 @@ bool ClassicGameScene::init() { return BaseScene::init(kSceneName, true); }
 void ClassicGameScene::onBack(engine::Ref* /*sender*/) {}
 
 void ClassicGameScene::createGameBoard(int level, int columns) {
-  gameBoard = std::make_unique<GameBoard>(kTypeCount, columns + 2, kBoardHeight, level, false);
+  gameBoard = std::make_unique<GameBoard>(kAnimalTypeCount, columns + 2, kBoardHeight, level, false);
 }
 
 void ClassicGameScene::clickAction(int cell) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/scene/DesignSize.h"
+
 namespace ClassicLevelRules {
 
 constexpr int kFirstLevel = 0;
@@ -15,7 +17,7 @@ constexpr int kLevelCount = kLastLevel + 1;
 constexpr int kRows = 6;
 constexpr float kTileWidth = 69.0f;
 constexpr float kTileHeight = 70.0f;
-constexpr float kDesignHeight = 900.0f;
+using engine::kDesignHeight;
 // Total time in the background after which an attempt ends.
 constexpr float kAwayLimitSeconds = 180.0f;
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "board/AIOpponentState.h"
+#include "board/AnimalTypes.h"
+#include "board/ScheduleKeys.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/scene/Animation.h"
@@ -15,19 +17,15 @@
 
 namespace {
 
-constexpr int kTypeCount = 41;
 constexpr int kBoardWidth = 12;
 constexpr int kBoardHeight = 8;
 constexpr float kTileWidth = 66.0f;
 constexpr float kTileHeight = 70.0f;
 constexpr int kHintPulseTag = 24;
-const char* const kOpponentTickKey = "startGameSchedule";
-const char* const kCompetitorScreen = "competitorScreen";
-const char* const kHintMark = "hintEffect";
 const char* const kHintPicture = "effects/selected_effect_01.png";
 
 std::string tileButtonName(int cell, bool isAI) {
-  return (isAI ? "tileButtonAI|" : "tileButton|") + std::to_string(cell);
+  return (isAI ? GameScene::kOpponentTileButtonPrefix : GameScene::kTileButtonPrefix) + std::to_string(cell);
 }
 
 // A badge is a label, a text widget or a button's title.
@@ -57,7 +55,7 @@ void GameScene::onBack(engine::Ref* /*sender*/) {}
 
 void GameScene::createGameBoard(int level, bool isAI) {
   std::unique_ptr<GameBoard>& side = isAI ? aiBoard : userBoard;
-  side = std::make_unique<GameBoard>(kTypeCount, kBoardWidth, kBoardHeight, level, isAI);
+  side = std::make_unique<GameBoard>(kAnimalTypeCount, kBoardWidth, kBoardHeight, level, isAI);
 }
 
 void GameScene::startMatch(GameBoard::AI_TYPE type) {
@@ -144,7 +142,7 @@ void GameScene::refeshGame(bool isAI) {
 
 void GameScene::removeHintEffect(engine::Node* button) {
   if (button == nullptr) return;
-  if (engine::Node* mark = button->getChildByName(kHintMark)) button->removeChild(mark, true);
+  if (engine::Node* mark = button->getChildByName(kHintEffect)) button->removeChild(mark, true);
   button->stopAllActionsByTag(kHintPulseTag);
 }
 
@@ -155,9 +153,9 @@ void GameScene::actionWhenUseHintItem(engine::Node* button, bool opponent) {
   engine::Sprite* mark = engine::Sprite::create(kHintPicture);
   if (mark == nullptr) mark = engine::Sprite::create();
   if (mark == nullptr) return;
-  mark->setName(kHintMark);
+  mark->setName(kHintEffect);
   mark->setPosition(engine::Vec2(33.5f, button->getContentSize().height - 33.5f));
-  if (engine::Animation* frames = engine::AnimationCache::getInstance()->getAnimation(kHintMark)) {
+  if (engine::Animation* frames = engine::AnimationCache::getInstance()->getAnimation(kHintEffect)) {
     mark->runAction(engine::Animate::create(frames));
   }
   button->addChild(mark);
@@ -182,14 +180,14 @@ void GameScene::updateUIWhenSupportItemOfAIChanged(bool hint, bool shuffle, bool
   const AIPlayer record = UserManager::getInstance()->getAIPlayer();
   auto show = [competitor](const char* buttonName, int count) {
     engine::Node* button = competitor->getChildByName(buttonName);
-    engine::Node* badge = button != nullptr ? button->getChildByName("remainingItemNumber") : nullptr;
+    engine::Node* badge = button != nullptr ? button->getChildByName(kRemainingItemNumber) : nullptr;
     if (badge == nullptr) return;
     char text[16];
     std::snprintf(text, sizeof text, "%02d", count);
     setBadgeText(badge, text);
   };
-  if (shuffle) show("shuffleButton", record.shuffleItemNum);
-  if (hint) show("hintButton", record.hintItemNum);
+  if (shuffle) show(kShuffleButton, record.shuffleItemNum);
+  if (hint) show(kHintButton, record.hintItemNum);
 }
 
 void GameScene::drawLines(bool, int, ZunkelPoint, ZunkelPoint, ZunkelPoint, ZunkelPoint) {}

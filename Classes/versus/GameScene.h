@@ -25,6 +25,14 @@ class GameScene : public BaseScene, public VersusBoardScene {
 
   // The opponent's board is drawn at this scale inside "competitorScreen".
   static constexpr float kOpponentScale = 0.520362f;
+  // Node names.
+  static constexpr const char* kCompetitorScreen = "competitorScreen";
+  static constexpr const char* kTileButtonPrefix = "tileButton|";            // and the cell index
+  static constexpr const char* kOpponentTileButtonPrefix = "tileButtonAI|";  // and the cell index
+  static constexpr const char* kHintEffect = "hintEffect";
+  static constexpr const char* kHintButton = "hintButton";
+  static constexpr const char* kShuffleButton = "shuffleButton";
+  static constexpr const char* kRemainingItemNumber = "remainingItemNumber";
 
   // A side's board: GameBoard(41, 12, 8, level, isAI), replacing that side's old one.
   void createGameBoard(int level, bool isAI);

@@ -6,6 +6,7 @@
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
+#include "engine/scene/DesignSize.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Renderer.h"
 #include "engine/scene/Scene.h"
@@ -13,11 +14,6 @@
 #include "engine/scene/Transition.h"
 
 namespace engine {
-
-namespace {
-constexpr float kDesignWidth = 1331.0f;
-constexpr float kDesignHeight = 900.0f;
-}  // namespace
 
 Director* Director::getInstance() {
   // Never destroyed: nodes may outlive static destruction order.

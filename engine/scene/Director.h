@@ -94,7 +94,7 @@ class Director {
   void mainLoop();
 
   // Tests: drops scenes, callbacks, actions, listeners and queued functions, drains the pool and
-  // puts the defaults back (design 1331 x 900 no-border on a frame of the same size).
+  // puts the defaults back (the design size of DesignSize.h, no-border on a frame of the same size).
   void resetForTests();
 
  private:

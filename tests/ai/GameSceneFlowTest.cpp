@@ -25,7 +25,7 @@ class GameSceneFlowTest : public testsupport::ScreenTest {
     ScreenTest::TearDown();
   }
   static engine::Director* director() { return engine::Director::getInstance(); }
-  engine::Node* competitor() const { return scene->getChildByName("competitorScreen"); }
+  engine::Node* competitor() const { return scene->getChildByName(GameScene::kCompetitorScreen); }
   GameBoard* opponent() const { return scene->getGameBoard(true); }
 
   // What a player sees of the opponent's board: a button shows exactly where a tile stands.
@@ -33,7 +33,8 @@ class GameSceneFlowTest : public testsupport::ScreenTest {
     const GameBoard* board = opponent();
     for (int index = 0; index < board->getWidth() * board->getHeight(); ++index) {
       if (!board->isPlayfield(index)) continue;
-      const engine::Node* button = competitor()->getChildByName("tileButtonAI|" + std::to_string(index));
+      const engine::Node* button =
+          competitor()->getChildByName(GameScene::kOpponentTileButtonPrefix + std::to_string(index));
       if (button == nullptr) return "no button for cell " + std::to_string(index);
       if (button->isVisible() != board->getAtPosGameboard(index)->alive)
         return "button " + std::to_string(index) + " out of step";
@@ -102,9 +103,9 @@ TEST_F(GameSceneFlowTest, AHintItemShowsOnTheOpponentsButtonsAndCounter) {
   record.hintItemNum = 2;
   UserManager::getInstance()->setAIPlayer(record);
   engine::Node* hintButton = engine::Node::create();
-  hintButton->setName("hintButton");
+  hintButton->setName(GameScene::kHintButton);
   engine::ui::Text* badge = engine::ui::Text::create();
-  badge->setName("remainingItemNumber");
+  badge->setName(GameScene::kRemainingItemNumber);
   hintButton->addChild(badge);
   competitor()->addChild(hintButton);
 
@@ -122,7 +123,7 @@ TEST_F(GameSceneFlowTest, AHintItemShowsOnTheOpponentsButtonsAndCounter) {
   for (int cell : pair) {
     engine::Node* button = scene->getOpponentTileButton(cell);
     ASSERT_NE(button, nullptr);
-    EXPECT_NE(button->getChildByName("hintEffect"), nullptr) << cell;
+    EXPECT_NE(button->getChildByName(GameScene::kHintEffect), nullptr) << cell;
     EXPECT_NE(button->getActionByTag(24), nullptr) << "the hint pulse";
   }
   step(0.5);
@@ -132,7 +133,7 @@ TEST_F(GameSceneFlowTest, AHintItemShowsOnTheOpponentsButtonsAndCounter) {
   aiOpponentState().nextAIDelay = 0.0f;
   ASSERT_TRUE(playUntil([&] { return !opponent()->getAtPosGameboard(pair[0])->alive; }, 5.0));
   for (int cell : pair) {
-    EXPECT_EQ(scene->getOpponentTileButton(cell)->getChildByName("hintEffect"), nullptr);
+    EXPECT_EQ(scene->getOpponentTileButton(cell)->getChildByName(GameScene::kHintEffect), nullptr);
     EXPECT_EQ(scene->getOpponentTileButton(cell)->getActionByTag(24), nullptr);
   }
 }

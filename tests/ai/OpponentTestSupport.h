@@ -16,6 +16,7 @@
 #include "board/BoardScene.h"
 #include "board/BoardTestSupport.h"
 #include "board/GameBoard.h"
+#include "board/ScheduleKeys.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/Ref.h"
@@ -27,7 +28,7 @@ namespace aitest {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kWidth = 12;
 constexpr int kHeight = 8;
-constexpr const char* kTickKey = "startGameSchedule";
+constexpr const char* kTickKey = kOpponentTickKey;
 
 inline int cellAt(int row, int column) { return column + row * kWidth; }
 

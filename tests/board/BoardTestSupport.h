@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "board/AnimalTypes.h"
 #include "board/BoardScene.h"
 #include "board/GameBoard.h"
 #include "board/ReshuffleSeed.h"
@@ -20,7 +21,7 @@
 
 namespace boardtest {
 
-constexpr int kTypeCount = 41;
+constexpr int kTypeCount = kAnimalTypeCount;
 constexpr int kWood = kTypeCount + 1;
 constexpr int kMetal = kTypeCount + 2;
 
