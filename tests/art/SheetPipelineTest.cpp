@@ -11,6 +11,7 @@
 #include "Sheet.h"
 #include "TempDir.h"
 #include "board/TileImageTable.h"
+#include "engine/platform/Image.h"
 #include "engine/platform/Settings.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
@@ -181,6 +182,30 @@ TEST_F(SheetFixture, AFaultyDescriptionFailsNamingTheFrame) {
     EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
     EXPECT_FALSE(fs::exists(out.sub("res/bad.plist")));
   }
+}
+
+// Single pictures are stored plain unless asked otherwise, each at its size.
+TEST_F(SheetFixture, SinglePicturesArePlainUnlessEncrypted) {
+  const std::string json = art.sub("images/test.json");
+  writeRawFile(json, R"({ "images": {
+    "res/bg_plain.png": { "size": [64, 48] },
+    "res/bg_secret.png": { "size": [30, 20], "encrypted": true }
+  } })");
+  const ToolRun run = runArtgen("images " + json + " --art " + art.str() + " --out " + out.str());
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(readRawFile(out.sub("res/bg_plain.png")).substr(1, 3), "PNG");
+  EXPECT_NE(readRawFile(out.sub("res/bg_secret.png")).substr(1, 3), "PNG");
+
+  engine::FileUtils::getInstance()->setSearchPaths({out.str()});
+  engine::Image plain;
+  ASSERT_TRUE(plain.initWithImageFile("res/bg_plain.png"));
+  EXPECT_EQ(plain.getWidth(), 64);
+  EXPECT_EQ(plain.getHeight(), 48);
+  useDecryptingLayer();
+  engine::Image secret;
+  ASSERT_TRUE(secret.initWithImageFile("res/bg_secret.png"));
+  EXPECT_EQ(secret.getWidth(), 30);
+  EXPECT_EQ(secret.getHeight(), 20);
 }
 
 TEST(SheetPacking, FramesLieInsideThePictureApartByTheGap) {
