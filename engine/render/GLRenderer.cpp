@@ -146,7 +146,7 @@ struct GLRenderer::Impl {
   int drawableW = 1, drawableH = 1;
   GLuint fbo = 0, fboColor = 0, fboStencil = 0;
   int targetW = 0, targetH = 0;
-  Color4B clear = Color4B(0, 0, 0, 255);
+  Color4B clear = Color4B(0, 0, 0, 0);
 
   ProgramEntry basic, alphaTest, gray;
   std::map<GLProgram*, std::pair<std::shared_ptr<GLProgram>, ProgramEntry>> custom;
@@ -599,7 +599,7 @@ struct GLRenderer::Impl {
     const float w = rect.size.width, h = rect.size.height;
 
     // A loading bar's picture without nine slices is cut, not squeezed, to the shown part.
-    if (auto* bar = dynamic_cast<ui::LoadingBar*>(s9.getParent()); bar && !s9.isScale9Enabled()) {
+    if (auto* bar = dynamic_cast<ui::LoadingBar*>(s9.getParent()); bar && !bar->isScale9Enabled()) {
       const Size original = s9.getOriginalSize();
       const float share = original.width > 0 ? std::clamp(content.width / original.width, 0.0f, 1.0f) : 1.0f;
       const bool fromLeft = bar->getDirection() == ui::LoadingBar::Direction::LEFT;
