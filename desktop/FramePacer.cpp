@@ -36,7 +36,9 @@ double FramePacer::waitForNextFrame() {
   return clampFrameTime(measured);
 }
 
-double FramePacer::elapsedSeconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+double FramePacer::elapsedSeconds() const {
+  return std::chrono::duration<double>(Clock::now() - start_).count();
+}
 
 std::string FramePacer::summary() const {
   if (work_.empty()) return "frames 0";
@@ -44,14 +46,15 @@ std::string FramePacer::summary() const {
   std::sort(sorted.begin(), sorted.end());
   const double mean = std::accumulate(sorted.begin(), sorted.end(), 0.0) / static_cast<double>(sorted.size());
   const double p95 = sorted[std::min(sorted.size() - 1, sorted.size() * 95 / 100)];
-  const double meanInterval =
-      intervals_.empty() ? 0.0
-                         : std::accumulate(intervals_.begin(), intervals_.end(), 0.0) /
-                               static_cast<double>(intervals_.size());
+  const double meanInterval = intervals_.empty()
+                                  ? 0.0
+                                  : std::accumulate(intervals_.begin(), intervals_.end(), 0.0) /
+                                        static_cast<double>(intervals_.size());
   char line[256];
-  std::snprintf(line, sizeof line,
-                "frames %zu, work per frame mean %.2f ms, p95 %.2f ms, max %.2f ms; mean frame interval %.2f ms",
-                sorted.size(), mean * 1000, p95 * 1000, sorted.back() * 1000, meanInterval * 1000);
+  std::snprintf(
+      line, sizeof line,
+      "frames %zu, work per frame mean %.2f ms, p95 %.2f ms, max %.2f ms; mean frame interval %.2f ms",
+      sorted.size(), mean * 1000, p95 * 1000, sorted.back() * 1000, meanInterval * 1000);
   return line;
 }
 

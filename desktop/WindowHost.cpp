@@ -78,12 +78,12 @@ std::unique_ptr<WindowHost> WindowHost::open(const Config& config, std::string& 
   }
   auto host = std::unique_ptr<WindowHost>(new WindowHost());
   const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | (config.hidden ? SDL_WINDOW_HIDDEN : 0);
-  host->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                   height, flags);
+  host->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   width, height, flags);
   if (!host->window_) {
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
-    host->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                     height, flags);
+    host->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     width, height, flags);
   }
   if (!host->window_) {
     error = std::string("cannot open a window (") + SDL_GetError() + ")";
@@ -134,8 +134,8 @@ void WindowHost::resized() {
   int w = 0, h = 0, dw = 0, dh = 0;
   SDL_GetWindowSize(window_, &w, &h);
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
-  drawingPaused_ = w <= 0 || h <= 0 || dw <= 0 || dh <= 0 ||
-                   (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
+  drawingPaused_ =
+      w <= 0 || h <= 0 || dw <= 0 || dh <= 0 || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
   renderer_->setSuspended(drawingPaused_);
   if (drawingPaused_) return;
   engine::Director::getInstance()->setFrameSize(engine::Size(static_cast<float>(w), static_cast<float>(h)));
@@ -204,21 +204,25 @@ void WindowHost::handleEvent(const SDL_Event& event) {
       }
       break;
     case SDL_MOUSEBUTTONDOWN:
-      if (event.button.button != SDL_BUTTON_LEFT || event.button.which == SDL_TOUCH_MOUSEID || mouseDown_) break;
+      if (event.button.button != SDL_BUTTON_LEFT || event.button.which == SDL_TOUCH_MOUSEID || mouseDown_)
+        break;
       mouseDown_ = true;
-      dispatcher->dispatchTouch(Phase::BEGAN, director->convertFrameToWorld(engine::Vec2(
-                                                  static_cast<float>(event.button.x), static_cast<float>(event.button.y))));
+      dispatcher->dispatchTouch(
+          Phase::BEGAN, director->convertFrameToWorld(engine::Vec2(static_cast<float>(event.button.x),
+                                                                   static_cast<float>(event.button.y))));
       break;
     case SDL_MOUSEMOTION:
       if (!mouseDown_ || event.motion.which == SDL_TOUCH_MOUSEID) break;
-      dispatcher->dispatchTouch(Phase::MOVED, director->convertFrameToWorld(engine::Vec2(
-                                                  static_cast<float>(event.motion.x), static_cast<float>(event.motion.y))));
+      dispatcher->dispatchTouch(
+          Phase::MOVED, director->convertFrameToWorld(engine::Vec2(static_cast<float>(event.motion.x),
+                                                                   static_cast<float>(event.motion.y))));
       break;
     case SDL_MOUSEBUTTONUP:
       if (event.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
       mouseDown_ = false;
-      dispatcher->dispatchTouch(Phase::ENDED, director->convertFrameToWorld(engine::Vec2(
-                                                  static_cast<float>(event.button.x), static_cast<float>(event.button.y))));
+      dispatcher->dispatchTouch(
+          Phase::ENDED, director->convertFrameToWorld(engine::Vec2(static_cast<float>(event.button.x),
+                                                                   static_cast<float>(event.button.y))));
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -235,7 +239,8 @@ void WindowHost::handleEvent(const SDL_Event& event) {
       break;
     }
     case SDL_TEXTINPUT:
-      if (engine::ui::EditBox* editing = engine::ui::EditBox::getEditingBox()) editing->insertText(event.text.text);
+      if (engine::ui::EditBox* editing = engine::ui::EditBox::getEditingBox())
+        editing->insertText(event.text.text);
       break;
     default:
       break;

@@ -279,7 +279,8 @@ struct GLRenderer::Impl {
       premultipliedPixels[i + 2] = static_cast<unsigned char>(pixels[i + 2] * a / 255);
       premultipliedPixels[i + 3] = static_cast<unsigned char>(a);
     }
-    const GLuint name = makeTexture(texture->getPixelsWide(), texture->getPixelsHigh(), premultipliedPixels.data());
+    const GLuint name =
+        makeTexture(texture->getPixelsWide(), texture->getPixelsHigh(), premultipliedPixels.data());
     texture->setName(name, owner);
     return name;
   }
@@ -365,8 +366,8 @@ struct GLRenderer::Impl {
   }
 
   // The part [ix0, ix1] x [iy0, iy1] of the picture onto the node rectangle [x0, x1] x [y0, y1].
-  static Quad pictureQuad(const Rect& rect, bool rotated, float texW, float texH, float x0, float y0, float x1,
-                          float y1, float ix0, float iy0, float ix1, float iy1) {
+  static Quad pictureQuad(const Rect& rect, bool rotated, float texW, float texH, float x0, float y0,
+                          float x1, float y1, float ix0, float iy0, float ix1, float iy1) {
     Quad q;
     q.bl = {x0, y0};
     q.br = {x1, y0};
@@ -380,13 +381,15 @@ struct GLRenderer::Impl {
   }
 
   Color4B nodeColor(const Node& node, const BlendFunc& blend) const {
-    return premultiplied(Color4B(node.getDisplayedColor(), node.getDisplayedOpacity()), blend.src == BLEND_ONE);
+    return premultiplied(Color4B(node.getDisplayedColor(), node.getDisplayedOpacity()),
+                         blend.src == BLEND_ONE);
   }
 
   // ---- text ----
 
   // Draws `text` centred in the box, in the system face; used for placeholder captions.
-  void caption(const AffineTransform& m, const std::string& text, float boxW, float boxH, const Color4B& color) {
+  void caption(const AffineTransform& m, const std::string& text, float boxW, float boxH,
+               const Color4B& color) {
     const float size = std::clamp(std::min(boxH / 3.0f, boxW / 6.0f), 6.0f, 18.0f);
     const std::u32string letters = utf8ToUtf32(text);
     float width = 0;
@@ -451,7 +454,8 @@ struct GLRenderer::Impl {
     if (!g.present || g.width == 0) return;
     const Size box = letter.getContentSize();
     float pen = 0;
-    if (font.system) pen = (box.width - atlas.glyph(font.file, font.size, letter.getCodepoint()).advance) / 2.0f;
+    if (font.system)
+      pen = (box.width - atlas.glyph(font.file, font.size, letter.getCodepoint()).advance) / 2.0f;
     const float baseline = box.height - font.ascender;
     glyphQuad(m, g, pen + shift.x, baseline + shift.y, 1.0f, color);
   }
@@ -533,15 +537,16 @@ struct GLRenderer::Impl {
     const BlendFunc blend = sprite.getBlendFunc();
     const std::shared_ptr<GLProgramState>& state = sprite.getSharedGLProgramState();
     Command& command = commandFor(textureOf(texture), programFor(state.get()), blend, state);
-    const float texW = texture ? texture->getContentWidth() : 1, texH = texture ? texture->getContentHeight() : 1;
+    const float texW = texture ? texture->getContentWidth() : 1,
+                texH = texture ? texture->getContentHeight() : 1;
     const Rect uvRect = texture ? rect : Rect(0, 0, 1, 1);
     const float w = texture ? rect.size.width : 1, h = texture ? rect.size.height : 1;
     float ix0 = 0, ix1 = w, iy0 = 0, iy1 = h;
     if (flipX) std::swap(ix0, ix1);
     if (flipY) std::swap(iy0, iy1);
     quad(command, m,
-         pictureQuad(uvRect, texture && sprite.isTextureRectRotated(), texW, texH, x0, y0, x1, y1, ix0, iy0, ix1,
-                     iy1),
+         pictureQuad(uvRect, texture && sprite.isTextureRectRotated(), texW, texH, x0, y0, x1, y1, ix0, iy0,
+                     ix1, iy1),
          nodeColor(sprite, blend));
   }
 
@@ -567,15 +572,15 @@ struct GLRenderer::Impl {
       LabelLetter* letter = label.getLetter(i);
       if (!letter || !letter->isVisible()) continue;
       const AffineTransform lm = m * letter->getNodeToParentTransform();
-      const Color4B color =
-          premultiplied(Color4B(base.r, base.g, base.b,
-                                static_cast<uint8_t>(base.a * letter->getDisplayedOpacity() / 255)),
-                        true);
+      const Color4B color = premultiplied(
+          Color4B(base.r, base.g, base.b, static_cast<uint8_t>(base.a * letter->getDisplayedOpacity() / 255)),
+          true);
       if (effect == Label::Effect::SHADOW)
         letterGlyph(*letter, lm, font, 0, color, Vec2(2, -2));
       else
-        letterGlyph(*letter, lm, font, effect == Label::Effect::GLOW ? 3 : std::max(1, label.getOutlineSize()),
-                    color, Vec2::ZERO);
+        letterGlyph(*letter, lm, font,
+                    effect == Label::Effect::GLOW ? 3 : std::max(1, label.getOutlineSize()), color,
+                    Vec2::ZERO);
     }
   }
 
@@ -585,8 +590,8 @@ struct GLRenderer::Impl {
     if (!frame || content.width <= 0 || content.height <= 0) return;
     Texture2D* texture = frame->getTexture();
     if (!texture || texture->isPlaceholder()) {
-      placeholder(m, !frame->getName().empty() ? frame->getName() : (texture ? texture->getPath() : "?"), 0, 0,
-                  content.width, content.height, s9.getDisplayedOpacity());
+      placeholder(m, !frame->getName().empty() ? frame->getName() : (texture ? texture->getPath() : "?"), 0,
+                  0, content.width, content.height, s9.getDisplayedOpacity());
       return;
     }
     const Rect rect = frame->getRect();
@@ -604,21 +609,24 @@ struct GLRenderer::Impl {
       const float share = original.width > 0 ? std::clamp(content.width / original.width, 0.0f, 1.0f) : 1.0f;
       const bool fromLeft = bar->getDirection() == ui::LoadingBar::Direction::LEFT;
       const float ix0 = fromLeft ? 0 : w * (1 - share), ix1 = fromLeft ? w * share : w;
-      quad(command, m, pictureQuad(rect, rotated, texW, texH, 0, 0, content.width, content.height, ix0, 0, ix1, h),
+      quad(command, m,
+           pictureQuad(rect, rotated, texW, texH, 0, 0, content.width, content.height, ix0, 0, ix1, h),
            color);
       return;
     }
     if (!s9.isScale9Enabled()) {
-      quad(command, m, pictureQuad(rect, rotated, texW, texH, 0, 0, content.width, content.height, 0, 0, w, h),
-           color);
+      quad(command, m,
+           pictureQuad(rect, rotated, texW, texH, 0, 0, content.width, content.height, 0, 0, w, h), color);
       return;
     }
     Rect caps = s9.getCapInsets();
     const Size original = s9.getOriginalSize();
     // Insets are given on the untrimmed picture; a trimmed frame takes them in proportion.
-    const float kx = original.width > 0 ? w / original.width : 1, ky = original.height > 0 ? h / original.height : 1;
+    const float kx = original.width > 0 ? w / original.width : 1,
+                ky = original.height > 0 ? h / original.height : 1;
     float left = caps.origin.x * kx, top = caps.origin.y * ky;
-    float right = w - (caps.origin.x + caps.size.width) * kx, bottom = h - (caps.origin.y + caps.size.height) * ky;
+    float right = w - (caps.origin.x + caps.size.width) * kx,
+          bottom = h - (caps.origin.y + caps.size.height) * ky;
     left = std::max(0.0f, left);
     right = std::max(0.0f, right);
     top = std::max(0.0f, top);
@@ -725,10 +733,11 @@ struct GLRenderer::Impl {
       // The shown part of a placeholder: a bar is cut, a sweep shows whole.
       if (timer.getType() == ProgressTimer::Type::BAR) {
         const Rect shown = timer.getShownRect();
-        placeholder(sm, texture->getPath(), shown.getMinX(), shown.getMinY(), shown.getMaxX(), shown.getMaxY(),
-                    sprite->getDisplayedOpacity());
+        placeholder(sm, texture->getPath(), shown.getMinX(), shown.getMinY(), shown.getMaxX(),
+                    shown.getMaxY(), sprite->getDisplayedOpacity());
       } else {
-        placeholder(sm, texture->getPath(), 0, 0, content.width, content.height, sprite->getDisplayedOpacity());
+        placeholder(sm, texture->getPath(), 0, 0, content.width, content.height,
+                    sprite->getDisplayedOpacity());
       }
       return;
     }
@@ -737,7 +746,8 @@ struct GLRenderer::Impl {
     const float x0 = (content.width - rect.size.width) / 2 + sprite->getOffsetPosition().x;
     const float y0 = (content.height - rect.size.height) / 2 + sprite->getOffsetPosition().y;
     const float x1 = x0 + rect.size.width, y1 = y0 + rect.size.height;
-    const float texW = texture ? texture->getContentWidth() : 1, texH = texture ? texture->getContentHeight() : 1;
+    const float texW = texture ? texture->getContentWidth() : 1,
+                texH = texture ? texture->getContentHeight() : 1;
     const bool rotated = texture && sprite->isTextureRectRotated();
     const Rect uvRect = texture ? rect : Rect(0, 0, 1, 1);
     const float w = texture ? rect.size.width : 1, h = texture ? rect.size.height : 1;
@@ -755,7 +765,13 @@ struct GLRenderer::Impl {
       const float sy0 = std::max(y0, shown.getMinY()), sy1 = std::min(y1, shown.getMaxY());
       if (sx1 <= sx0 || sy1 <= sy0) return;
       quad(command, sm,
-           {{sx0, sy0}, {sx1, sy0}, {sx0, sy1}, {sx1, sy1}, uvAt({sx0, sy0}), uvAt({sx1, sy0}), uvAt({sx0, sy1}),
+           {{sx0, sy0},
+            {sx1, sy0},
+            {sx0, sy1},
+            {sx1, sy1},
+            uvAt({sx0, sy0}),
+            uvAt({sx1, sy0}),
+            uvAt({sx0, sy1}),
             uvAt({sx1, sy1})},
            color);
       return;
@@ -796,7 +812,8 @@ struct GLRenderer::Impl {
     const float dt = firstSight ? 0.0f : std::clamp(Director::getInstance()->getDeltaTime(), 0.0f, 0.1f);
     const bool free = system.getPositionType() == ParticleSystem::PositionType::FREE;
     // Free particles live in the world; the others move with the emitter.
-    const Vec2 origin = free ? nodeToWorld.apply(system.getAnchorPointInPoints()) : system.getAnchorPointInPoints();
+    const Vec2 origin =
+        free ? nodeToWorld.apply(system.getAnchorPointInPoints()) : system.getAnchorPointInPoints();
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     for (Particle& p : emitter.particles) {
       p.age += dt;
@@ -809,7 +826,8 @@ struct GLRenderer::Impl {
     // As many live particles as the system counts (its own count is the deterministic one).
     while (static_cast<int>(emitter.particles.size()) < system.getParticleCount()) {
       Particle p;
-      p.pos = origin + Vec2(system.getPosVar().x * unit(emitter.random), system.getPosVar().y * unit(emitter.random));
+      p.pos = origin +
+              Vec2(system.getPosVar().x * unit(emitter.random), system.getPosVar().y * unit(emitter.random));
       const float angle = (system.getAngle() + system.getAngleVar() * unit(emitter.random)) * kPi / 180.0f;
       const float speed = system.getSpeed() + system.getSpeedVar() * unit(emitter.random);
       p.velocity = Vec2(std::cos(angle), std::sin(angle)) * speed;
@@ -820,10 +838,12 @@ struct GLRenderer::Impl {
     Texture2D* texture = system.getTexture();
     SpriteFrame* frame = system.getDisplayFrame();
     Rect rect = frame ? frame->getRect()
-                      : (texture ? Rect(0, 0, texture->getContentWidth(), texture->getContentHeight()) : Rect(0, 0, 1, 1));
+                      : (texture ? Rect(0, 0, texture->getContentWidth(), texture->getContentHeight())
+                                 : Rect(0, 0, 1, 1));
     const bool rotated = frame && frame->isRotated();
     const bool hasPicture = texture && !texture->isPlaceholder();
-    const float texW = hasPicture ? texture->getContentWidth() : 1, texH = hasPicture ? texture->getContentHeight() : 1;
+    const float texW = hasPicture ? texture->getContentWidth() : 1,
+                texH = hasPicture ? texture->getContentHeight() : 1;
     if (!hasPicture) rect = Rect(0, 0, 1, 1);
     const BlendFunc blend = system.getBlendFunc();
     Command& command = commandFor(hasPicture ? textureOf(texture) : white, &basic, blend, nullptr);
@@ -841,8 +861,9 @@ struct GLRenderer::Impl {
           blend.src == BLEND_ONE);
       const float half = std::max(0.0f, size) / 2;
       quad(command, pm,
-           pictureQuad(rect, rotated, texW, texH, p.pos.x - half, p.pos.y - half, p.pos.x + half, p.pos.y + half, 0,
-                       0, hasPicture ? rect.size.width : 1, hasPicture ? rect.size.height : 1),
+           pictureQuad(rect, rotated, texW, texH, p.pos.x - half, p.pos.y - half, p.pos.x + half,
+                       p.pos.y + half, 0, 0, hasPicture ? rect.size.width : 1,
+                       hasPicture ? rect.size.height : 1),
            color);
     }
   }
@@ -895,10 +916,10 @@ struct GLRenderer::Impl {
       // Neighbours with the same state after sorting become one draw.
       uint32_t count = command.count;
       size_t j = i + 1;
-      while (j < commands.size() && commands[j].type == CommandType::DRAW && commands[j].texture == command.texture &&
-             commands[j].program == command.program && commands[j].blend == command.blend &&
-             commands[j].state == command.state && commands[j].threshold == command.threshold &&
-             commands[j].first == command.first + count) {
+      while (j < commands.size() && commands[j].type == CommandType::DRAW &&
+             commands[j].texture == command.texture && commands[j].program == command.program &&
+             commands[j].blend == command.blend && commands[j].state == command.state &&
+             commands[j].threshold == command.threshold && commands[j].first == command.first + count) {
         count += commands[j].count;
         ++j;
       }
@@ -1011,7 +1032,8 @@ GLRenderer::GLRenderer() : impl_(std::make_unique<Impl>()) {
     log("GLRenderer: no current GL context; nothing will be drawn");
     return;
   }
-  im.build(im.basic, GLProgram::kPositionTextureColorNoMvpVert, GLProgram::kPositionTextureColorFrag, "basic");
+  im.build(im.basic, GLProgram::kPositionTextureColorNoMvpVert, GLProgram::kPositionTextureColorFrag,
+           "basic");
   im.build(im.alphaTest, GLProgram::kPositionTextureColorNoMvpVert, kAlphaTestFrag, "alpha test");
   im.build(im.gray, GLProgram::kPositionTextureColorNoMvpVert, kGrayFrag, "gray");
   if (im.alphaTest.failed) im.alphaTest = im.basic;
@@ -1047,7 +1069,8 @@ GLRenderer::GLRenderer() : impl_(std::make_unique<Impl>()) {
   });
   GLProgram::setUniformSink(im.sink);
   im.checkErrors();
-  if (!im.usable) log("GLRenderer: the context (GL %s) cannot run the sprite program; nothing will be drawn", version);
+  if (!im.usable)
+    log("GLRenderer: the context (GL %s) cannot run the sprite program; nothing will be drawn", version);
 }
 
 GLRenderer::~GLRenderer() {
@@ -1148,8 +1171,9 @@ void GLRenderer::beginFrame() {
   const Size frame = director->getFrameSize(), design = director->getDesignResolutionSize();
   const float sx = director->getScaleX(), sy = director->getScaleY();
   const float left = (frame.width - design.width * sx) / 2, bottom = (frame.height - design.height * sy) / 2;
-  im.projection = AffineTransform{2 * sx / frame.width,       0, 0, 2 * sy / frame.height,
-                                  2 * left / frame.width - 1, 2 * bottom / frame.height - 1};
+  im.projection =
+      AffineTransform{2 * sx / frame.width,         0, 0, 2 * sy / frame.height, 2 * left / frame.width - 1,
+                      2 * bottom / frame.height - 1};
   if (!im.usable) return;
   glBindFramebuffer(GL_FRAMEBUFFER, im.fbo);
   if (im.fbo)

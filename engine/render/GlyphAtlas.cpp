@@ -53,12 +53,13 @@ GlyphAtlas::Face* GlyphAtlas::face(const std::string& fontFile) {
   if (library() != nullptr) {
     entry->bytes = FileUtils::getInstance()->getDataFromFile(path);
     if (!entry->bytes.isNull() &&
-        FT_New_Memory_Face(library(), entry->bytes.getBytes(), static_cast<FT_Long>(entry->bytes.getSize()), 0,
-                           &entry->face) != 0) {
+        FT_New_Memory_Face(library(), entry->bytes.getBytes(), static_cast<FT_Long>(entry->bytes.getSize()),
+                           0, &entry->face) != 0) {
       entry->face = nullptr;
     }
   }
-  if (!entry->face) logOnce("font:" + path, "GlyphAtlas: cannot read the font " + path + "; using the system face");
+  if (!entry->face)
+    logOnce("font:" + path, "GlyphAtlas: cannot read the font " + path + "; using the system face");
   Face* raw = entry.get();
   faces_[path] = std::move(entry);
   return raw;
@@ -99,7 +100,8 @@ bool GlyphAtlas::place(int width, int height, int& page, int& x, int& y) {
   return true;
 }
 
-const AtlasGlyph& GlyphAtlas::glyph(const std::string& fontFile, float size, char32_t codepoint, int outline) {
+const AtlasGlyph& GlyphAtlas::glyph(const std::string& fontFile, float size, char32_t codepoint,
+                                    int outline) {
   const int pixelSize = std::max(1, static_cast<int>(std::lround(size)));
   const auto key = std::make_tuple(fontFile, pixelSize, codepoint, outline);
   auto found = glyphs_.find(key);
@@ -114,7 +116,8 @@ const AtlasGlyph& GlyphAtlas::glyph(const std::string& fontFile, float size, cha
   }
   if (!ft || FT_Get_Char_Index(ft, codepoint) == 0) return out;
   if (FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(pixelSize)) != 0) return out;
-  if (FT_Load_Glyph(ft, FT_Get_Char_Index(ft, codepoint), FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return out;
+  if (FT_Load_Glyph(ft, FT_Get_Char_Index(ft, codepoint), FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0)
+    return out;
   out.advance = static_cast<float>(ft->glyph->advance.x) / 64.0f;
 
   FT_Glyph glyph = nullptr;

@@ -338,7 +338,9 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
   for (; i < children_.size(); ++i) children_[i]->visit(renderer, world);
 }
 
-void Node::draw(Renderer& renderer, const AffineTransform& nodeToWorld) { renderer.drawNode(*this, nodeToWorld); }
+void Node::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
+  renderer.drawNode(*this, nodeToWorld);
+}
 
 // ---- scheduling ----
 

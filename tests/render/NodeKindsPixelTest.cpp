@@ -46,7 +46,9 @@ TEST_F(RenderTest, FlipsMirrorThePicture) {
   // Left half red, right half blue; top half opaque, bottom half green.
   auto picture = paintedTexture(
       8, 8,
-      [](int x, int y) { return y >= 4 ? Color4B(0, 255, 0, 255) : x < 4 ? Color4B(255, 0, 0, 255) : Color4B(0, 0, 255, 255); },
+      [](int x, int y) {
+        return y >= 4 ? Color4B(0, 255, 0, 255) : x < 4 ? Color4B(255, 0, 0, 255) : Color4B(0, 0, 255, 255);
+      },
       "halves");
   struct Case {
     const char* name;
@@ -188,7 +190,8 @@ TEST_F(RenderTest, LoadingBarIsCutNotSqueezed) {
   useTarget(64, 64);
   // Red left half, blue right half: at 50 % only red shows.
   paintedTexture(
-      64, 16, [](int x, int) { return x < 32 ? Color4B(255, 0, 0, 255) : Color4B(0, 0, 255, 255); }, "bar.png");
+      64, 16, [](int x, int) { return x < 32 ? Color4B(255, 0, 0, 255) : Color4B(0, 0, 255, 255); },
+      "bar.png");
   Scene* scene = Scene::create();
   ui::LoadingBar* bar = ui::LoadingBar::create("bar.png");
   ASSERT_NE(bar, nullptr);
@@ -349,7 +352,8 @@ TEST_F(RenderTest, MissingPictureIsALabelledPlaceholderLoggedOnce) {
   EXPECT_EQ(left.a, 255);
   EXPECT_FALSE(near(left, right.r, right.g, right.b, right.a, 2)) << show(left) << " vs " << show(right);
   EXPECT_TRUE(near(pixelAt(image, 32, 32), 0, 0, 0, 0));
-  const auto count = std::count_if(lines.begin(), lines.end(),
-                                   [](const std::string& l) { return l.find("animals/cat.png") != std::string::npos; });
+  const auto count = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find("animals/cat.png") != std::string::npos;
+  });
   EXPECT_EQ(count, 1);
 }

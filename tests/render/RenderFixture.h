@@ -83,9 +83,8 @@ inline std::string show(const Rgba& p) {
 }
 
 // A texture painted by `paint(x, y)` with y down from the top row, as pictures are stored.
-inline std::shared_ptr<engine::Texture2D> paintedTexture(int w, int h,
-                                                         const std::function<engine::Color4B(int, int)>& paint,
-                                                         const std::string& key) {
+inline std::shared_ptr<engine::Texture2D> paintedTexture(
+    int w, int h, const std::function<engine::Color4B(int, int)>& paint, const std::string& key) {
   std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
@@ -105,7 +104,8 @@ inline std::shared_ptr<engine::Texture2D> paintedTexture(int w, int h,
 
 inline std::shared_ptr<engine::Texture2D> solidTexture(int w, int h, const engine::Color4B& color,
                                                        const std::string& key) {
-  return paintedTexture(w, h, [color](int, int) { return color; }, key);
+  return paintedTexture(
+      w, h, [color](int, int) { return color; }, key);
 }
 
 inline const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";

@@ -48,8 +48,8 @@ class XvfbDisplay {
       const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
       if (std::filesystem::exists(lock) || std::filesystem::exists(socket)) continue;
       const std::string display = ":" + std::to_string(number);
-      const char* argv[] = {xvfb.c_str(), display.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
-                            "-noreset", nullptr};
+      const char* argv[] = {xvfb.c_str(), display.c_str(), "-screen",  "0",    "1600x1000x24",
+                            "-nolisten",  "tcp",           "-noreset", nullptr};
       posix_spawn_file_actions_t actions;
       posix_spawn_file_actions_init(&actions);
       posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
