@@ -127,16 +127,20 @@ void BM_ClassicBoardWithHudFrame(benchmark::State& state) {
     return;
   }
   Director* director = Director::getInstance();
-  double cpuMs = 0;
+  double cpuMs = 0, wallMs = 0;
   unsigned drawCalls = 0;
   for (auto _ : state) {
     director->mainLoop(1.0f / 60);
     const GLFrameStats& stats = s.host->renderer()->getLastFrameStats();
     cpuMs += stats.cpuMs;
+    wallMs += stats.wallMs;
     drawCalls = stats.drawCalls;
   }
+  // CPU: the drawing thread's own time; wall: with the software rasteriser's work waited for.
+  const double frames = static_cast<double>(state.iterations());
   state.counters["draw_calls"] = drawCalls;
-  state.counters["renderer_cpu_ms"] = cpuMs / static_cast<double>(state.iterations());
+  state.counters["render_cpu_ms"] = cpuMs / frames;
+  state.counters["render_wall_ms"] = wallMs / frames;
 }
 BENCHMARK(BM_ClassicBoardWithHudFrame)->Unit(benchmark::kMillisecond);
 

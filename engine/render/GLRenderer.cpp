@@ -7,6 +7,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -150,7 +151,10 @@ struct GLRenderer::Impl {
 
   ProgramEntry basic, alphaTest, gray;
   std::map<GLProgram*, std::pair<std::shared_ptr<GLProgram>, ProgramEntry>> custom;
+  // Both live in the first atlas page, so shapes, placeholders and text share one texture.
   GLuint white = 0, rounded = 0;
+  Vec2 whiteUv{0.5f, 0.5f};
+  float roundU0 = 0, roundV0 = 0, roundU1 = 1, roundV1 = 1;
   GLuint vbo = 0;
 
   std::vector<Vertex> vertices;
@@ -346,13 +350,13 @@ struct GLRenderer::Impl {
 
   void solidQuad(Command& command, const AffineTransform& m, float x0, float y0, float x1, float y1,
                  const Color4B& c) {
-    const Vec2 uv(0.5f, 0.5f);
+    const Vec2 uv = whiteUv;
     quad(command, m, {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}, uv, uv, uv, uv}, c);
   }
 
   void triangle(Command& command, const AffineTransform& m, const Vec2& a, const Vec2& b, const Vec2& c,
                 const Color4B& color) {
-    const Vec2 uv(0.5f, 0.5f);
+    const Vec2 uv = whiteUv;
     push(m, a, uv, color);
     push(m, b, uv, color);
     push(m, c, uv, color);
@@ -431,15 +435,25 @@ struct GLRenderer::Impl {
     bool system = false;
   };
 
+  // Letters of one label come one after another: their font is looked up once.
+  const Label* fontLabel = nullptr;
+  LetterFont labelFont;
+
   LetterFont fontOf(const Label& label) {
+    if (&label == fontLabel) return labelFont;
+    fontLabel = &label;
+    labelFont = lookUpFont(label);
+    return labelFont;
+  }
+
+  LetterFont lookUpFont(const Label& label) {
     LetterFont font;
     if (label.getKind() == Label::Kind::TTF) {
       font.file = label.getFontFile();
       font.size = label.getRenderFontSize();
-      font.ascender = atlas.ascender(font.file, font.size);
-      // The layout's own ascender, when the metrics had one (they come from the same face).
+      // The layout's own ascender (the same face's), so letters sit where the layout put them.
       auto metrics = FontMetricsCache::trueTypeOrFixed(font.file, font.size);
-      if (metrics) font.ascender = metrics->ascender();
+      font.ascender = metrics ? metrics->ascender() : atlas.ascender(font.file, font.size);
     } else {
       font.size = label.getRenderFontSize() * 0.8f;
       font.system = true;
@@ -498,7 +512,9 @@ struct GLRenderer::Impl {
     Command& command = commandFor(rounded, &basic, BlendFunc::ALPHA_PREMULTIPLIED, nullptr);
     const float xs[4] = {x0, x0 + corner, x1 - corner, x1};
     const float ys[4] = {y0, y0 + corner, y1 - corner, y1};
-    const float us[4] = {0, 0.5f, 0.5f, 1};
+    const float um = (roundU0 + roundU1) / 2, vm = (roundV0 + roundV1) / 2;
+    const float us[4] = {roundU0, um, um, roundU1};
+    const float vs[4] = {roundV1, vm, vm, roundV0};  // y up in the node, rows down in the page
     const Color4B c = premultiplied(tint, true);
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j)
@@ -507,10 +523,10 @@ struct GLRenderer::Impl {
               {xs[i + 1], ys[j]},
               {xs[i], ys[j + 1]},
               {xs[i + 1], ys[j + 1]},
-              {us[i], us[j]},
-              {us[i + 1], us[j]},
-              {us[i], us[j + 1]},
-              {us[i + 1], us[j + 1]}},
+              {us[i], vs[j]},
+              {us[i + 1], vs[j]},
+              {us[i], vs[j + 1]},
+              {us[i + 1], vs[j + 1]}},
              c);
     AffineTransform shifted = m * AffineTransform{1, 0, 0, 1, x0, y0};
     caption(shifted, captionOf(name), w, hgt, premultiplied(Color4B(255, 255, 255, opacity), true));
@@ -848,6 +864,7 @@ struct GLRenderer::Impl {
     const BlendFunc blend = system.getBlendFunc();
     Command& command = commandFor(hasPicture ? textureOf(texture) : white, &basic, blend, nullptr);
     const AffineTransform pm = free ? projection : m;
+    const Vec2 w = whiteUv;
     const float opacity = system.getDisplayedOpacity() / 255.0f;
     for (const Particle& p : emitter.particles) {
       const float t = std::clamp(p.age / p.life, 0.0f, 1.0f);
@@ -860,11 +877,13 @@ struct GLRenderer::Impl {
                   static_cast<uint8_t>(std::clamp((s.a + (e.a - s.a) * t) * opacity, 0.0f, 1.0f) * 255)),
           blend.src == BLEND_ONE);
       const float half = std::max(0.0f, size) / 2;
-      quad(command, pm,
-           pictureQuad(rect, rotated, texW, texH, p.pos.x - half, p.pos.y - half, p.pos.x + half,
-                       p.pos.y + half, 0, 0, hasPicture ? rect.size.width : 1,
-                       hasPicture ? rect.size.height : 1),
-           color);
+      const float x0 = p.pos.x - half, y0 = p.pos.y - half, x1 = p.pos.x + half, y1 = p.pos.y + half;
+      if (hasPicture)
+        quad(command, pm,
+             pictureQuad(rect, rotated, texW, texH, x0, y0, x1, y1, 0, 0, rect.size.width, rect.size.height),
+             color);
+      else
+        quad(command, pm, {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}, w, w, w, w}, color);
     }
   }
 
@@ -1025,6 +1044,18 @@ struct GLRenderer::Impl {
 
 unsigned GLRenderer::Impl::nextOwner = 0;
 
+namespace {
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+double wallClockMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
 GLRenderer::GLRenderer() : impl_(std::make_unique<Impl>()) {
   Impl& im = *impl_;
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -1039,8 +1070,10 @@ GLRenderer::GLRenderer() : impl_(std::make_unique<Impl>()) {
   if (im.alphaTest.failed) im.alphaTest = im.basic;
   if (im.gray.failed) im.gray = im.basic;
   im.usable = !im.basic.failed;
-  const unsigned char whitePixel[4] = {255, 255, 255, 255};
-  im.white = im.makeTexture(1, 1, whitePixel);
+  const std::vector<unsigned char> whitePixels(4 * 4 * 4, 255);
+  const AtlasGlyph white = im.atlas.addPicture(4, 4, whitePixels.data());
+  const float page = static_cast<float>(GlyphAtlas::kPageSize);
+  im.whiteUv = Vec2((white.x + 2) / page, (white.y + 2) / page);
   // A disc: its quarters are the rounded corners of placeholders, its middle their flat part.
   constexpr int kR = 16;
   std::vector<unsigned char> round(kR * 2 * kR * 2 * 4);
@@ -1052,7 +1085,13 @@ GLRenderer::GLRenderer() : impl_(std::make_unique<Impl>()) {
       unsigned char* p = &round[(y * kR * 2 + x) * 4];
       p[0] = p[1] = p[2] = p[3] = v;
     }
-  im.rounded = im.makeTexture(kR * 2, kR * 2, round.data());
+  const AtlasGlyph disc = im.atlas.addPicture(kR * 2, kR * 2, round.data());
+  im.roundU0 = (disc.x + 0.5f) / page;
+  im.roundV0 = (disc.y + 0.5f) / page;
+  im.roundU1 = (disc.x + disc.width - 0.5f) / page;
+  im.roundV1 = (disc.y + disc.height - 0.5f) / page;
+  im.uploadAtlas();
+  im.white = im.rounded = im.atlas.pages().front().texture;
   glGenBuffers(1, &im.vbo);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -1151,11 +1190,12 @@ const GLFrameStats& GLRenderer::getLastFrameStats() const { return impl_->stats;
 
 void GLRenderer::beginFrame() {
   Impl& im = *impl_;
-  const auto started = std::chrono::steady_clock::now();
   im.stats = GLFrameStats();
-  im.stats.cpuMs = std::chrono::duration<double, std::milli>(started.time_since_epoch()).count();
+  im.stats.cpuMs = threadCpuMs();
+  im.stats.wallMs = wallClockMs();
   im.vertices.clear();
   im.commands.clear();
+  im.fontLabel = nullptr;
   im.anyGlobalZ = false;
   im.clipDepth = 0;
   im.inStencil = false;
@@ -1202,9 +1242,8 @@ void GLRenderer::endFrame() {
     else
       ++it;
   }
-  const double now =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  im.stats.cpuMs = now - im.stats.cpuMs;
+  im.stats.cpuMs = threadCpuMs() - im.stats.cpuMs;
+  im.stats.wallMs = wallClockMs() - im.stats.wallMs;
 }
 
 void GLRenderer::drawSolidRect(const AffineTransform& nodeToWorld, const Size& size, const Color4B& color) {

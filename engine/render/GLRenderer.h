@@ -16,7 +16,8 @@ struct GLFrameStats {
   unsigned drawCalls = 0;
   unsigned triangles = 0;
   unsigned commands = 0;  // queued draws before merging
-  double cpuMs = 0;       // building and submitting the frame (GL may still be drawing)
+  double cpuMs = 0;       // CPU time of the drawing thread for the frame: walking, building, submitting
+  double wallMs = 0;      // wall time of the same, waits for the GL driver included
 };
 
 class GLRenderer : public Renderer {

@@ -3,6 +3,7 @@
 
 #include <ft2build.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include FT_FREETYPE_H
@@ -11,6 +12,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/text/FontMetrics.h"
 
 namespace engine {
 
@@ -35,7 +37,7 @@ void logOnce(const std::string& key, const std::string& line) {
 }  // namespace
 
 struct GlyphAtlas::Face {
-  Data bytes;
+  std::vector<char> bytes;
   FT_Face face = nullptr;
   ~Face() {
     if (face) FT_Done_Face(face);
@@ -51,10 +53,10 @@ GlyphAtlas::Face* GlyphAtlas::face(const std::string& fontFile) {
   if (found != faces_.end()) return found->second.get();
   auto entry = std::make_unique<Face>();
   if (library() != nullptr) {
-    entry->bytes = FileUtils::getInstance()->getDataFromFile(path);
-    if (!entry->bytes.isNull() &&
-        FT_New_Memory_Face(library(), entry->bytes.getBytes(), static_cast<FT_Long>(entry->bytes.getSize()),
-                           0, &entry->face) != 0) {
+    entry->bytes = FontMetricsCache::readFontFile(path);
+    if (!entry->bytes.empty() &&
+        FT_New_Memory_Face(library(), reinterpret_cast<const FT_Byte*>(entry->bytes.data()),
+                           static_cast<FT_Long>(entry->bytes.size()), 0, &entry->face) != 0) {
       entry->face = nullptr;
     }
   }
@@ -98,6 +100,20 @@ bool GlyphAtlas::place(int width, int height, int& page, int& x, int& y) {
   shelfX_ += width + 1;
   shelfHeight_ = std::max(shelfHeight_, height);
   return true;
+}
+
+AtlasGlyph GlyphAtlas::addPicture(int width, int height, const unsigned char* rgba) {
+  AtlasGlyph out;
+  if (!place(width, height, out.page, out.x, out.y)) return out;
+  out.present = true;
+  out.width = width;
+  out.height = height;
+  Page& page = pages_[static_cast<size_t>(out.page)];
+  for (int row = 0; row < height; ++row)
+    std::copy(rgba + row * width * 4, rgba + (row + 1) * width * 4,
+              page.rgba.begin() + ((out.y + row) * kPageSize + out.x) * 4);
+  page.dirty = true;
+  return out;
 }
 
 const AtlasGlyph& GlyphAtlas::glyph(const std::string& fontFile, float size, char32_t codepoint,

@@ -39,6 +39,9 @@ class GlyphAtlas {
   // `fontFile` as the file layer resolves it ("" for the system face); size in pixels; outline in
   // pixels (0 for the plain letter).
   const AtlasGlyph& glyph(const std::string& fontFile, float size, char32_t codepoint, int outline = 0);
+  // A small picture of the renderer's own (RGBA, premultiplied, row 0 at the top) kept in a page, so
+  // solid shapes and placeholders batch with text.
+  AtlasGlyph addPicture(int width, int height, const unsigned char* rgba);
   std::vector<Page>& pages() { return pages_; }
   // The face's ascender at the size (the system face's for an unreadable file).
   float ascender(const std::string& fontFile, float size);

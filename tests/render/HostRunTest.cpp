@@ -12,17 +12,17 @@
 
 namespace {
 
-struct Run {
+struct GameRun {
   int code = -1;
   std::string output;
 };
 
-Run runGame(const std::string& arguments, const std::string& environment = "") {
+GameRun runGame(const std::string& arguments, const std::string& environment = "") {
   const std::string data =
       (std::filesystem::temp_directory_path() / ("voq-host-" + std::to_string(getpid()))).string();
   const std::string command =
       environment + " " + VOQ_GAME_EXE + " --data-dir " + data + " " + arguments + " 2>&1";
-  Run run;
+  GameRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[512];
@@ -37,12 +37,13 @@ Run runGame(const std::string& arguments, const std::string& environment = "") {
 }  // namespace
 
 TEST(HostRun, HeadlessNamesTheScenesItEntersAndRefusesAScreenshot) {
-  const Run plain = runGame("--headless --seconds 0.3 --frames");
+  const GameRun plain = runGame("--headless --seconds 0.3 --frames");
   EXPECT_EQ(plain.code, 0) << plain.output;
   EXPECT_NE(plain.output.find("voq_game: scene "), std::string::npos) << plain.output;
   EXPECT_NE(plain.output.find("frames "), std::string::npos) << plain.output;
 
-  const Run shot = runGame("--seconds 0.2 --screenshot /tmp/never.png", "env -u DISPLAY -u WAYLAND_DISPLAY");
+  const GameRun shot =
+      runGame("--seconds 0.2 --screenshot /tmp/never.png", "env -u DISPLAY -u WAYLAND_DISPLAY");
   EXPECT_NE(shot.code, 0);
   EXPECT_NE(shot.output.find("headless run draws nothing"), std::string::npos) << shot.output;
   EXPECT_FALSE(std::filesystem::exists("/tmp/never.png"));
@@ -52,7 +53,7 @@ TEST_F(RenderTest, WithADisplayTheGameOpensItsWindowAndWritesTheLastFrame) {
   host_.reset();  // the program opens its own
   const std::string shot = std::string(VOQ_BINARY_DIR) + "/voq_game_screenshot.png";
   std::filesystem::remove(shot);
-  const Run run = runGame("--seconds 0.5 --screenshot " + shot);
+  const GameRun run = runGame("--seconds 0.5 --screenshot " + shot);
   EXPECT_EQ(run.code, 0) << run.output;
   EXPECT_EQ(run.output.find("headless"), std::string::npos) << run.output;
   engine::Image image;

@@ -1,6 +1,8 @@
 // NodeKindsPixelTest.cpp - each node kind drawn on a 64 x 64 off-screen target, read back where a
 // fault would show: colour and opacity cascades, flips, blending, nine-slice corners, stencil
 // clipping (threshold, inverted), bar and radial progress, text, shapes, particles, programs.
+#include <GL/gl.h>
+
 #include "RenderFixture.h"
 
 using namespace engine;
@@ -356,4 +358,25 @@ TEST_F(RenderTest, MissingPictureIsALabelledPlaceholderLoggedOnce) {
     return l.find("animals/cat.png") != std::string::npos;
   });
   EXPECT_EQ(count, 1);
+}
+
+TEST_F(RenderTest, TexturesUploadOnceAndGoWithTheirCacheEntry) {
+  useTarget(64, 64);
+  Scene* scene = Scene::create();
+  unsigned name = 0;
+  {
+    auto texture = solidTexture(8, 8, Color4B::WHITE, "released.png");
+    scene->addChild(spriteOf(texture, 16, 16, 8, 8));
+    scene->addChild(spriteOf(texture, 48, 48, 8, 8));
+    draw(scene);
+    name = texture->getName();
+    ASSERT_NE(name, 0u);
+    draw(scene);
+    EXPECT_EQ(texture->getName(), name);  // not uploaded again
+    EXPECT_TRUE(glIsTexture(name));
+  }
+  scene->removeAllChildren();
+  TextureCache::getInstance()->removeTextureForKey("released.png");
+  draw(scene);
+  EXPECT_FALSE(glIsTexture(name));
 }
