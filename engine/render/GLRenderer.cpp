@@ -568,6 +568,18 @@ struct GLRenderer::Impl {
 
   void drawLetter(LabelLetter& letter, const AffineTransform& m) {
     auto* label = dynamic_cast<Label*>(letter.getParent());
+    Texture2D* texture = letter.getTexture();
+    if (label && label->getKind() == Label::Kind::BMFONT && texture && texture->isPlaceholder()) {
+      // The font's picture is missing: the letter in the system face, as large as its box.
+      logOnce("bmfont:" + texture->getPath(), "GLRenderer: no picture " + texture->getPath() +
+                                                  " of a bitmap font; its letters use the system face");
+      LetterFont font;
+      font.system = true;
+      font.size = letter.getContentSize().height * 0.7f;
+      font.ascender = letter.getContentSize().height * 0.8f;
+      letterGlyph(letter, m, font, 0, nodeColor(letter, BlendFunc::ALPHA_PREMULTIPLIED), Vec2::ZERO);
+      return;
+    }
     if (!label || label->getKind() == Label::Kind::BMFONT) {
       drawSprite(letter, m);
       return;

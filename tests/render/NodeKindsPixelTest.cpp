@@ -380,3 +380,41 @@ TEST_F(RenderTest, TexturesUploadOnceAndGoWithTheirCacheEntry) {
   draw(scene);
   EXPECT_FALSE(glIsTexture(name));
 }
+
+TEST_F(RenderTest, RotatedAndTrimmedSheetFrames) {
+  useTarget(64, 64);
+  // The sheet keeps a 4 x 8 picture (top red, bottom blue) turned clockwise into an 8 x 4 cell:
+  // its top is the cell's right half. Beside it, an 8 x 8 green trimmed picture.
+  auto sheet = paintedTexture(
+      16, 8,
+      [](int x, int y) {
+        if (x >= 8) return Color4B(0, 255, 0, 255);
+        if (y >= 4) return Color4B(0, 0, 0, 0);
+        return x >= 4 ? Color4B(255, 0, 0, 255) : Color4B(0, 0, 255, 255);
+      },
+      "sheet.png");
+  {
+    SCOPED_TRACE("rotated");
+    Scene* scene = Scene::create();
+    Sprite* sprite = Sprite::createWithSpriteFrame(SpriteFrame::create(sheet, Rect(0, 0, 4, 8), true).get());
+    sprite->setScale(4);
+    sprite->setPosition(32, 32);
+    scene->addChild(sprite);
+    const Image image = draw(scene);
+    EXPECT_TRUE(near(pixelAt(image, 32, 44), 255, 0, 0, 255)) << show(pixelAt(image, 32, 44));
+    EXPECT_TRUE(near(pixelAt(image, 32, 20), 0, 0, 255, 255)) << show(pixelAt(image, 32, 20));
+    EXPECT_TRUE(near(pixelAt(image, 44, 32), 0, 0, 0, 0)) << show(pixelAt(image, 44, 32));
+  }
+  {
+    SCOPED_TRACE("trimmed: the picture sits at its offset inside the untrimmed size");
+    Scene* scene = Scene::create();
+    auto frame = SpriteFrame::create(sheet, Rect(8, 0, 8, 8), false, Vec2(4, 4), Size(16, 16));
+    Sprite* sprite = Sprite::createWithSpriteFrame(frame.get());
+    sprite->setPosition(32, 32);
+    scene->addChild(sprite);
+    EXPECT_EQ(sprite->getContentSize(), Size(16, 16));
+    const Image image = draw(scene);
+    EXPECT_TRUE(near(pixelAt(image, 36, 36), 0, 255, 0, 255)) << show(pixelAt(image, 36, 36));
+    EXPECT_TRUE(near(pixelAt(image, 28, 28), 0, 0, 0, 0)) << show(pixelAt(image, 28, 28));
+  }
+}
