@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/render/GLRenderer.h"
+#include "engine/scene/DesignSize.h"
 
 union SDL_Event;
 struct SDL_Window;
@@ -18,8 +19,8 @@ class WindowHost {
  public:
   struct Config {
     std::string title = "Quillborne";
-    int designWidth = 1331;
-    int designHeight = 900;
+    int designWidth = static_cast<int>(engine::kDesignWidth);
+    int designHeight = static_cast<int>(engine::kDesignHeight);
     bool hidden = false;  // tests: a window that is never shown
   };
 

@@ -11,7 +11,9 @@
 #include "desktop/HeadlessLoop.h"
 #include "desktop/WindowHost.h"
 #include "engine/base/Log.h"
+#include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/SdlAudioBackend.h"
 #include "engine/scene/DesignSize.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -122,6 +124,8 @@ int main(int argc, char** argv) {
     std::string why;
     window = desktop::WindowHost::open(desktop::WindowHost::Config(), why);
     if (!window) std::printf("voq_game: no window (%s); running headless\n", why.c_str());
+    // Sound with the window; headless the engine keeps its recording backend (silent).
+    if (window) engine::AudioEngine::setBackend(std::make_unique<engine::SdlAudioBackend>());
   } else if (!options.headless) {
     std::printf("voq_game: no display; running headless\n");
   }
@@ -139,6 +143,7 @@ int main(int argc, char** argv) {
     loop.screenshot = options.screenshot;
     loop.frames = options.frames;
     const int code = desktop::runWindowLoop(*window, loop);
+    engine::AudioEngine::setBackend(nullptr);
     window.reset();
     return code;
   }

@@ -53,7 +53,7 @@ TEST_F(RenderTest, WithADisplayTheGameOpensItsWindowAndWritesTheLastFrame) {
   host_.reset();  // the program opens its own
   const std::string shot = std::string(VOQ_BINARY_DIR) + "/voq_game_screenshot.png";
   std::filesystem::remove(shot);
-  const GameRun run = runGame("--seconds 0.5 --screenshot " + shot);
+  const GameRun run = runGame("--seconds 0.5 --screenshot " + shot, "SDL_AUDIODRIVER=dummy");
   EXPECT_EQ(run.code, 0) << run.output;
   EXPECT_EQ(run.output.find("headless"), std::string::npos) << run.output;
   engine::Image image;
