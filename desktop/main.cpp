@@ -1,13 +1,19 @@
 // main.cpp - the desktop host: chooses the folders, plays the Java part, readies the profile and the
-// texts, and runs the engine. There are no screens yet, so it runs headless for a few seconds.
+// texts, and runs the engine in a window (SDL2 + OpenGL), or headless when there is no display or
+// --headless is given.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "desktop/DesktopJavaPart.h"
+#include "desktop/HeadlessLoop.h"
+#include "desktop/WindowHost.h"
 #include "engine/base/Log.h"
+#include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/SdlAudioBackend.h"
 #include "engine/scene/DesignSize.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -16,24 +22,40 @@
 
 namespace {
 
+// Headless, without --seconds, the run lasts this long.
+constexpr double kHeadlessSeconds = 3.0;
+
 struct Options {
   std::string dataDir;
-  double seconds = 3.0;
+  double seconds = 0;  // 0: until the window is closed (headless: kHeadlessSeconds)
+  bool headless = false;
+  bool frames = false;
+  std::string screenshot;
 };
 
-void usage() { std::fprintf(stderr, "usage: voq_game [--data-dir DIR] [--seconds N]\n"); }
+void usage() {
+  std::fprintf(
+      stderr,
+      "usage: voq_game [--data-dir DIR] [--seconds N] [--headless] [--screenshot FILE.png] [--frames]\n");
+}
 
 bool parseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if ((arg == "--data-dir" || arg == "--seconds") && i + 1 < argc) {
+    if (arg == "--headless") {
+      options.headless = true;
+    } else if (arg == "--frames") {
+      options.frames = true;
+    } else if ((arg == "--data-dir" || arg == "--seconds" || arg == "--screenshot") && i + 1 < argc) {
       const std::string value = argv[++i];
       if (arg == "--data-dir") {
         options.dataDir = value;
+      } else if (arg == "--screenshot") {
+        options.screenshot = value;
       } else {
         char* end = nullptr;
         options.seconds = std::strtod(value.c_str(), &end);
-        if (end == value.c_str() || *end != '\0' || options.seconds < 0 || options.seconds > 3600)
+        if (end == value.c_str() || *end != '\0' || options.seconds <= 0 || options.seconds > 3600)
           return false;
       }
     } else {
@@ -63,6 +85,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.dataDir.empty()) options.dataDir = defaultDataDir();
+  if (!options.screenshot.empty() && options.seconds <= 0) {
+    std::fprintf(stderr, "voq_game: --screenshot needs --seconds N (the picture is the last frame)\n");
+    return 2;
+  }
 
   std::error_code error;
   std::filesystem::create_directories(options.dataDir, error);
@@ -88,18 +114,47 @@ int main(int argc, char** argv) {
   director->setDesignResolutionSize(engine::kDesignWidth, engine::kDesignHeight,
                                     engine::ResolutionPolicy::NO_BORDER);
   director->setAnimationInterval(1.0 / 60.0);
-  director->runWithScene(engine::Scene::create());
 
-  const int frames = static_cast<int>(options.seconds * 60.0);
-  for (int i = 0; i < frames && !director->isEnded(); ++i) director->mainLoop();
+  // A window when there is a display, else the same game headless.
+  std::unique_ptr<desktop::WindowHost> window;
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool haveDisplay = (display && *display) || (wayland && *wayland);
+  if (!options.headless && haveDisplay) {
+    std::string why;
+    window = desktop::WindowHost::open(desktop::WindowHost::Config(), why);
+    if (!window) std::printf("voq_game: no window (%s); running headless\n", why.c_str());
+    // Sound with the window; headless the engine keeps its recording backend (silent).
+    if (window) engine::AudioEngine::setBackend(std::make_unique<engine::SdlAudioBackend>());
+  } else if (!options.headless) {
+    std::printf("voq_game: no display; running headless\n");
+  }
+  director->runWithScene(engine::Scene::create());
 
   std::printf("voq_game: data folder %s (%s)\n", options.dataDir.c_str(),
               firstRun ? "new profile from the packaged template" : "existing profile");
   std::printf("voq_game: language %s; money %lld; classic level %d\n", texts->getCurrentLanguage().c_str(),
               static_cast<long long>(profile->getMoney()), profile->getCurrentLevel());
-  std::printf("voq_game: no screens yet; ran the engine headless for %llu frames (%.2f s of game time)\n",
+  std::fflush(stdout);
+
+  if (window) {
+    desktop::LoopOptions loop;
+    loop.seconds = options.seconds;
+    loop.screenshot = options.screenshot;
+    loop.frames = options.frames;
+    const int code = desktop::runWindowLoop(*window, loop);
+    engine::AudioEngine::setBackend(nullptr);
+    window.reset();
+    return code;
+  }
+  const double seconds = options.seconds > 0 ? options.seconds : kHeadlessSeconds;
+  desktop::runHeadlessLoop(seconds, options.frames);
+  std::printf("voq_game: ran headless for %llu frames (%.2f s of game time)\n",
               static_cast<unsigned long long>(director->getTotalFrames()), director->getTotalTime());
-  director->end();
-  director->mainLoop();
+  if (!options.screenshot.empty()) {
+    std::fprintf(stderr,
+                 "voq_game: no screenshot written: a headless run draws nothing (run with a display)\n");
+    return 1;
+  }
   return 0;
 }

@@ -2,8 +2,24 @@
 #include "engine/render/Texture2D.h"
 
 #include <cmath>
+#include <mutex>
 
 namespace engine {
+namespace {
+std::mutex g_hookMutex;
+std::function<void(unsigned, unsigned)> g_releaseHook;
+}  // namespace
+
+Texture2D::~Texture2D() {
+  if (name_ == 0) return;
+  std::lock_guard<std::mutex> lock(g_hookMutex);
+  if (g_releaseHook) g_releaseHook(name_, nameOwner_);
+}
+
+void Texture2D::setReleaseHook(std::function<void(unsigned, unsigned)> hook) {
+  std::lock_guard<std::mutex> lock(g_hookMutex);
+  g_releaseHook = std::move(hook);
+}
 
 std::shared_ptr<Texture2D> Texture2D::createWithImage(const Image& image, const std::string& key) {
   if (image.getWidth() <= 0 || image.getHeight() <= 0) return nullptr;

@@ -3,6 +3,7 @@
 // placeholder tile in its place.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,11 @@ class Texture2D : public std::enable_shared_from_this<Texture2D> {
  public:
   static std::shared_ptr<Texture2D> createWithImage(const Image& image, const std::string& key);
   static std::shared_ptr<Texture2D> createPlaceholder(float width, float height, const std::string& key);
+  Texture2D() = default;
+  Texture2D(const Texture2D&) = delete;
+  Texture2D& operator=(const Texture2D&) = delete;
+  // Hands an uploaded texture's name to the release hook, so the renderer frees it.
+  ~Texture2D();
 
   const std::string& getPath() const { return key_; }
   int getPixelsWide() const { return width_; }
@@ -27,7 +33,14 @@ class Texture2D : public std::enable_shared_from_this<Texture2D> {
 
   // Renderer's handle (a GL texture name); 0 until the renderer uploads it.
   unsigned getName() const { return name_; }
-  void setName(unsigned name) { name_ = name; }
+  // `owner` tells renderers (and their contexts) apart: a name is only good for the one that made it.
+  void setName(unsigned name, unsigned owner = 0) {
+    name_ = name;
+    nameOwner_ = owner;
+  }
+  unsigned getNameOwner() const { return nameOwner_; }
+  // Receives (name, owner) of every uploaded texture that goes away, on whatever thread drops it.
+  static void setReleaseHook(std::function<void(unsigned, unsigned)> hook);
 
  private:
   std::string key_;
@@ -36,6 +49,7 @@ class Texture2D : public std::enable_shared_from_this<Texture2D> {
   bool hasAlpha_ = false;
   std::vector<unsigned char> pixels_;
   unsigned name_ = 0;
+  unsigned nameOwner_ = 0;
 };
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 // ClippingNode.cpp - the stencil follows the clipping node's enter and exit.
 #include "engine/scene/ClippingNode.h"
 
+#include "engine/scene/Renderer.h"
+
 namespace engine {
 
 ClippingNode* ClippingNode::create() {
@@ -43,6 +45,14 @@ void ClippingNode::onExit() {
 void ClippingNode::cleanup() {
   if (stencil_) stencil_->cleanup();
   Node::cleanup();
+}
+
+void ClippingNode::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
+  if (!visible_) return;
+  const AffineTransform world = parentToWorld * getNodeToParentTransform();
+  const bool clipping = stencil_ != nullptr && renderer.beginClipping(*this, world);
+  Node::visit(renderer, parentToWorld);
+  if (clipping) renderer.endClipping(*this);
 }
 
 }  // namespace engine

@@ -25,6 +25,8 @@ class ClippingNode : public Node {
   void onEnter() override;
   void onExit() override;
   void cleanup() override;
+  // The stencil is drawn first (through the renderer), then this node and its children inside it.
+  void visit(Renderer& renderer, const AffineTransform& parentToWorld) override;
 
   ClippingNode() = default;
 

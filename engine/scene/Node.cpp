@@ -9,6 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
+#include "engine/scene/Renderer.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -337,7 +338,9 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
   for (; i < children_.size(); ++i) children_[i]->visit(renderer, world);
 }
 
-void Node::draw(Renderer&, const AffineTransform&) {}
+void Node::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
+  renderer.drawNode(*this, nodeToWorld);
+}
 
 // ---- scheduling ----
 

@@ -55,6 +55,9 @@ class ParticleSystem : public Node {
   float getDuration() const { return duration_; }
   void setDuration(float duration) { duration_ = duration; }
   float getLife() const { return life_; }
+  float getLifeVar() const { return lifeVar_; }
+  float getAngleVar() const { return angleVar_; }
+  float getSpeedVar() const { return speedVar_; }
   float getEmissionRate() const { return emissionRate_; }
   void setEmissionRate(float rate) { emissionRate_ = rate; }
   Mode getEmitterMode() const { return mode_; }

@@ -47,6 +47,11 @@ Rect ProgressTimer::getShownRect() const {
   return Rect(x, y, sw, sh);
 }
 
+void ProgressTimer::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
+  // Node's walk skips the protected sprite; the timer's draw shows its part.
+  Node::visit(renderer, parentToWorld);
+}
+
 ProgressFromTo* ProgressFromTo::create(float duration, float fromPercentage, float toPercentage) {
   ProgressFromTo* action = makeRef<ProgressFromTo>();
   if (!action) return nullptr;

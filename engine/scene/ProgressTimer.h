@@ -32,6 +32,8 @@ class ProgressTimer : public ProtectedNode {
   float getPercentage() const { return percentage_; }
   // Bar: the part of the sprite shown, in its content coordinates.
   Rect getShownRect() const;
+  // The sprite is drawn by the timer (only the shown part), never on its own.
+  void visit(Renderer& renderer, const AffineTransform& parentToWorld) override;
 
   ProgressTimer() = default;
 

@@ -1,5 +1,5 @@
 // Renderer.h - what the Director draws a frame with. The headless one walks the tree (so draw
-// hooks run) and draws nothing; the window renderer lives with the desktop host.
+// hooks run) and draws nothing; the OpenGL one (engine/render/GLRenderer.h) draws every node kind.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 
 namespace engine {
 
+class ClippingNode;
 class Node;
 class Sprite;
 
@@ -24,11 +25,25 @@ class Renderer {
   virtual void drawSolidRect(const AffineTransform& nodeToWorld, const Size& size, const Color4B& color) {
     (void)nodeToWorld, (void)size, (void)color;
   }
+  // A node's own look (sprite, nine-slice, shapes, text, particles, ...); Node::draw ends here.
+  virtual void drawNode(Node& node, const AffineTransform& nodeToWorld) { (void)node, (void)nodeToWorld; }
   // Draws a sprite that is not in the tree, at once: its own position, rotation and scale under
   // `parentToWorld`. For pieces made for one frame only (the lightning strokes).
   virtual void drawSpriteNow(Sprite& sprite, const AffineTransform& parentToWorld) {
     (void)sprite, (void)parentToWorld;
   }
+  // A clipping node's stencil: true when clipping is on until the matching endClipping.
+  virtual bool beginClipping(ClippingNode& node, const AffineTransform& nodeToWorld) {
+    (void)node, (void)nodeToWorld;
+    return false;
+  }
+  virtual void endClipping(ClippingNode& node) { (void)node; }
+  // Clips to a node's content rectangle (layouts and scroll views with clipping on).
+  virtual bool beginRectClipping(const AffineTransform& nodeToWorld, const Size& size) {
+    (void)nodeToWorld, (void)size;
+    return false;
+  }
+  virtual void endRectClipping() {}
 
  protected:
   virtual void beginFrame() {}

@@ -60,6 +60,7 @@ class Sprite : public Node {
 
   void setGLProgramState(std::shared_ptr<GLProgramState> state) { programState_ = std::move(state); }
   GLProgramState* getGLProgramState() const { return programState_.get(); }
+  const std::shared_ptr<GLProgramState>& getSharedGLProgramState() const { return programState_; }
 
   // Colour and opacity changes end in updateColor().
   void updateDisplayedOpacity(uint8_t parentOpacity) override;

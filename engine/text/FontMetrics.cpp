@@ -5,6 +5,8 @@
 #include FT_FREETYPE_H
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <unordered_map>
 
 #include "engine/base/Log.h"
@@ -128,10 +130,8 @@ std::shared_ptr<FontMetrics> FontMetricsCache::trueType(const std::string& fontF
     if (found != cache().faces.end()) return found->second;
   }
   if (fontFile.empty() || !FileUtils::getInstance()->isFileExist(fontFile)) return nullptr;
-  const Data data = FileUtils::getInstance()->getDataFromFile(fontFile);
-  if (data.isNull()) return nullptr;
-  std::vector<char> bytes(reinterpret_cast<const char*>(data.getBytes()),
-                          reinterpret_cast<const char*>(data.getBytes()) + data.getSize());
+  std::vector<char> bytes = readFontFile(fontFile);
+  if (bytes.empty()) return nullptr;
   auto metrics = FontMetrics::fromTrueType(std::move(bytes), size);
   if (!metrics) {
     log("FontMetrics: %s is not a usable font", fontFile.c_str());
@@ -145,6 +145,30 @@ std::shared_ptr<FontMetrics> FontMetricsCache::trueType(const std::string& fontF
 std::shared_ptr<FontMetrics> FontMetricsCache::trueTypeOrFixed(const std::string& fontFile, float size) {
   auto metrics = trueType(fontFile, size);
   return metrics ? metrics : FontMetrics::fixed(size);
+}
+
+namespace {
+
+bool looksLikeFont(const std::vector<char>& bytes) {
+  if (bytes.size() < 4) return false;
+  const std::string tag(bytes.data(), 4);
+  return tag == std::string("\0\1\0\0", 4) || tag == "OTTO" || tag == "true" || tag == "ttcf" ||
+         tag == "wOFF";
+}
+
+}  // namespace
+
+std::vector<char> FontMetricsCache::readFontFile(const std::string& fontFile) {
+  const Data data = FileUtils::getInstance()->getDataFromFile(fontFile);
+  std::vector<char> bytes;
+  if (!data.isNull())
+    bytes.assign(reinterpret_cast<const char*>(data.getBytes()),
+                 reinterpret_cast<const char*>(data.getBytes()) + data.getSize());
+  if (looksLikeFont(bytes)) return bytes;
+  const std::string path = FileUtils::getInstance()->fullPathForFilename(fontFile);
+  std::ifstream in(path.empty() ? fontFile : path, std::ios::binary);
+  std::vector<char> plain((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return looksLikeFont(plain) ? plain : bytes;
 }
 
 void FontMetricsCache::clear() {

@@ -49,6 +49,10 @@ class FontMetricsCache {
   // trueType(), or the fixed metrics when that gives null.
   static std::shared_ptr<FontMetrics> trueTypeOrFixed(const std::string& fontFile, float size);
   static void clear();
+  // A font file's bytes through the file layer; a file the layer turns into something that is no
+  // font (a plain system font read through a decrypting layer) is read again as it is on disk.
+  // Empty when there is no such file.
+  static std::vector<char> readFontFile(const std::string& fontFile);
 };
 
 }  // namespace engine

@@ -131,9 +131,21 @@ void EditBox::releaseUpEvent() {
   openKeyboard();
 }
 
+namespace {
+EditBox* g_editingBox = nullptr;
+}  // namespace
+
+EditBox::~EditBox() {
+  if (g_editingBox == this) g_editingBox = nullptr;
+}
+
+EditBox* EditBox::getEditingBox() { return g_editingBox; }
+
 void EditBox::openKeyboard() {
   if (editing_ || !enabled_) return;
+  if (g_editingBox != nullptr && g_editingBox != this) g_editingBox->closeKeyboard();
   editing_ = true;
+  g_editingBox = this;
   if (delegate_) delegate_->editBoxEditingDidBegin(this);
 }
 
@@ -142,6 +154,7 @@ void EditBox::closeKeyboard() { endEditing(EditBoxDelegate::EditBoxEndAction::UN
 void EditBox::endEditing(EditBoxDelegate::EditBoxEndAction action) {
   if (!editing_) return;
   editing_ = false;
+  if (g_editingBox == this) g_editingBox = nullptr;
   if (delegate_) delegate_->editBoxEditingDidEndWithAction(this, action);
 }
 

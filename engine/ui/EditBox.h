@@ -75,6 +75,8 @@ class EditBox : public Widget {
   void openKeyboard();
   void closeKeyboard();
   bool isEditing() const { return editing_; }
+  // The one box being edited (a newly opened one ends the previous), where typed text goes; or null.
+  static EditBox* getEditingBox();
   void insertText(const std::string& text);
   void deleteBackward();
   void sendReturn();
@@ -83,6 +85,7 @@ class EditBox : public Widget {
   Label* getPlaceholderLabel() const { return placeholderLabel_; }
 
   EditBox() = default;
+  ~EditBox() override;
 
  protected:
   void releaseUpEvent() override;

@@ -1,6 +1,7 @@
 // Layout.cpp - the container widget.
 #include "engine/ui/Layout.h"
 
+#include "engine/scene/Renderer.h"
 #include "engine/ui/Scale9Sprite.h"
 
 namespace engine::ui {
@@ -42,6 +43,26 @@ void Layout::onSizeChanged() {
   if (!background_) return;
   background_->setPosition(contentSize_.width / 2, contentSize_.height / 2);
   background_->setContentSize(contentSize_);
+}
+
+void Layout::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
+  if (!visible_) return;
+  if (!clipping_) {
+    Widget::visit(renderer, parentToWorld);
+    return;
+  }
+  const AffineTransform world = parentToWorld * getNodeToParentTransform();
+  const bool clipped = renderer.beginRectClipping(world, contentSize_);
+  Widget::visit(renderer, parentToWorld);
+  if (clipped) renderer.endRectClipping();
+}
+
+void Layout::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
+  if (colorType_ != BackGroundColorType::NONE && bgOpacity_ > 0) {
+    const auto alpha = static_cast<uint8_t>(bgOpacity_ * displayedOpacity_ / 255);
+    renderer.drawSolidRect(nodeToWorld, contentSize_, Color4B(bgColor_, alpha));
+  }
+  Widget::draw(renderer, nodeToWorld);
 }
 
 void Layout::copySpecialProperties(Widget* model) {

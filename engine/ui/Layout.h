@@ -32,6 +32,11 @@ class Layout : public Widget {
   void setLayoutType(Type type) { type_ = type; }
   Type getLayoutType() const { return type_; }
 
+  // A solid (or gradient) background colour is drawn under the content; with clipping on the
+  // content is cut to the layout's rectangle.
+  void visit(Renderer& renderer, const AffineTransform& parentToWorld) override;
+  void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
+
   Layout() = default;
 
  protected:

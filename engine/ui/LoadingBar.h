@@ -24,6 +24,7 @@ class LoadingBar : public Widget {
   void setDirection(Direction direction);
   Direction getDirection() const { return direction_; }
   void setScale9Enabled(bool enabled);
+  bool isScale9Enabled() const { return scale9_; }
   Scale9Sprite* getRenderer() const { return bar_; }
   // The part of the picture shown: its width in points.
   float getShownWidth() const;

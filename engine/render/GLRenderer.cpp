@@ -1,0 +1,1373 @@
+// GLRenderer.cpp - the frame as a list of commands (triangles by texture, program and blend; stencil
+// steps), merged where they share state, sorted by global z when any node asks for one, and
+// submitted from one vertex buffer. Vertices are transformed to clip space on the CPU, so every
+// program (the engine's and the game's) takes them as they are.
+#include "engine/render/GLRenderer.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <random>
+#include <set>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/GlyphAtlas.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/DrawNode.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/ParticleSystem.h"
+#include "engine/scene/ProgressTimer.h"
+#include "engine/scene/Sprite.h"
+#include "engine/text/Utf8.h"
+#include "engine/ui/LoadingBar.h"
+#include "engine/ui/Scale9Sprite.h"
+
+namespace engine {
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+const char* const kAlphaTestFrag = R"(
+#ifdef GL_ES
+precision lowp float;
+#endif
+varying vec4 v_fragmentColor;
+varying vec2 v_texCoord;
+uniform sampler2D u_texture;
+uniform float u_alphaThreshold;
+void main() {
+  vec4 color = v_fragmentColor * texture2D(u_texture, v_texCoord);
+  if (color.a <= u_alphaThreshold) discard;
+  gl_FragColor = color;
+}
+)";
+
+const char* const kGrayFrag = R"(
+#ifdef GL_ES
+precision lowp float;
+#endif
+varying vec4 v_fragmentColor;
+varying vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main() {
+  vec4 color = v_fragmentColor * texture2D(u_texture, v_texCoord);
+  float gray = dot(color.rgb, vec3(0.299, 0.587, 0.114));
+  gl_FragColor = vec4(gray, gray, gray, color.a);
+}
+)";
+
+struct Vertex {
+  float x, y, u, v;
+  uint8_t r, g, b, a;
+};
+
+struct ProgramEntry {
+  GLuint id = 0;
+  bool failed = false;
+  GLint threshold = -1;
+  std::map<std::string, GLint> uniforms;
+};
+
+enum class CommandType { DRAW, CLIP_BEGIN, CLIP_CONTENT, CLIP_END };
+
+struct Command {
+  CommandType type = CommandType::DRAW;
+  float globalZ = 0;
+  GLuint texture = 0;
+  ProgramEntry* program = nullptr;
+  std::shared_ptr<GLProgramState> state;
+  GLProgram* customProgram = nullptr;
+  BlendFunc blend;
+  float threshold = 1.0f;
+  uint32_t first = 0, count = 0;
+  int layer = 0;
+  bool inverted = false;
+};
+
+enum class Kind { OTHER, SPRITE, LETTER, LABEL, SCALE9, DRAWNODE, PARTICLES, PROGRESS };
+
+struct Particle {
+  Vec2 pos, velocity;
+  float life = 0, age = 0;
+};
+
+struct Emitter {
+  std::vector<Particle> particles;
+  uint64_t seenFrame = 0;
+  std::mt19937 random{12345};
+};
+
+struct Quad {
+  Vec2 bl, br, tl, tr;          // node space
+  Vec2 uvBl, uvBr, uvTl, uvTr;  // texture coordinates
+};
+
+Color4B premultiplied(const Color4B& c, bool premultiply) {
+  if (!premultiply) return c;
+  return Color4B(static_cast<uint8_t>(c.r * c.a / 255), static_cast<uint8_t>(c.g * c.a / 255),
+                 static_cast<uint8_t>(c.b * c.a / 255), c.a);
+}
+
+uint32_t hashName(const std::string& name) {
+  uint32_t h = 2166136261u;
+  for (unsigned char ch : name) h = (h ^ ch) * 16777619u;
+  return h;
+}
+
+std::string captionOf(const std::string& name) {
+  std::string base = name;
+  const size_t slash = base.find_last_of('/');
+  if (slash != std::string::npos) base = base.substr(slash + 1);
+  const size_t dot = base.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) base = base.substr(0, dot);
+  if (base.size() > 14) base = base.substr(0, 14);
+  return base;
+}
+
+}  // namespace
+
+struct GLRenderer::Impl {
+  static unsigned nextOwner;
+  unsigned owner = ++nextOwner;
+
+  bool usable = false;
+  int drawableW = 1, drawableH = 1;
+  GLuint fbo = 0, fboColor = 0, fboStencil = 0;
+  int targetW = 0, targetH = 0;
+  Color4B clear = Color4B(0, 0, 0, 0);
+
+  ProgramEntry basic, alphaTest, gray;
+  std::map<GLProgram*, std::pair<std::shared_ptr<GLProgram>, ProgramEntry>> custom;
+  // Both live in the first atlas page, so shapes, placeholders and text share one texture.
+  GLuint white = 0, rounded = 0;
+  Vec2 whiteUv{0.5f, 0.5f};
+  float roundU0 = 0, roundV0 = 0, roundU1 = 1, roundV1 = 1;
+  GLuint vbo = 0;
+
+  std::vector<Vertex> vertices;
+  std::vector<Command> commands;
+  bool anyGlobalZ = false;
+  AffineTransform projection;
+  float currentGlobalZ = 0;
+
+  // Clipping: the stencil pass in progress and the layers in use.
+  int clipDepth = 0;
+  bool inStencil = false;
+  float stencilThreshold = 1.0f;
+  std::vector<bool> clipPushed;
+
+  GlyphAtlas atlas;
+  std::unordered_map<std::type_index, Kind> kinds;
+  std::unordered_map<const ParticleSystem*, Emitter> emitters;
+  std::set<std::string> loggedOnce;
+  std::set<GLenum> loggedErrors;
+
+  std::mutex releasedMutex;
+  std::vector<GLuint> released;
+
+  GLFrameStats stats;
+
+  void logOnce(const std::string& key, const std::string& line) {
+    if (loggedOnce.insert(key).second) logLine(line);
+  }
+
+  // ---- GL objects ----
+
+  GLuint compileShader(GLenum type, const std::string& source, const std::string& name) {
+    GLuint shader = glCreateShader(type);
+    const char* src = source.c_str();
+    glShaderSource(shader, 1, &src, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+      char info[1024] = {0};
+      glGetShaderInfoLog(shader, sizeof info - 1, nullptr, info);
+      logOnce("shader:" + name, "GLRenderer: the program " + name + " does not compile: " + info);
+      glDeleteShader(shader);
+      return 0;
+    }
+    return shader;
+  }
+
+  void build(ProgramEntry& entry, const std::string& vert, const std::string& frag, const std::string& name) {
+    GLuint vs = compileShader(GL_VERTEX_SHADER, vert, name);
+    GLuint fs = compileShader(GL_FRAGMENT_SHADER, frag, name);
+    if (!vs || !fs) {
+      if (vs) glDeleteShader(vs);
+      if (fs) glDeleteShader(fs);
+      entry.failed = true;
+      return;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glBindAttribLocation(program, 0, "a_position");
+    glBindAttribLocation(program, 1, "a_texCoord");
+    glBindAttribLocation(program, 2, "a_color");
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      char info[1024] = {0};
+      glGetProgramInfoLog(program, sizeof info - 1, nullptr, info);
+      logOnce("link:" + name, "GLRenderer: the program " + name + " does not link: " + info);
+      glDeleteProgram(program);
+      entry.failed = true;
+      return;
+    }
+    entry.id = program;
+    glUseProgram(program);
+    for (const char* sampler : {"u_texture", "CC_Texture0"}) {
+      const GLint location = glGetUniformLocation(program, sampler);
+      if (location >= 0) glUniform1i(location, 0);
+    }
+    const GLint mvp = glGetUniformLocation(program, "u_mvp");
+    if (mvp >= 0) {
+      const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+      glUniformMatrix4fv(mvp, 1, GL_FALSE, identity);
+    }
+    entry.threshold = glGetUniformLocation(program, "u_alphaThreshold");
+  }
+
+  ProgramEntry* programFor(GLProgramState* state) {
+    if (!state || !state->getGLProgram()) return &basic;
+    GLProgram* program = state->getGLProgram();
+    auto found = custom.find(program);
+    if (found == custom.end()) {
+      ProgramEntry entry;
+      build(entry, program->getVertexSource(), program->getFragmentSource(), "custom");
+      found = custom.emplace(program, std::make_pair(state->getSharedProgram(), entry)).first;
+    }
+    return found->second.second.failed ? &basic : &found->second.second;
+  }
+
+  GLuint makeTexture(int w, int h, const unsigned char* rgba) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return name;
+  }
+
+  // Uploads once per renderer; pixels are premultiplied on the way, as the blend functions expect.
+  GLuint textureOf(Texture2D* texture) {
+    if (!texture || texture->isPlaceholder()) return white;
+    if (texture->getName() != 0 && texture->getNameOwner() == owner) return texture->getName();
+    const auto& pixels = texture->getPixels();
+    std::vector<unsigned char> premultipliedPixels(pixels.size());
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+      const unsigned a = pixels[i + 3];
+      premultipliedPixels[i] = static_cast<unsigned char>(pixels[i] * a / 255);
+      premultipliedPixels[i + 1] = static_cast<unsigned char>(pixels[i + 1] * a / 255);
+      premultipliedPixels[i + 2] = static_cast<unsigned char>(pixels[i + 2] * a / 255);
+      premultipliedPixels[i + 3] = static_cast<unsigned char>(a);
+    }
+    const GLuint name =
+        makeTexture(texture->getPixelsWide(), texture->getPixelsHigh(), premultipliedPixels.data());
+    texture->setName(name, owner);
+    return name;
+  }
+
+  void uploadAtlas() {
+    for (GlyphAtlas::Page& page : atlas.pages()) {
+      if (!page.dirty) continue;
+      if (page.texture == 0) {
+        page.texture = makeTexture(GlyphAtlas::kPageSize, GlyphAtlas::kPageSize, page.rgba.data());
+      } else {
+        glBindTexture(GL_TEXTURE_2D, page.texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GlyphAtlas::kPageSize, GlyphAtlas::kPageSize, GL_RGBA,
+                        GL_UNSIGNED_BYTE, page.rgba.data());
+      }
+      page.dirty = false;
+    }
+  }
+
+  // ---- queueing ----
+
+  Command& commandFor(GLuint texture, ProgramEntry* program, const BlendFunc& blend,
+                      const std::shared_ptr<GLProgramState>& state) {
+    if (inStencil) {
+      program = stencilThreshold < 1.0f ? &alphaTest : &basic;
+    }
+    if (currentGlobalZ != 0) anyGlobalZ = true;
+    if (!commands.empty()) {
+      Command& last = commands.back();
+      if (last.type == CommandType::DRAW && last.texture == texture && last.program == program &&
+          last.blend == blend && last.state == state && last.globalZ == currentGlobalZ &&
+          last.threshold == stencilThreshold && last.first + last.count == vertices.size()) {
+        return last;
+      }
+    }
+    Command command;
+    command.texture = texture;
+    command.program = program;
+    command.state = state;
+    command.blend = blend;
+    command.globalZ = currentGlobalZ;
+    command.threshold = inStencil ? stencilThreshold : 1.0f;
+    command.first = static_cast<uint32_t>(vertices.size());
+    commands.push_back(std::move(command));
+    ++stats.commands;
+    return commands.back();
+  }
+
+  void push(const AffineTransform& m, const Vec2& p, const Vec2& uv, const Color4B& c) {
+    const Vec2 q = m.apply(p);
+    vertices.push_back({q.x, q.y, uv.x, uv.y, c.r, c.g, c.b, c.a});
+  }
+
+  void quad(Command& command, const AffineTransform& m, const Quad& q, const Color4B& c) {
+    push(m, q.bl, q.uvBl, c);
+    push(m, q.br, q.uvBr, c);
+    push(m, q.tl, q.uvTl, c);
+    push(m, q.br, q.uvBr, c);
+    push(m, q.tr, q.uvTr, c);
+    push(m, q.tl, q.uvTl, c);
+    command.count += 6;
+  }
+
+  void solidQuad(Command& command, const AffineTransform& m, float x0, float y0, float x1, float y1,
+                 const Color4B& c) {
+    const Vec2 uv = whiteUv;
+    quad(command, m, {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}, uv, uv, uv, uv}, c);
+  }
+
+  void triangle(Command& command, const AffineTransform& m, const Vec2& a, const Vec2& b, const Vec2& c,
+                const Color4B& color) {
+    const Vec2 uv = whiteUv;
+    push(m, a, uv, color);
+    push(m, b, uv, color);
+    push(m, c, uv, color);
+    command.count += 3;
+  }
+
+  // A point of a frame's picture (x right, y down from its top, unrotated) to texture coordinates.
+  static Vec2 atlasUv(const Rect& rect, bool rotated, float texW, float texH, float ix, float iy) {
+    if (rotated) return Vec2((rect.origin.x + rect.size.height - iy) / texW, (rect.origin.y + ix) / texH);
+    return Vec2((rect.origin.x + ix) / texW, (rect.origin.y + iy) / texH);
+  }
+
+  // The part [ix0, ix1] x [iy0, iy1] of the picture onto the node rectangle [x0, x1] x [y0, y1].
+  static Quad pictureQuad(const Rect& rect, bool rotated, float texW, float texH, float x0, float y0,
+                          float x1, float y1, float ix0, float iy0, float ix1, float iy1) {
+    Quad q;
+    q.bl = {x0, y0};
+    q.br = {x1, y0};
+    q.tl = {x0, y1};
+    q.tr = {x1, y1};
+    q.uvBl = atlasUv(rect, rotated, texW, texH, ix0, iy1);
+    q.uvBr = atlasUv(rect, rotated, texW, texH, ix1, iy1);
+    q.uvTl = atlasUv(rect, rotated, texW, texH, ix0, iy0);
+    q.uvTr = atlasUv(rect, rotated, texW, texH, ix1, iy0);
+    return q;
+  }
+
+  Color4B nodeColor(const Node& node, const BlendFunc& blend) const {
+    return premultiplied(Color4B(node.getDisplayedColor(), node.getDisplayedOpacity()),
+                         blend.src == BLEND_ONE);
+  }
+
+  // ---- text ----
+
+  // Draws `text` centred in the box, in the system face; used for placeholder captions.
+  void caption(const AffineTransform& m, const std::string& text, float boxW, float boxH,
+               const Color4B& color) {
+    const float size = std::clamp(std::min(boxH / 3.0f, boxW / 6.0f), 6.0f, 18.0f);
+    const std::u32string letters = utf8ToUtf32(text);
+    float width = 0;
+    for (char32_t cp : letters) width += atlas.glyph("", size, cp).advance;
+    const float scale = width > boxW * 0.9f && width > 0 ? boxW * 0.9f / width : 1.0f;
+    float pen = (boxW - width * scale) / 2.0f;
+    const float baseline = boxH / 2.0f - size * 0.35f * scale;
+    for (char32_t cp : letters) {
+      const AtlasGlyph& g = atlas.glyph("", size, cp);
+      if (g.present && g.width > 0) glyphQuad(m, g, pen, baseline, scale, color);
+      pen += g.advance * scale;
+    }
+  }
+
+  void glyphQuad(const AffineTransform& m, const AtlasGlyph& g, float penX, float baseline, float scale,
+                 const Color4B& color) {
+    const GLuint texture = pageTexture(g.page);
+    Command& command = commandFor(texture, &basic, BlendFunc::ALPHA_PREMULTIPLIED, nullptr);
+    const float x0 = penX + g.left * scale, x1 = x0 + g.width * scale;
+    const float y1 = baseline + g.top * scale, y0 = y1 - g.height * scale;
+    const float s = static_cast<float>(GlyphAtlas::kPageSize);
+    const float u0 = g.x / s, u1 = (g.x + g.width) / s, v0 = g.y / s, v1 = (g.y + g.height) / s;
+    quad(command, m, {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}, {u0, v1}, {u1, v1}, {u0, v0}, {u1, v0}}, color);
+  }
+
+  // Page textures are made before the frame's draws (so commands can name them) and refreshed at submit.
+  GLuint pageTexture(int page) {
+    auto& pages = atlas.pages();
+    if (page < 0 || static_cast<size_t>(page) >= pages.size()) return white;
+    if (pages[static_cast<size_t>(page)].texture == 0) uploadAtlas();
+    return pages[static_cast<size_t>(page)].texture;
+  }
+
+  struct LetterFont {
+    std::string file;
+    float size = 12;
+    float glyphScale = 1;  // system-font letters are drawn a little smaller than their box
+    float ascender = 0;
+    bool system = false;
+  };
+
+  // Letters of one label come one after another: their font is looked up once.
+  const Label* fontLabel = nullptr;
+  LetterFont labelFont;
+
+  LetterFont fontOf(const Label& label) {
+    if (&label == fontLabel) return labelFont;
+    fontLabel = &label;
+    labelFont = lookUpFont(label);
+    return labelFont;
+  }
+
+  LetterFont lookUpFont(const Label& label) {
+    LetterFont font;
+    if (label.getKind() == Label::Kind::TTF) {
+      font.file = label.getFontFile();
+      font.size = label.getRenderFontSize();
+      // The layout's own ascender (the same face's), so letters sit where the layout put them.
+      auto metrics = FontMetricsCache::trueTypeOrFixed(font.file, font.size);
+      font.ascender = metrics ? metrics->ascender() : atlas.ascender(font.file, font.size);
+    } else {
+      font.size = label.getRenderFontSize() * 0.8f;
+      font.system = true;
+      font.ascender = label.getRenderFontSize() * 0.9f;
+    }
+    return font;
+  }
+
+  void letterGlyph(const LabelLetter& letter, const AffineTransform& m, const LetterFont& font, int outline,
+                   const Color4B& color, const Vec2& shift) {
+    const AtlasGlyph& g = atlas.glyph(font.file, font.size, letter.getCodepoint(), outline);
+    if (!g.present || g.width == 0) return;
+    const Size box = letter.getContentSize();
+    float pen = 0;
+    if (font.system)
+      pen = (box.width - atlas.glyph(font.file, font.size, letter.getCodepoint()).advance) / 2.0f;
+    const float baseline = box.height - font.ascender;
+    glyphQuad(m, g, pen + shift.x, baseline + shift.y, 1.0f, color);
+  }
+
+  // ---- node kinds ----
+
+  Kind kindOf(Node& node) {
+    const std::type_index type(typeid(node));
+    auto found = kinds.find(type);
+    if (found != kinds.end()) return found->second;
+    Kind kind = Kind::OTHER;
+    if (dynamic_cast<LabelLetter*>(&node))
+      kind = Kind::LETTER;
+    else if (dynamic_cast<Sprite*>(&node))
+      kind = Kind::SPRITE;
+    else if (dynamic_cast<Label*>(&node))
+      kind = Kind::LABEL;
+    else if (dynamic_cast<ui::Scale9Sprite*>(&node))
+      kind = Kind::SCALE9;
+    else if (dynamic_cast<DrawNode*>(&node))
+      kind = Kind::DRAWNODE;
+    else if (dynamic_cast<ParticleSystem*>(&node))
+      kind = Kind::PARTICLES;
+    else if (dynamic_cast<ProgressTimer*>(&node))
+      kind = Kind::PROGRESS;
+    kinds[type] = kind;
+    return kind;
+  }
+
+  void placeholder(const AffineTransform& m, const std::string& name, float x0, float y0, float x1, float y1,
+                   uint8_t opacity) {
+    if (x1 - x0 <= 0 || y1 - y0 <= 0) return;
+    logOnce("picture:" + name, "GLRenderer: no picture for " + name + "; drawing a placeholder");
+    const uint32_t h = hashName(name);
+    const Color4B tint(static_cast<uint8_t>(90 + (h & 0x7f)), static_cast<uint8_t>(90 + ((h >> 8) & 0x7f)),
+                       static_cast<uint8_t>(90 + ((h >> 16) & 0x7f)), opacity);
+    // A rounded tile: the rounded-corner picture in nine slices, corners of a fixed share.
+    const float w = x1 - x0, hgt = y1 - y0;
+    const float corner = std::min({8.0f, w / 2, hgt / 2});
+    Command& command = commandFor(rounded, &basic, BlendFunc::ALPHA_PREMULTIPLIED, nullptr);
+    const float xs[4] = {x0, x0 + corner, x1 - corner, x1};
+    const float ys[4] = {y0, y0 + corner, y1 - corner, y1};
+    const float um = (roundU0 + roundU1) / 2, vm = (roundV0 + roundV1) / 2;
+    const float us[4] = {roundU0, um, um, roundU1};
+    const float vs[4] = {roundV1, vm, vm, roundV0};  // y up in the node, rows down in the page
+    const Color4B c = premultiplied(tint, true);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        quad(command, m,
+             {{xs[i], ys[j]},
+              {xs[i + 1], ys[j]},
+              {xs[i], ys[j + 1]},
+              {xs[i + 1], ys[j + 1]},
+              {us[i], vs[j]},
+              {us[i + 1], vs[j]},
+              {us[i], vs[j + 1]},
+              {us[i + 1], vs[j + 1]}},
+             c);
+    AffineTransform shifted = m * AffineTransform{1, 0, 0, 1, x0, y0};
+    caption(shifted, captionOf(name), w, hgt, premultiplied(Color4B(255, 255, 255, opacity), true));
+  }
+
+  void drawSprite(Sprite& sprite, const AffineTransform& m) {
+    Texture2D* texture = sprite.getTexture();
+    const Size content = sprite.getContentSize();
+    const Rect rect = sprite.getTextureRect();
+    if (rect.size.width <= 0 || rect.size.height <= 0) return;
+    const bool flipX = sprite.isFlippedX(), flipY = sprite.isFlippedY();
+    Vec2 offset = sprite.getOffsetPosition();
+    if (flipX) offset.x = -offset.x;
+    if (flipY) offset.y = -offset.y;
+    const float x0 = (content.width - rect.size.width) / 2 + offset.x;
+    const float y0 = (content.height - rect.size.height) / 2 + offset.y;
+    const float x1 = x0 + rect.size.width, y1 = y0 + rect.size.height;
+    if (texture && texture->isPlaceholder()) {
+      const SpriteFrame* frame = sprite.getSpriteFrame();
+      const std::string name = frame && !frame->getName().empty() ? frame->getName() : texture->getPath();
+      placeholder(m, name, 0, 0, content.width, content.height, sprite.getDisplayedOpacity());
+      return;
+    }
+    const BlendFunc blend = sprite.getBlendFunc();
+    const std::shared_ptr<GLProgramState>& state = sprite.getSharedGLProgramState();
+    Command& command = commandFor(textureOf(texture), programFor(state.get()), blend, state);
+    const float texW = texture ? texture->getContentWidth() : 1,
+                texH = texture ? texture->getContentHeight() : 1;
+    const Rect uvRect = texture ? rect : Rect(0, 0, 1, 1);
+    const float w = texture ? rect.size.width : 1, h = texture ? rect.size.height : 1;
+    float ix0 = 0, ix1 = w, iy0 = 0, iy1 = h;
+    if (flipX) std::swap(ix0, ix1);
+    if (flipY) std::swap(iy0, iy1);
+    quad(command, m,
+         pictureQuad(uvRect, texture && sprite.isTextureRectRotated(), texW, texH, x0, y0, x1, y1, ix0, iy0,
+                     ix1, iy1),
+         nodeColor(sprite, blend));
+  }
+
+  void drawLetter(LabelLetter& letter, const AffineTransform& m) {
+    auto* label = dynamic_cast<Label*>(letter.getParent());
+    Texture2D* texture = letter.getTexture();
+    if (label && label->getKind() == Label::Kind::BMFONT && texture && texture->isPlaceholder()) {
+      // The font's picture is missing: the letter in the system face, as large as its box.
+      logOnce("bmfont:" + texture->getPath(), "GLRenderer: no picture " + texture->getPath() +
+                                                  " of a bitmap font; its letters use the system face");
+      LetterFont font;
+      font.system = true;
+      font.size = letter.getContentSize().height * 0.7f;
+      font.ascender = letter.getContentSize().height * 0.8f;
+      letterGlyph(letter, m, font, 0, nodeColor(letter, BlendFunc::ALPHA_PREMULTIPLIED), Vec2::ZERO);
+      return;
+    }
+    if (!label || label->getKind() == Label::Kind::BMFONT) {
+      drawSprite(letter, m);
+      return;
+    }
+    const LetterFont font = fontOf(*label);
+    letterGlyph(letter, m, font, 0, nodeColor(letter, BlendFunc::ALPHA_PREMULTIPLIED), Vec2::ZERO);
+  }
+
+  // Outlines and shadows go under every letter of the label, so they are drawn with the label itself.
+  void drawLabelEffects(Label& label, const AffineTransform& m) {
+    const Label::Effect effect = label.getEffect();
+    if (label.getKind() == Label::Kind::BMFONT) return;
+    if (effect != Label::Effect::OUTLINE && effect != Label::Effect::SHADOW && effect != Label::Effect::GLOW)
+      return;
+    const LetterFont font = fontOf(label);
+    const Color4B base = label.getEffectColor();
+    for (int i = 0; i < label.getStringLength(); ++i) {
+      LabelLetter* letter = label.getLetter(i);
+      if (!letter || !letter->isVisible()) continue;
+      const AffineTransform lm = m * letter->getNodeToParentTransform();
+      const Color4B color = premultiplied(
+          Color4B(base.r, base.g, base.b, static_cast<uint8_t>(base.a * letter->getDisplayedOpacity() / 255)),
+          true);
+      if (effect == Label::Effect::SHADOW)
+        letterGlyph(*letter, lm, font, 0, color, Vec2(2, -2));
+      else
+        letterGlyph(*letter, lm, font,
+                    effect == Label::Effect::GLOW ? 3 : std::max(1, label.getOutlineSize()), color,
+                    Vec2::ZERO);
+    }
+  }
+
+  void drawScale9(ui::Scale9Sprite& s9, const AffineTransform& m) {
+    SpriteFrame* frame = s9.getSpriteFrame();
+    const Size content = s9.getContentSize();
+    if (!frame || content.width <= 0 || content.height <= 0) return;
+    Texture2D* texture = frame->getTexture();
+    if (!texture || texture->isPlaceholder()) {
+      placeholder(m, !frame->getName().empty() ? frame->getName() : (texture ? texture->getPath() : "?"), 0,
+                  0, content.width, content.height, s9.getDisplayedOpacity());
+      return;
+    }
+    const Rect rect = frame->getRect();
+    const bool rotated = frame->isRotated();
+    const float texW = texture->getContentWidth(), texH = texture->getContentHeight();
+    const BlendFunc blend = BlendFunc::ALPHA_PREMULTIPLIED;
+    ProgramEntry* program = s9.getState() == ui::Scale9Sprite::State::GRAY ? &gray : &basic;
+    Command& command = commandFor(textureOf(texture), program, blend, nullptr);
+    const Color4B color = nodeColor(s9, blend);
+    const float w = rect.size.width, h = rect.size.height;
+
+    // A loading bar's picture without nine slices is cut, not squeezed, to the shown part.
+    if (auto* bar = dynamic_cast<ui::LoadingBar*>(s9.getParent()); bar && !bar->isScale9Enabled()) {
+      const Size original = s9.getOriginalSize();
+      const float share = original.width > 0 ? std::clamp(content.width / original.width, 0.0f, 1.0f) : 1.0f;
+      const bool fromLeft = bar->getDirection() == ui::LoadingBar::Direction::LEFT;
+      const float ix0 = fromLeft ? 0 : w * (1 - share), ix1 = fromLeft ? w * share : w;
+      quad(command, m,
+           pictureQuad(rect, rotated, texW, texH, 0, 0, content.width, content.height, ix0, 0, ix1, h),
+           color);
+      return;
+    }
+    if (!s9.isScale9Enabled()) {
+      quad(command, m,
+           pictureQuad(rect, rotated, texW, texH, 0, 0, content.width, content.height, 0, 0, w, h), color);
+      return;
+    }
+    Rect caps = s9.getCapInsets();
+    const Size original = s9.getOriginalSize();
+    // Insets are given on the untrimmed picture; a trimmed frame takes them in proportion.
+    const float kx = original.width > 0 ? w / original.width : 1,
+                ky = original.height > 0 ? h / original.height : 1;
+    float left = caps.origin.x * kx, top = caps.origin.y * ky;
+    float right = w - (caps.origin.x + caps.size.width) * kx,
+          bottom = h - (caps.origin.y + caps.size.height) * ky;
+    left = std::max(0.0f, left);
+    right = std::max(0.0f, right);
+    top = std::max(0.0f, top);
+    bottom = std::max(0.0f, bottom);
+    // Too small a box squeezes the corners in proportion and leaves no centre.
+    float dl = left, dr = right, db = bottom, dt = top;
+    if (dl + dr > content.width) {
+      const float k = content.width / (dl + dr);
+      dl *= k;
+      dr *= k;
+    }
+    if (db + dt > content.height) {
+      const float k = content.height / (db + dt);
+      db *= k;
+      dt *= k;
+    }
+    const float xs[4] = {0, dl, content.width - dr, content.width};
+    const float ys[4] = {0, db, content.height - dt, content.height};  // node space, y up
+    const float ixs[4] = {0, left, w - right, w};
+    const float iys[4] = {h, h - bottom, top, 0};  // picture space, y down
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) {
+        if (xs[i + 1] - xs[i] <= 0 || ys[j + 1] - ys[j] <= 0) continue;
+        quad(command, m,
+             pictureQuad(rect, rotated, texW, texH, xs[i], ys[j], xs[i + 1], ys[j + 1], ixs[i], iys[j + 1],
+                         ixs[i + 1], iys[j]),
+             color);
+      }
+    }
+  }
+
+  void fan(Command& command, const AffineTransform& m, const Vec2& centre, float radius, float from, float to,
+           const Color4B& color) {
+    const int steps = std::max(4, static_cast<int>(std::ceil((to - from) / (2 * kPi) * 24)));
+    for (int i = 0; i < steps; ++i) {
+      const float a0 = from + (to - from) * i / steps, a1 = from + (to - from) * (i + 1) / steps;
+      triangle(command, m, centre, centre + Vec2(std::cos(a0), std::sin(a0)) * radius,
+               centre + Vec2(std::cos(a1), std::sin(a1)) * radius, color);
+    }
+  }
+
+  void thickSegment(Command& command, const AffineTransform& m, const Vec2& a, const Vec2& b, float halfWidth,
+                    const Color4B& color, bool roundEnds) {
+    const Vec2 d = b - a;
+    const float length = std::sqrt(d.x * d.x + d.y * d.y);
+    if (length <= 0) {
+      if (roundEnds) fan(command, m, a, halfWidth, 0, 2 * kPi, color);
+      return;
+    }
+    const Vec2 n = Vec2(-d.y / length, d.x / length) * halfWidth;
+    triangle(command, m, a + n, a - n, b - n, color);
+    triangle(command, m, a + n, b - n, b + n, color);
+    if (roundEnds) {
+      const float angle = std::atan2(n.y, n.x);
+      fan(command, m, a, halfWidth, angle, angle + kPi, color);
+      fan(command, m, b, halfWidth, angle - kPi, angle, color);
+    }
+  }
+
+  void drawShapes(DrawNode& node, const AffineTransform& m) {
+    const BlendFunc blend = node.getBlendFunc();
+    Command& command = commandFor(white, &basic, blend, nullptr);
+    const float opacity = node.getDisplayedOpacity() / 255.0f;
+    auto colorOf = [&](const Color4F& c) {
+      return premultiplied(Color4B(static_cast<uint8_t>(std::clamp(c.r, 0.0f, 1.0f) * 255),
+                                   static_cast<uint8_t>(std::clamp(c.g, 0.0f, 1.0f) * 255),
+                                   static_cast<uint8_t>(std::clamp(c.b, 0.0f, 1.0f) * 255),
+                                   static_cast<uint8_t>(std::clamp(c.a * opacity, 0.0f, 1.0f) * 255)),
+                           blend.src == BLEND_ONE);
+    };
+    for (const DrawNode::Command& shape : node.getCommands()) {
+      const auto& p = shape.points;
+      switch (shape.kind) {
+        case DrawNode::Command::Kind::SEGMENT:
+          if (p.size() >= 2) thickSegment(command, m, p[0], p[1], shape.radius, colorOf(shape.fill), true);
+          break;
+        case DrawNode::Command::Kind::LINE:
+          if (p.size() >= 2) thickSegment(command, m, p[0], p[1], 0.5f, colorOf(shape.fill), false);
+          break;
+        case DrawNode::Command::Kind::DOT:
+          if (!p.empty()) fan(command, m, p[0], shape.radius, 0, 2 * kPi, colorOf(shape.fill));
+          break;
+        case DrawNode::Command::Kind::POLYGON: {
+          const Color4B fill = colorOf(shape.fill);
+          if (fill.a > 0)
+            for (size_t i = 1; i + 1 < p.size(); ++i) triangle(command, m, p[0], p[i], p[i + 1], fill);
+          const Color4B border = colorOf(shape.border);
+          if (shape.radius > 0 && border.a > 0)
+            for (size_t i = 0; i < p.size(); ++i)
+              thickSegment(command, m, p[i], p[(i + 1) % p.size()], shape.radius / 2, border, false);
+          break;
+        }
+      }
+    }
+  }
+
+  void drawProgress(ProgressTimer& timer, const AffineTransform& m) {
+    Sprite* sprite = timer.getSprite();
+    if (!sprite || !sprite->isVisible() || timer.getPercentage() <= 0) return;
+    Texture2D* texture = sprite->getTexture();
+    const AffineTransform sm = m * sprite->getNodeToParentTransform();
+    const Size content = sprite->getContentSize();
+    if (texture && texture->isPlaceholder()) {
+      // The shown part of a placeholder: a bar is cut, a sweep shows whole.
+      if (timer.getType() == ProgressTimer::Type::BAR) {
+        const Rect shown = timer.getShownRect();
+        placeholder(sm, texture->getPath(), shown.getMinX(), shown.getMinY(), shown.getMaxX(),
+                    shown.getMaxY(), sprite->getDisplayedOpacity());
+      } else {
+        placeholder(sm, texture->getPath(), 0, 0, content.width, content.height,
+                    sprite->getDisplayedOpacity());
+      }
+      return;
+    }
+    const Rect rect = sprite->getTextureRect();
+    if (rect.size.width <= 0 || rect.size.height <= 0) return;
+    const float x0 = (content.width - rect.size.width) / 2 + sprite->getOffsetPosition().x;
+    const float y0 = (content.height - rect.size.height) / 2 + sprite->getOffsetPosition().y;
+    const float x1 = x0 + rect.size.width, y1 = y0 + rect.size.height;
+    const float texW = texture ? texture->getContentWidth() : 1,
+                texH = texture ? texture->getContentHeight() : 1;
+    const bool rotated = texture && sprite->isTextureRectRotated();
+    const Rect uvRect = texture ? rect : Rect(0, 0, 1, 1);
+    const float w = texture ? rect.size.width : 1, h = texture ? rect.size.height : 1;
+    // A node point inside the picture's quad to texture coordinates.
+    auto uvAt = [&](const Vec2& p) {
+      const float fx = (p.x - x0) / (x1 - x0), fy = (p.y - y0) / (y1 - y0);
+      return atlasUv(uvRect, rotated, texW, texH, fx * w, (1 - fy) * h);
+    };
+    const BlendFunc blend = sprite->getBlendFunc();
+    Command& command = commandFor(textureOf(texture), &basic, blend, nullptr);
+    const Color4B color = nodeColor(*sprite, blend);
+    if (timer.getType() == ProgressTimer::Type::BAR) {
+      const Rect shown = timer.getShownRect();
+      const float sx0 = std::max(x0, shown.getMinX()), sx1 = std::min(x1, shown.getMaxX());
+      const float sy0 = std::max(y0, shown.getMinY()), sy1 = std::min(y1, shown.getMaxY());
+      if (sx1 <= sx0 || sy1 <= sy0) return;
+      quad(command, sm,
+           {{sx0, sy0},
+            {sx1, sy0},
+            {sx0, sy1},
+            {sx1, sy1},
+            uvAt({sx0, sy0}),
+            uvAt({sx1, sy0}),
+            uvAt({sx0, sy1}),
+            uvAt({sx1, sy1})},
+           color);
+      return;
+    }
+    // Radial: clockwise from twelve o'clock around the midpoint (anticlockwise when reversed).
+    const Vec2 centre(x0 + (x1 - x0) * timer.getMidpoint().x, y0 + (y1 - y0) * timer.getMidpoint().y);
+    const float sweep = 2 * kPi * timer.getPercentage() / 100.0f;
+    const float dir = timer.isReverseDirection() ? -1.0f : 1.0f;
+    auto boundary = [&](float angle) {
+      const Vec2 d(dir * std::sin(angle), std::cos(angle));
+      float t = 1e9f;
+      if (d.x > 1e-6f) t = std::min(t, (x1 - centre.x) / d.x);
+      if (d.x < -1e-6f) t = std::min(t, (x0 - centre.x) / d.x);
+      if (d.y > 1e-6f) t = std::min(t, (y1 - centre.y) / d.y);
+      if (d.y < -1e-6f) t = std::min(t, (y0 - centre.y) / d.y);
+      return centre + d * std::max(0.0f, t);
+    };
+    std::vector<float> angles{0.0f, sweep};
+    for (const Vec2& corner : {Vec2(x0, y0), Vec2(x1, y0), Vec2(x0, y1), Vec2(x1, y1)}) {
+      float a = std::atan2(dir * (corner.x - centre.x), corner.y - centre.y);
+      if (a < 0) a += 2 * kPi;
+      if (a > 0 && a < sweep) angles.push_back(a);
+    }
+    std::sort(angles.begin(), angles.end());
+    for (size_t i = 0; i + 1 < angles.size(); ++i) {
+      const Vec2 a = boundary(angles[i]), b = boundary(angles[i + 1]);
+      push(sm, centre, uvAt(centre), color);
+      push(sm, a, uvAt(a), color);
+      push(sm, b, uvAt(b), color);
+      command.count += 3;
+    }
+  }
+
+  void drawParticles(ParticleSystem& system, const AffineTransform& m, const AffineTransform& nodeToWorld) {
+    Emitter& emitter = emitters[&system];
+    const bool firstSight = emitter.seenFrame == 0;
+    emitter.seenFrame = framesSeen;
+    const float dt = firstSight ? 0.0f : std::clamp(Director::getInstance()->getDeltaTime(), 0.0f, 0.1f);
+    const bool free = system.getPositionType() == ParticleSystem::PositionType::FREE;
+    // Free particles live in the world; the others move with the emitter.
+    const Vec2 origin =
+        free ? nodeToWorld.apply(system.getAnchorPointInPoints()) : system.getAnchorPointInPoints();
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    for (Particle& p : emitter.particles) {
+      p.age += dt;
+      p.velocity = p.velocity + system.getGravity() * dt;
+      p.pos = p.pos + p.velocity * dt;
+    }
+    emitter.particles.erase(std::remove_if(emitter.particles.begin(), emitter.particles.end(),
+                                           [](const Particle& p) { return p.age >= p.life; }),
+                            emitter.particles.end());
+    // As many live particles as the system counts (its own count is the deterministic one).
+    while (static_cast<int>(emitter.particles.size()) < system.getParticleCount()) {
+      Particle p;
+      p.pos = origin +
+              Vec2(system.getPosVar().x * unit(emitter.random), system.getPosVar().y * unit(emitter.random));
+      const float angle = (system.getAngle() + system.getAngleVar() * unit(emitter.random)) * kPi / 180.0f;
+      const float speed = system.getSpeed() + system.getSpeedVar() * unit(emitter.random);
+      p.velocity = Vec2(std::cos(angle), std::sin(angle)) * speed;
+      p.life = std::max(0.05f, system.getLife() + system.getLifeVar() * unit(emitter.random));
+      emitter.particles.push_back(p);
+    }
+    if (emitter.particles.empty()) return;
+    Texture2D* texture = system.getTexture();
+    SpriteFrame* frame = system.getDisplayFrame();
+    Rect rect = frame ? frame->getRect()
+                      : (texture ? Rect(0, 0, texture->getContentWidth(), texture->getContentHeight())
+                                 : Rect(0, 0, 1, 1));
+    const bool rotated = frame && frame->isRotated();
+    const bool hasPicture = texture && !texture->isPlaceholder();
+    const float texW = hasPicture ? texture->getContentWidth() : 1,
+                texH = hasPicture ? texture->getContentHeight() : 1;
+    if (!hasPicture) rect = Rect(0, 0, 1, 1);
+    const BlendFunc blend = system.getBlendFunc();
+    Command& command = commandFor(hasPicture ? textureOf(texture) : white, &basic, blend, nullptr);
+    const AffineTransform pm = free ? projection : m;
+    const Vec2 w = whiteUv;
+    const float opacity = system.getDisplayedOpacity() / 255.0f;
+    for (const Particle& p : emitter.particles) {
+      const float t = std::clamp(p.age / p.life, 0.0f, 1.0f);
+      const float size = system.getStartSize() + (system.getEndSize() - system.getStartSize()) * t;
+      const Color4F s = system.getStartColor(), e = system.getEndColor();
+      const Color4B color = premultiplied(
+          Color4B(static_cast<uint8_t>(std::clamp(s.r + (e.r - s.r) * t, 0.0f, 1.0f) * 255),
+                  static_cast<uint8_t>(std::clamp(s.g + (e.g - s.g) * t, 0.0f, 1.0f) * 255),
+                  static_cast<uint8_t>(std::clamp(s.b + (e.b - s.b) * t, 0.0f, 1.0f) * 255),
+                  static_cast<uint8_t>(std::clamp((s.a + (e.a - s.a) * t) * opacity, 0.0f, 1.0f) * 255)),
+          blend.src == BLEND_ONE);
+      const float half = std::max(0.0f, size) / 2;
+      const float x0 = p.pos.x - half, y0 = p.pos.y - half, x1 = p.pos.x + half, y1 = p.pos.y + half;
+      if (hasPicture)
+        quad(command, pm,
+             pictureQuad(rect, rotated, texW, texH, x0, y0, x1, y1, 0, 0, rect.size.width, rect.size.height),
+             color);
+      else
+        quad(command, pm, {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}, w, w, w, w}, color);
+    }
+  }
+
+  uint64_t framesSeen = 1;
+
+  // ---- submit ----
+
+  void setBlend(const BlendFunc& blend) { glBlendFunc(blend.src, blend.dst); }
+
+  void submit() {
+    uploadAtlas();
+    if (anyGlobalZ) {
+      // Stable by global z; vertices are gathered again in the new order.
+      std::stable_sort(commands.begin(), commands.end(),
+                       [](const Command& a, const Command& b) { return a.globalZ < b.globalZ; });
+      std::vector<Vertex> ordered;
+      ordered.reserve(vertices.size());
+      for (Command& command : commands) {
+        if (command.type != CommandType::DRAW) continue;
+        const uint32_t first = static_cast<uint32_t>(ordered.size());
+        ordered.insert(ordered.end(), vertices.begin() + command.first,
+                       vertices.begin() + command.first + command.count);
+        command.first = first;
+      }
+      vertices.swap(ordered);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
+                 GL_STREAM_DRAW);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(0));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(8));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(16));
+    glEnable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE0);
+
+    GLuint boundProgram = 0, boundTexture = 0;
+    BlendFunc boundBlend{0, 0};
+    size_t i = 0;
+    while (i < commands.size()) {
+      Command& command = commands[i];
+      if (command.type != CommandType::DRAW) {
+        stencilStep(command);
+        ++i;
+        continue;
+      }
+      // Neighbours with the same state after sorting become one draw.
+      uint32_t count = command.count;
+      size_t j = i + 1;
+      while (j < commands.size() && commands[j].type == CommandType::DRAW &&
+             commands[j].texture == command.texture && commands[j].program == command.program &&
+             commands[j].blend == command.blend && commands[j].state == command.state &&
+             commands[j].threshold == command.threshold && commands[j].first == command.first + count) {
+        count += commands[j].count;
+        ++j;
+      }
+      if (count > 0 && command.program && command.program->id) {
+        if (command.program->id != boundProgram) {
+          glUseProgram(command.program->id);
+          boundProgram = command.program->id;
+        }
+        if (command.program->threshold >= 0) glUniform1f(command.program->threshold, command.threshold);
+        if (command.state) applyState(*command.state, *command.program);
+        if (command.texture != boundTexture) {
+          glBindTexture(GL_TEXTURE_2D, command.texture);
+          boundTexture = command.texture;
+        }
+        if (command.blend != boundBlend) {
+          setBlend(command.blend);
+          boundBlend = command.blend;
+        }
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(command.first), static_cast<GLsizei>(count));
+        ++stats.drawCalls;
+        stats.triangles += count / 3;
+      }
+      i = j;
+    }
+    glDisable(GL_STENCIL_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  }
+
+  void stencilStep(const Command& command) {
+    const GLuint bit = 1u << (command.layer - 1);
+    const GLuint upTo = (1u << command.layer) - 1;
+    switch (command.type) {
+      case CommandType::CLIP_BEGIN:
+        glEnable(GL_STENCIL_TEST);
+        glStencilMask(bit);
+        glClearStencil(command.inverted ? 0xff : 0);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glStencilFunc(GL_NEVER, command.inverted ? 0 : bit, bit);
+        glStencilOp(GL_REPLACE, GL_KEEP, GL_KEEP);
+        break;
+      case CommandType::CLIP_CONTENT:
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glStencilMask(0);
+        glStencilFunc(GL_EQUAL, upTo, upTo);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        break;
+      case CommandType::CLIP_END:
+        if (command.layer <= 1) {
+          glDisable(GL_STENCIL_TEST);
+        } else {
+          const GLuint outer = (1u << (command.layer - 1)) - 1;
+          glStencilFunc(GL_EQUAL, outer, outer);
+        }
+        break;
+      case CommandType::DRAW:
+        break;
+    }
+  }
+
+  // A sprite's own uniforms, through the sink the programs upload to.
+  struct Sink : UniformSink {
+    GLProgram* program = nullptr;
+    ProgramEntry* entry = nullptr;
+    GLint locate(int location) {
+      if (!program || !entry) return -1;
+      const std::string& name = program->uniformName(location);
+      auto found = entry->uniforms.find(name);
+      if (found == entry->uniforms.end())
+        found = entry->uniforms.emplace(name, glGetUniformLocation(entry->id, name.c_str())).first;
+      return found->second;
+    }
+    void uniform1f(int location, float value) override {
+      const GLint l = locate(location);
+      if (l >= 0) glUniform1f(l, value);
+    }
+    void uniformMatrix3fv(int location, const float* values, unsigned count) override {
+      const GLint l = locate(location);
+      if (l >= 0) glUniformMatrix3fv(l, static_cast<GLsizei>(count), GL_FALSE, values);
+    }
+  };
+  std::shared_ptr<Sink> sink = std::make_shared<Sink>();
+
+  void applyState(GLProgramState& state, ProgramEntry& entry) {
+    sink->program = state.getGLProgram();
+    sink->entry = &entry;
+    state.apply();
+    sink->program = nullptr;
+    sink->entry = nullptr;
+  }
+
+  void checkErrors() {
+    for (int i = 0; i < 8; ++i) {
+      const GLenum error = glGetError();
+      if (error == GL_NO_ERROR) return;
+      if (loggedErrors.insert(error).second) {
+        log("GLRenderer: GL error 0x%04x%s; drawing goes on", error,
+            error == 0x0507 ? " (the context was lost)" : "");
+      }
+    }
+  }
+};
+
+unsigned GLRenderer::Impl::nextOwner = 0;
+
+namespace {
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+double wallClockMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
+GLRenderer::GLRenderer() : impl_(std::make_unique<Impl>()) {
+  Impl& im = *impl_;
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  if (!version) {
+    log("GLRenderer: no current GL context; nothing will be drawn");
+    return;
+  }
+  im.build(im.basic, GLProgram::kPositionTextureColorNoMvpVert, GLProgram::kPositionTextureColorFrag,
+           "basic");
+  im.build(im.alphaTest, GLProgram::kPositionTextureColorNoMvpVert, kAlphaTestFrag, "alpha test");
+  im.build(im.gray, GLProgram::kPositionTextureColorNoMvpVert, kGrayFrag, "gray");
+  if (im.alphaTest.failed) im.alphaTest = im.basic;
+  if (im.gray.failed) im.gray = im.basic;
+  im.usable = !im.basic.failed;
+  const std::vector<unsigned char> whitePixels(4 * 4 * 4, 255);
+  const AtlasGlyph white = im.atlas.addPicture(4, 4, whitePixels.data());
+  const float page = static_cast<float>(GlyphAtlas::kPageSize);
+  im.whiteUv = Vec2((white.x + 2) / page, (white.y + 2) / page);
+  // A disc: its quarters are the rounded corners of placeholders, its middle their flat part.
+  constexpr int kR = 16;
+  std::vector<unsigned char> round(kR * 2 * kR * 2 * 4);
+  for (int y = 0; y < kR * 2; ++y)
+    for (int x = 0; x < kR * 2; ++x) {
+      const float d = std::hypot(x + 0.5f - kR, y + 0.5f - kR);
+      const float a = std::clamp(kR - d, 0.0f, 1.0f);
+      const auto v = static_cast<unsigned char>(a * 255);
+      unsigned char* p = &round[(y * kR * 2 + x) * 4];
+      p[0] = p[1] = p[2] = p[3] = v;
+    }
+  const AtlasGlyph disc = im.atlas.addPicture(kR * 2, kR * 2, round.data());
+  im.roundU0 = (disc.x + 0.5f) / page;
+  im.roundV0 = (disc.y + 0.5f) / page;
+  im.roundU1 = (disc.x + disc.width - 0.5f) / page;
+  im.roundV1 = (disc.y + disc.height - 0.5f) / page;
+  im.uploadAtlas();
+  im.white = im.rounded = im.atlas.pages().front().texture;
+  glGenBuffers(1, &im.vbo);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  GLint viewport[4] = {0, 0, 1, 1};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  im.drawableW = std::max(1, viewport[2]);
+  im.drawableH = std::max(1, viewport[3]);
+  const unsigned owner = im.owner;
+  Impl* raw = impl_.get();
+  Texture2D::setReleaseHook([raw, owner](unsigned name, unsigned textureOwner) {
+    if (textureOwner != owner) return;
+    std::lock_guard<std::mutex> lock(raw->releasedMutex);
+    raw->released.push_back(name);
+  });
+  GLProgram::setUniformSink(im.sink);
+  im.checkErrors();
+  if (!im.usable)
+    log("GLRenderer: the context (GL %s) cannot run the sprite program; nothing will be drawn", version);
+}
+
+GLRenderer::~GLRenderer() {
+  Texture2D::setReleaseHook(nullptr);
+  GLProgram::setUniformSink(nullptr);
+  Impl& im = *impl_;
+  if (!glGetString(GL_VERSION)) return;
+  for (GLuint name : im.released) glDeleteTextures(1, &name);
+  if (im.fbo) glDeleteFramebuffers(1, &im.fbo);
+  if (im.fboColor) glDeleteRenderbuffers(1, &im.fboColor);
+  if (im.fboStencil) glDeleteRenderbuffers(1, &im.fboStencil);
+  if (im.vbo) glDeleteBuffers(1, &im.vbo);
+}
+
+bool GLRenderer::isUsable() const { return impl_->usable; }
+
+void GLRenderer::setDrawableSize(int width, int height) {
+  impl_->drawableW = std::max(1, width);
+  impl_->drawableH = std::max(1, height);
+}
+
+bool GLRenderer::setOffscreenTarget(int width, int height) {
+  Impl& im = *impl_;
+  if (im.fbo) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &im.fbo);
+    glDeleteRenderbuffers(1, &im.fboColor);
+    glDeleteRenderbuffers(1, &im.fboStencil);
+    im.fbo = im.fboColor = im.fboStencil = 0;
+  }
+  im.targetW = im.targetH = 0;
+  if (width <= 0 || height <= 0) return true;
+  glGenFramebuffers(1, &im.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, im.fbo);
+  glGenRenderbuffers(1, &im.fboColor);
+  glBindRenderbuffer(GL_RENDERBUFFER, im.fboColor);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, im.fboColor);
+  glGenRenderbuffers(1, &im.fboStencil);
+  glBindRenderbuffer(GL_RENDERBUFFER, im.fboStencil);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, im.fboStencil);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, im.fboStencil);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (!complete) {
+    log("GLRenderer: no off-screen target of %dx%d on this context", width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return false;
+  }
+  im.targetW = width;
+  im.targetH = height;
+  return true;
+}
+
+bool GLRenderer::readPixels(Image& out) const {
+  const Impl& im = *impl_;
+  if (!im.usable) return false;
+  const int w = im.fbo ? im.targetW : im.drawableW, h = im.fbo ? im.targetH : im.drawableH;
+  std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
+  glBindFramebuffer(GL_FRAMEBUFFER, im.fbo);
+  if (!im.fbo) glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  std::vector<unsigned char> flipped(pixels.size());
+  const size_t row = static_cast<size_t>(w) * 4;
+  for (int y = 0; y < h; ++y) std::memcpy(&flipped[y * row], &pixels[(h - 1 - y) * row], row);
+  return out.initWithRawData(flipped.data(), w, h);
+}
+
+void GLRenderer::render(Node* scene) {
+  if (suspended_) return;
+  Renderer::render(scene);
+}
+
+void GLRenderer::setClearColor(const Color4B& color) { impl_->clear = color; }
+
+const GLFrameStats& GLRenderer::getLastFrameStats() const { return impl_->stats; }
+
+void GLRenderer::beginFrame() {
+  Impl& im = *impl_;
+  im.stats = GLFrameStats();
+  im.stats.cpuMs = threadCpuMs();
+  im.stats.wallMs = wallClockMs();
+  im.vertices.clear();
+  im.commands.clear();
+  im.fontLabel = nullptr;
+  im.anyGlobalZ = false;
+  im.clipDepth = 0;
+  im.inStencil = false;
+  im.clipPushed.clear();
+  {
+    std::lock_guard<std::mutex> lock(im.releasedMutex);
+    if (im.usable)
+      for (GLuint name : im.released) glDeleteTextures(1, &name);
+    im.released.clear();
+  }
+  // Design units to clip space, as the Director's resolution policy places the design area.
+  Director* director = Director::getInstance();
+  const Size frame = director->getFrameSize(), design = director->getDesignResolutionSize();
+  const float sx = director->getScaleX(), sy = director->getScaleY();
+  const float left = (frame.width - design.width * sx) / 2, bottom = (frame.height - design.height * sy) / 2;
+  im.projection =
+      AffineTransform{2 * sx / frame.width,         0, 0, 2 * sy / frame.height, 2 * left / frame.width - 1,
+                      2 * bottom / frame.height - 1};
+  if (!im.usable) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, im.fbo);
+  if (im.fbo)
+    glViewport(0, 0, im.targetW, im.targetH);
+  else
+    glViewport(0, 0, im.drawableW, im.drawableH);
+  glDisable(GL_STENCIL_TEST);
+  glStencilMask(0xff);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(im.clear.r / 255.0f, im.clear.g / 255.0f, im.clear.b / 255.0f, im.clear.a / 255.0f);
+  glClearStencil(0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void GLRenderer::endFrame() {
+  Impl& im = *impl_;
+  if (im.usable) {
+    im.submit();
+    im.checkErrors();
+  }
+  ++im.framesSeen;
+  // Emitters of particle systems not drawn this frame are gone or hidden: drop them.
+  for (auto it = im.emitters.begin(); it != im.emitters.end();) {
+    if (it->second.seenFrame + 1 < im.framesSeen)
+      it = im.emitters.erase(it);
+    else
+      ++it;
+  }
+  im.stats.cpuMs = threadCpuMs() - im.stats.cpuMs;
+  im.stats.wallMs = wallClockMs() - im.stats.wallMs;
+}
+
+void GLRenderer::drawSolidRect(const AffineTransform& nodeToWorld, const Size& size, const Color4B& color) {
+  Impl& im = *impl_;
+  if (!im.usable || color.a == 0) return;
+  const AffineTransform m = im.projection * nodeToWorld;
+  Command& command = im.commandFor(im.white, &im.basic, BlendFunc::ALPHA_PREMULTIPLIED, nullptr);
+  im.solidQuad(command, m, 0, 0, size.width, size.height, premultiplied(color, true));
+}
+
+void GLRenderer::drawNode(Node& node, const AffineTransform& nodeToWorld) {
+  Impl& im = *impl_;
+  if (!im.usable) return;
+  im.currentGlobalZ = node.getGlobalZOrder();
+  const AffineTransform m = im.projection * nodeToWorld;
+  switch (im.kindOf(node)) {
+    case Kind::SPRITE:
+      im.drawSprite(static_cast<Sprite&>(node), m);
+      break;
+    case Kind::LETTER:
+      im.drawLetter(static_cast<LabelLetter&>(node), m);
+      break;
+    case Kind::LABEL:
+      im.drawLabelEffects(static_cast<Label&>(node), m);
+      break;
+    case Kind::SCALE9:
+      im.drawScale9(static_cast<ui::Scale9Sprite&>(node), m);
+      break;
+    case Kind::DRAWNODE:
+      im.drawShapes(static_cast<DrawNode&>(node), m);
+      break;
+    case Kind::PARTICLES:
+      im.drawParticles(static_cast<ParticleSystem&>(node), m, nodeToWorld);
+      break;
+    case Kind::PROGRESS:
+      im.drawProgress(static_cast<ProgressTimer&>(node), m);
+      break;
+    case Kind::OTHER:
+      break;
+  }
+}
+
+void GLRenderer::drawSpriteNow(Sprite& sprite, const AffineTransform& parentToWorld) {
+  Impl& im = *impl_;
+  if (!im.usable) return;
+  im.currentGlobalZ = sprite.getGlobalZOrder();
+  im.drawSprite(sprite, im.projection * parentToWorld * sprite.getNodeToParentTransform());
+}
+
+bool GLRenderer::beginClipping(ClippingNode& node, const AffineTransform& nodeToWorld) {
+  Impl& im = *impl_;
+  if (!im.usable || im.inStencil) return false;
+  if (im.clipDepth >= 8) {
+    im.logOnce("clipdepth", "GLRenderer: clipping nested deeper than 8 levels is drawn unclipped");
+    return false;
+  }
+  ++im.clipDepth;
+  Command begin;
+  begin.type = CommandType::CLIP_BEGIN;
+  begin.layer = im.clipDepth;
+  begin.inverted = node.isInverted();
+  begin.globalZ = node.getGlobalZOrder();
+  im.commands.push_back(begin);
+  im.inStencil = true;
+  im.stencilThreshold = node.getAlphaThreshold();
+  node.getStencil()->visit(*this, nodeToWorld);
+  im.inStencil = false;
+  im.stencilThreshold = 1.0f;
+  Command content = begin;
+  content.type = CommandType::CLIP_CONTENT;
+  im.commands.push_back(content);
+  return true;
+}
+
+void GLRenderer::endClipping(ClippingNode& node) {
+  Impl& im = *impl_;
+  Command end;
+  end.type = CommandType::CLIP_END;
+  end.layer = im.clipDepth;
+  end.globalZ = node.getGlobalZOrder();
+  im.commands.push_back(end);
+  --im.clipDepth;
+}
+
+bool GLRenderer::beginRectClipping(const AffineTransform& nodeToWorld, const Size& size) {
+  Impl& im = *impl_;
+  if (!im.usable || im.inStencil || im.clipDepth >= 8) return false;
+  ++im.clipDepth;
+  Command begin;
+  begin.type = CommandType::CLIP_BEGIN;
+  begin.layer = im.clipDepth;
+  begin.globalZ = im.currentGlobalZ;
+  im.commands.push_back(begin);
+  im.inStencil = true;
+  im.stencilThreshold = 1.0f;
+  Command& command = im.commandFor(im.white, &im.basic, BlendFunc::ALPHA_PREMULTIPLIED, nullptr);
+  im.solidQuad(command, im.projection * nodeToWorld, 0, 0, size.width, size.height, Color4B::WHITE);
+  im.inStencil = false;
+  Command content = begin;
+  content.type = CommandType::CLIP_CONTENT;
+  im.commands.push_back(content);
+  return true;
+}
+
+void GLRenderer::endRectClipping() {
+  Impl& im = *impl_;
+  Command end;
+  end.type = CommandType::CLIP_END;
+  end.layer = im.clipDepth;
+  end.globalZ = im.currentGlobalZ;
+  im.commands.push_back(end);
+  --im.clipDepth;
+}
+
+}  // namespace engine

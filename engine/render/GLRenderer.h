@@ -1,0 +1,65 @@
+// GLRenderer.h - the OpenGL renderer (OpenGL 2.1 / GLSL 1.20, the GLES 2 subset): draws every node
+// kind of the scene and the widgets, batches quads that share texture, program and blend into one
+// draw call, clips with the stencil buffer, and can draw into an off-screen target and read it back.
+// It needs a current GL context when made and whenever it draws; the host owns the window.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/platform/Image.h"
+#include "engine/scene/Renderer.h"
+
+namespace engine {
+
+struct GLFrameStats {
+  unsigned drawCalls = 0;
+  unsigned triangles = 0;
+  unsigned commands = 0;  // queued draws before merging
+  double cpuMs = 0;       // CPU time of the drawing thread for the frame: walking, building, submitting
+  double wallMs = 0;      // wall time of the same, waits for the GL driver included
+};
+
+class GLRenderer : public Renderer {
+ public:
+  GLRenderer();
+  ~GLRenderer() override;
+  GLRenderer(const GLRenderer&) = delete;
+  GLRenderer& operator=(const GLRenderer&) = delete;
+
+  // False when the context cannot run the renderer's shaders (nothing is drawn then).
+  bool isUsable() const;
+  // The window's drawable in pixels (the viewport when no off-screen target is set).
+  void setDrawableSize(int width, int height);
+  // Draws into an off-screen target of that many pixels (colour and stencil) from now on; 0 x 0
+  // goes back to the window. False when the context has no framebuffer objects.
+  bool setOffscreenTarget(int width, int height);
+  // The last frame's pixels, top row first (RGBA, alpha as drawn over a clear of alpha 0).
+  bool readPixels(Image& out) const;
+  void setClearColor(const Color4B& color);
+  const GLFrameStats& getLastFrameStats() const;
+  // While suspended (a window of no size) frames are not drawn at all.
+  void setSuspended(bool suspended) { suspended_ = suspended; }
+  bool isSuspended() const { return suspended_; }
+
+  void render(Node* scene) override;
+
+  void drawSolidRect(const AffineTransform& nodeToWorld, const Size& size, const Color4B& color) override;
+  void drawNode(Node& node, const AffineTransform& nodeToWorld) override;
+  void drawSpriteNow(Sprite& sprite, const AffineTransform& parentToWorld) override;
+  bool beginClipping(ClippingNode& node, const AffineTransform& nodeToWorld) override;
+  void endClipping(ClippingNode& node) override;
+  bool beginRectClipping(const AffineTransform& nodeToWorld, const Size& size) override;
+  void endRectClipping() override;
+
+ protected:
+  void beginFrame() override;
+  void endFrame() override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  bool suspended_ = false;
+};
+
+}  // namespace engine

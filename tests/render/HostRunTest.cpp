@@ -1,0 +1,81 @@
+// HostRunTest.cpp - the voq_game program as a player or CI runs it: headless it names each scene it
+// enters and refuses a screenshot plainly; with a display it opens the window and writes the last
+// frame as PNG. And the frame pacer's rules: never faster than the interval, a stall clamped.
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "RenderFixture.h"
+#include "desktop/FramePacer.h"
+
+namespace {
+
+struct GameRun {
+  int code = -1;
+  std::string output;
+};
+
+GameRun runGame(const std::string& arguments, const std::string& environment = "") {
+  const std::string data =
+      (std::filesystem::temp_directory_path() / ("voq-host-" + std::to_string(getpid()))).string();
+  const std::string command =
+      environment + " " + VOQ_GAME_EXE + " --data-dir " + data + " " + arguments + " 2>&1";
+  GameRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[512];
+  while (fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
+  const int status = pclose(pipe);
+  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::error_code ec;
+  std::filesystem::remove_all(data, ec);
+  return run;
+}
+
+}  // namespace
+
+TEST(HostRun, HeadlessNamesTheScenesItEntersAndRefusesAScreenshot) {
+  const GameRun plain = runGame("--headless --seconds 0.3 --frames");
+  EXPECT_EQ(plain.code, 0) << plain.output;
+  EXPECT_NE(plain.output.find("voq_game: scene "), std::string::npos) << plain.output;
+  EXPECT_NE(plain.output.find("frames "), std::string::npos) << plain.output;
+
+  const GameRun shot =
+      runGame("--seconds 0.2 --screenshot /tmp/never.png", "env -u DISPLAY -u WAYLAND_DISPLAY");
+  EXPECT_NE(shot.code, 0);
+  EXPECT_NE(shot.output.find("headless run draws nothing"), std::string::npos) << shot.output;
+  EXPECT_FALSE(std::filesystem::exists("/tmp/never.png"));
+}
+
+TEST_F(RenderTest, WithADisplayTheGameOpensItsWindowAndWritesTheLastFrame) {
+  host_.reset();  // the program opens its own
+  const std::string shot = std::string(VOQ_BINARY_DIR) + "/voq_game_screenshot.png";
+  std::filesystem::remove(shot);
+  const GameRun run = runGame("--seconds 0.5 --screenshot " + shot, "SDL_AUDIODRIVER=dummy");
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_EQ(run.output.find("headless"), std::string::npos) << run.output;
+  engine::Image image;
+  ASSERT_TRUE(image.initWithImageFile(shot)) << run.output;
+  EXPECT_GT(image.getWidth(), 100);
+  EXPECT_GT(image.getHeight(), 100);
+}
+
+TEST(FramePacer, StallsAreClampedAndFramesNeverComeEarly) {
+  struct Case {
+    double measured, handed;
+  } cases[] = {{-0.01, 0.0}, {0.016, 0.016}, {0.2, 0.2}, {3.0, desktop::FramePacer::kMaxFrameSeconds}};
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(desktop::FramePacer::clampFrameTime(c.measured), c.handed);
+
+  desktop::FramePacer pacer(0.02);
+  const auto start = std::chrono::steady_clock::now();
+  pacer.waitForNextFrame();
+  for (int i = 0; i < 3; ++i) pacer.waitForNextFrame();
+  EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.058);
+  // After a stall the next frame counts the clamp, and the one after it is a normal frame again
+  // (no burst of catch-up frames).
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_DOUBLE_EQ(pacer.waitForNextFrame(), desktop::FramePacer::kMaxFrameSeconds);
+  EXPECT_GE(pacer.waitForNextFrame(), 0.015);
+}
