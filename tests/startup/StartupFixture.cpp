@@ -66,16 +66,29 @@ void flatten(const std::string& prefix, const services::Variant& value,
   for (const auto& [key, child] : value.map()) flatten(prefix + "/" + key, child, out);
 }
 
+std::vector<std::function<void()>>& releasers() {
+  static std::vector<std::function<void()>> list;
+  return list;
+}
+
 void resetManagers() {
-  freshManager<AdsManager>();
-  freshManager<ChatManager>();
-  freshManager<UserManager>();
-  freshManager<LeaderboardManager>();
-  freshManager<AchievementManager>();
   freshManager<GameManager>();
+  freshManager<AchievementManager>();
+  freshManager<LeaderboardManager>();
+  freshManager<UserManager>();
+  freshManager<ChatManager>();
+  freshManager<AdsManager>();
 }
 
 }  // namespace
+
+void onManagerScopeOpened(std::function<void()> release) { releasers().push_back(std::move(release)); }
+
+void releaseManagers() {
+  std::vector<std::function<void()>> list;
+  list.swap(releasers());
+  for (auto it = list.rbegin(); it != list.rend(); ++it) (*it)();
+}
 
 localserver::LocalServer& server() { return *gServer; }
 services::database::Database& helperClient() { return *gHelper; }
@@ -139,7 +152,7 @@ void StartupTest::SetUp() {
 
 void StartupTest::TearDown() {
   flushGameDatabase();
-  resetManagers();
+  releaseManagers();
   engine::Director::getInstance()->resetForTests();
   engine::resetSettings();
   engine::Clock::useSystem();

@@ -10,12 +10,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ScriptedServer.h"
 #include "engine/platform/FileUtils.h"
 #include "services/app/Variant.h"
 #include "services/database/Database.h"
+#include "support/ScopedInstance.h"
 #include "tools/localserver/LocalServer.h"
 
 namespace services {
@@ -67,11 +69,24 @@ class StartupTest : public ::testing::Test {
   std::string savedWritable;
 };
 
-// Drops a manager's instance so the next getInstance() makes a fresh one.
+// Scopes of fresh manager instances; each is released (its instance freed, the one before put back)
+// by releaseManagers, newest first.
+void onManagerScopeOpened(std::function<void()> release);
+void releaseManagers();
+
+template <class T>
+std::optional<ScopedInstance<T>>& managerScope() {
+  static std::optional<ScopedInstance<T>> scope;
+  return scope;
+}
+
+// Puts a fresh instance of a manager in place: the next getInstance() makes it.
 template <class T>
 void freshManager() {
-  delete T::ms_pInstance;
-  T::ms_pInstance = nullptr;
+  std::optional<ScopedInstance<T>>& scope = managerScope<T>();
+  if (!scope) onManagerScopeOpened([] { managerScope<T>().reset(); });
+  scope.reset();
+  scope.emplace();
 }
 
 // A valid PNG of the given size.
