@@ -80,11 +80,6 @@ class GameManager : public BaseSingleton<GameManager> {
   static void requestSocialPicture(const std::string& id, std::function<bool()> ownerAlive,
                                    std::function<void(bool saved)> done);
 
-  // The Java part's network reports, on the game thread: the registered scene, when it is a
-  // BaseScene, hides (connected) or shows (lost) its failed-connection popup.
-  virtual void callbackOnConnect();
-  virtual void callbackOnDisconnect();
-
  protected:
   friend class BaseSingleton<GameManager>;
   GameManager();
