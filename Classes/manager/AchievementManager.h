@@ -116,11 +116,13 @@ class AchievementManager : public BaseSingleton<AchievementManager> {
   std::vector<CommonAchievement> getAchievementUsers() const;
   bool hasAchievementComplete() const;
   void setNeedToDownAchiementConfig(bool need);
+  bool getNeedToDownAchiementConfig() const { return needToDownAchiementConfig; }
   void excuteSetAchievementsFromUserDataFunction();
 
   // The version the database announces for the definitions; the profile adopts it only once the
   // definitions of that version were downloaded and saved, so a failed download is retried.
   void setAnnouncedAchievementVersion(int version);
+  int getAnnouncedAchievementVersion() const { return announcedVersion; }
 
   // Advances one group's ids with a statistic (for the losing streak: the length of the streak).
   void advanceGroup(AchievementGroup group, int64_t statistic);

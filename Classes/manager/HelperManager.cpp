@@ -203,6 +203,14 @@ std::string HelperManager::shortenUTF8String(const std::string& text, int n) {
   return out;
 }
 
+std::string HelperManager::limitUTF8Bytes(std::string text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
+  std::size_t end = maxBytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  text.resize(end);
+  return text;
+}
+
 std::string HelperManager::autogenerateUserID(int n) {
   const std::string deviceId = JavaBridge::getDeviceID();
   if (!deviceId.empty()) return deviceId;

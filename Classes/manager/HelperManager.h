@@ -56,6 +56,8 @@ class HelperManager : public BaseSingleton<HelperManager> {
 
   static std::string convertStringToUpperCase(const std::string& text);
   static std::string shortenUTF8String(const std::string& text, int n);
+  // At most `maxBytes` bytes of the text, cut before a character that would not fit whole.
+  static std::string limitUTF8Bytes(std::string text, std::size_t maxBytes);
 
   static std::string autogenerateUserID(int n);
 

@@ -41,15 +41,6 @@ std::string stringMember(const rapidjson::Value& object, const char* name) {
              : std::string();
 }
 
-// Cuts to at most `limit` bytes without splitting a UTF-8 sequence.
-std::string boundedName(std::string name, std::size_t limit) {
-  if (name.size() <= limit) return name;
-  std::size_t end = limit;
-  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
-  name.resize(end);
-  return name;
-}
-
 // The decimal integer (optional sign, digits) at the start of a word, or the fallback.
 int leadingIntOr(const std::string& word, int fallback) {
   std::size_t i = 0;
@@ -101,7 +92,7 @@ std::vector<CommonUserInfor> LeaderboardManager::readList(const rapidjson::Value
     user.avatar.index = 1;
     if (item.IsObject()) {
       decodeAvatarText(stringMember(item, "avatar"), user);
-      user.name = boundedName(stringMember(item, "name"), kMaxNameBytes);
+      user.name = HelperManager::limitUTF8Bytes(stringMember(item, "name"), kMaxNameBytes);
       const auto number = item.FindMember(numberName);
       const int64_t value =
           number != item.MemberEnd() && number->value.IsInt64() ? number->value.GetInt64() : 0;

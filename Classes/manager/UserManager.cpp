@@ -9,8 +9,15 @@
 #include "app/GameServicesApp.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/GameThread.h"
+#include "engine/platform/HttpClient.h"
+#include "engine/platform/Settings.h"
 #include "manager/AchievementManager.h"
+#include "manager/ChatChildListener.h"
+#include "manager/GameManager.h"
+#include "manager/HelperManager.h"
 #include "manager/JsonManager.h"
+#include "manager/OnlineKeyValueListener.h"
 #include "manager/SoundManager.h"
 #include "services/database/Database.h"
 
@@ -67,6 +74,16 @@ rapidjson::Value& objectMember(rapidjson::Value& parent, const char* key,
   return it->value;
 }
 }  // namespace
+
+UserManager::UserManager() = default;
+
+UserManager::~UserManager() {
+  // The listeners are ours: the database must stop calling them before they go.
+  if (database == nullptr) return;
+  if (onlineKeyListener)
+    database->GetReference(onlineKeyListenerPath.c_str()).RemoveValueListener(onlineKeyListener.get());
+  if (chatListener) database->GetReference("chatRoom1").RemoveChildListener(chatListener.get());
+}
 
 std::string UserManager::getUserFilePath() {
   return engine::FileUtils::getInstance()->getWritablePath() + "/" + kUserFile;
@@ -499,7 +516,7 @@ void UserManager::setStakeAtRisk(int64_t value, SAVING_TYPE savingType) {
   if (withServer(savingType)) setUserDataToSever(SEVER_DATA_START_GAME_FEE, stakeAtRisk, "");
 }
 
-void UserManager::setUserDataToSever(SEVER_DATA_TYPE type, int64_t value, const std::string& text) {
+void UserManager::setUserDataToSever(SEVER_DATA_TYPE type, int64_t value, const std::string& text, bool) {
   if (batchDoc) {
     batchServerWrites.push_back({type, value, text});
     return;

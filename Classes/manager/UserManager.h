@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,11 @@
 namespace services::database {
 class Database;
 }
+namespace engine {
+class Node;
+}
+class ChatChildListener;
+class OnlineKeyValueListener;
 
 class UserManager : public BaseSingleton<UserManager> {
  public:
@@ -26,7 +32,7 @@ class UserManager : public BaseSingleton<UserManager> {
     SAVE_LOCAL_AND_SERVER = 1,  // also the realtime database and the setter's side effects
   };
 
-  ~UserManager() override = default;
+  ~UserManager() override;
 
   virtual std::string getUserID() const { return userID; }
   virtual std::string getUserName() const { return userName; }
@@ -136,7 +142,58 @@ class UserManager : public BaseSingleton<UserManager> {
 
   // One field to the realtime database at "users"/<userID>/... (or "tracking"/<userID>/money); nothing
   // while the id is empty or there is no database. Not awaited.
-  void setUserDataToSever(SEVER_DATA_TYPE type, int64_t value, const std::string& text);
+  void setUserDataToSever(SEVER_DATA_TYPE type, int64_t value, const std::string& text, bool unused = false);
+
+  // ---- the player's record in the realtime database ----
+  // Ids that go into a database path or a URL must be plain keys (isSafeKey); others are logged and
+  // dropped. An empty id never reaches the database.
+
+  // A new online key for this installation (kept locally), then the whole record under "users"/<id>
+  // from the profile's values, one child per write. Callers set the user id to `id` first.
+  void createNewUser(const std::string& id, bool unused = false);
+  // The first-run REST read of "users"/<id>: a stored record is taken over, a missing one created;
+  // a failed reply is sent again while at most three requests have gone out in this run.
+  void getUserInfoFromServer(const std::string& id);
+  // The read of "users"/<id>. With a scene: the start-up read (stake and progress text; a missing
+  // record is written again under the current id). Without: the social-login read (the account
+  // conflict, or the profile re-keyed to the social id and the main menu started again).
+  void requestUserData(const std::string& id, engine::Node* scene);
+  void removeOldUser(const std::string& id);
+  // The value listener on "users"/<userID>/"onlineKey"; nothing while the id is empty.
+  void registerListenerKey();
+  void unRegisterListenerKey();
+  // Where the online-key listener listens now; empty when it is not registered.
+  const std::string& getOnlineKeyListenerPath() const { return onlineKeyListenerPath; }
+  // Reads the root "versionAchiement": the stored version cancels the definitions download, another
+  // one is announced to the achievements (adopted once its definitions are saved).
+  void getVersionAchiement(engine::Node* scene);
+  // REST requests sent in this run (the counter starts at 1).
+  int getRestRequestCount() const { return restRequestCount; }
+
+  // ---- the chat room "chatRoom1" ----
+  // Listens to the room; a second call keeps the first listener (no message is delivered twice).
+  void registerListenerChat();
+  // Writes one message at "chatRoom1"/<key>; an empty or non-plain key writes nothing.
+  void pushChat(const std::string& key, const std::string& text);
+  // Removes "chatRoom1"/<key>; an empty or non-plain key removes nothing.
+  void removeChat(const std::string& key);
+
+  // The game-thread steps of the record reads (the SDK completions post them with plain copies).
+  void applyStartUpRecord(int64_t stake, const std::string& progressText);
+  void applyMissingStartUpRecord();
+  struct StoredRecord {
+    std::string key;
+    std::string name;
+    int64_t money = 0;
+    int64_t score = 0;
+    int hintItemNum = 0;
+    int shuffleItemNum = 0;
+    int addingTimeItemNum = 0;
+    std::string achievements;
+  };
+  void applySocialLoginRecord(const StoredRecord& record);
+  void applyNewSocialAccount();
+  void applyAchievementVersion(int version);
 
   // Advances every achievement group from the current statistics, writing nothing but the progress
   // text (the first achievement list of a run catches up this way).
@@ -147,7 +204,7 @@ class UserManager : public BaseSingleton<UserManager> {
 
  protected:
   friend class BaseSingleton<UserManager>;
-  UserManager() = default;
+  UserManager();
 
   // Steps 2 to 4 of every setter: reload the whole file, replace the one member at "user".<path>
   // (adding it, and a missing enclosing object, when the file lacks it), write the whole file back.
@@ -163,6 +220,9 @@ class UserManager : public BaseSingleton<UserManager> {
   void saveField(std::initializer_list<const char*> path, Make makeValue);
   template <typename Make>
   void replaceMember(rapidjson::Document& doc, std::initializer_list<const char*> path, Make makeValue);
+
+  void handleRestReply(const std::string& id, long status, const std::string& body);
+  void takeOverRecord(const rapidjson::Value& record);
 
   void setItemCount(int& field, const char* key, SEVER_DATA_TYPE type, int value, SAVING_TYPE savingType);
   void advanceStreakGroup();
@@ -204,6 +264,9 @@ class UserManager : public BaseSingleton<UserManager> {
   AIPlayer aiPlayer;
   int achivementVersion = 0;
   services::database::Database* database = nullptr;
+  std::unique_ptr<ChatChildListener> chatListener;
+  std::unique_ptr<OnlineKeyValueListener> onlineKeyListener;
+  std::string onlineKeyListenerPath;  // where the listener was added
   int soloResult = 0;
   int64_t stakeAtRisk = 0;
 
@@ -216,4 +279,7 @@ class UserManager : public BaseSingleton<UserManager> {
   std::optional<rapidjson::Document> batchDoc;
   std::vector<PendingServerWrite> batchServerWrites;
   void writeToServer(SEVER_DATA_TYPE type, int64_t value, const std::string& text);
+  int restRequestCount = 1;
+  // Replies and posted steps check it, so one that outlives this profile (tests) is dropped.
+  std::shared_ptr<bool> lifeToken = std::make_shared<bool>(true);
 };
