@@ -18,7 +18,6 @@ class GameSceneFlowTest : public testsupport::ScreenTest {
     ScreenTest::SetUp();
     engine::scriptRandom({});
     engine::seedRandom(21);
-    scene = show<GameScene>();
   }
   void TearDown() override {
     engine::scriptRandom({});
@@ -46,6 +45,21 @@ class GameSceneFlowTest : public testsupport::ScreenTest {
     for (const engine::Node* child : competitor()->getChildren()) shown += child->isVisible();
     return shown;
   }
+  // A new match whose opponent plays at `type`: the profile is set so that the scene chooses it, then
+  // the intros and the countdown run until the opponent's tick is on.
+  void startMatch(GameBoard::AI_TYPE type) {
+    UserManager* user = UserManager::getInstance();
+    const bool expert = type == GameBoard::AI_EXPERT;
+    user->setWinNum(expert ? 10 : 0, UserManager::SAVE_LOCAL);
+    user->setLossNum(0, UserManager::SAVE_LOCAL);
+    user->setMoney(12000, UserManager::SAVE_LOCAL);
+    user->setStartGameFee(type == GameBoard::AI_HARD ? 20000 : 5000, UserManager::SAVE_LOCAL);
+    scene = GameScene::createScene(SOLO_SCORE_MODE);
+    director()->replaceScene(scene);
+    ASSERT_TRUE(stepUntil([&] { return scene->isScheduled(kTickKey); }, 6.0));
+    ASSERT_EQ(scene->getAIType(), type);
+  }
+
   // Frames until `done` holds after one, checking the opponent's board after each; false on timeout.
   bool playUntil(const std::function<bool()>& done, double limit) {
     const bool held = stepUntil(
@@ -69,8 +83,8 @@ class GameSceneFlowTest : public testsupport::ScreenTest {
 }  // namespace
 
 TEST_F(GameSceneFlowTest, TheOpponentPlaysALevelThroughTheSceneAndGoesOnToTheNext) {
+  startMatch(GameBoard::AI_EXPERT);
   ASSERT_EQ(currentBoardScene(), static_cast<BoardScene*>(scene)) << "the scene registers itself";
-  scene->startMatch(GameBoard::AI_EXPERT);
   GameBoard* first = opponent();
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(scene->isScheduled(kTickKey));
@@ -89,7 +103,9 @@ TEST_F(GameSceneFlowTest, TheOpponentPlaysALevelThroughTheSceneAndGoesOnToTheNex
   EXPECT_EQ(second->getLevel(), 1);
   EXPECT_FALSE(second->isFinished());
   EXPECT_EQ(shownTiles(), 60) << "the next board is laid out on the same buttons";
-  EXPECT_TRUE(scene->isScheduled(kTickKey)) << "the opponent starts again on the next board";
+  EXPECT_FALSE(scene->isScheduled(kTickKey)) << "the next board's intro runs first";
+  EXPECT_TRUE(stepUntil([&] { return scene->isScheduled(kTickKey); }, GameScene::kIntroSeconds + 0.1))
+      << "the opponent starts again on the next board";
   const GameBoard* player = scene->getGameBoard(false);
   EXPECT_EQ(player->getLevel(), 0);
   EXPECT_EQ(player->getTilesLeft(), 60) << "the player's side is untouched";
@@ -99,6 +115,7 @@ TEST_F(GameSceneFlowTest, TheOpponentPlaysALevelThroughTheSceneAndGoesOnToTheNex
 }
 
 TEST_F(GameSceneFlowTest, AHintItemShowsOnTheOpponentsButtonsAndCounter) {
+  startMatch(GameBoard::AI_HARD);
   AIPlayer record = UserManager::getInstance()->getAIPlayer();
   record.hintItemNum = 2;
   UserManager::getInstance()->setAIPlayer(record);
@@ -108,8 +125,6 @@ TEST_F(GameSceneFlowTest, AHintItemShowsOnTheOpponentsButtonsAndCounter) {
   badge->setName(GameScene::kRemainingItemNumber);
   hintButton->addChild(badge);
   competitor()->addChild(hintButton);
-
-  scene->startMatch(GameBoard::AI_HARD);
   const std::vector<int> pair = opponent()->getSuggestZunkel();
   ASSERT_EQ(pair.size(), 2u);
   aiOpponentState().aiElapsed = 0.0f;
@@ -141,7 +156,7 @@ TEST_F(GameSceneFlowTest, AHintItemShowsOnTheOpponentsButtonsAndCounter) {
 // A pause by the network stops every action of the scene: the reshuffle's unlock is dropped with
 // them. The resume sets the loop up again, which starts the lock over, so it lifts 0.8 s later.
 TEST_F(GameSceneFlowTest, APauseThatDropsTheReshuffleUnlockDoesNotLockTheOpponentForever) {
-  scene->startMatch(GameBoard::AI_NORMAL);
+  startMatch(GameBoard::AI_NORMAL);
   GameBoard* board = opponent();
   board->refreshGameboard();
   ASSERT_TRUE(board->isBoardBusy());
@@ -168,7 +183,7 @@ TEST_F(GameSceneFlowTest, ANewMatchResetsTheOpponentsTiming) {
   aiOpponentState().aiElapsed = 42.0f;
   aiOpponentState().nextAIDelay = 99.0f;
   aiOpponentState().firstDelayDrawn = true;
-  scene->startMatch(GameBoard::AI_EXPERT);
+  startMatch(GameBoard::AI_EXPERT);
   EXPECT_FLOAT_EQ(aiOpponentState().aiElapsed, 0.0f);
   EXPECT_GE(aiOpponentState().nextAIDelay, 1.5f);
   EXPECT_LT(aiOpponentState().nextAIDelay, 3.0f);

@@ -35,12 +35,26 @@ class RecordingClassicGameScene : public ClassicGameScene {
   void winLevel(int level) override { calls.push_back("win " + std::to_string(level)); }
 };
 
+// A versus scene without boards until the test hands it one; it records the match ends it is told of.
 class TestVersusScene : public GameScene {
  public:
-  ENGINE_CREATE_FUNC(TestVersusScene)
+  static TestVersusScene* create() {
+    auto* scene = new (std::nothrow) TestVersusScene();
+    if (scene == nullptr) return nullptr;
+    TestVersusScene* made = engine::initOrNull(scene, scene->init(SOLO_TIME_MODE));
+    if (made != nullptr) {
+      made->userBoard.reset();
+      made->aiBoard.reset();
+    }
+    return made;
+  }
   void useBoard(bool isAI, std::unique_ptr<GameBoard> board) {
     (isAI ? aiBoard : userBoard) = std::move(board);
   }
+  void endGame(int level, bool isAI) override {
+    ends.push_back(std::to_string(level) + (isAI ? " opponent" : " user"));
+  }
+  std::vector<std::string> ends;
 };
 
 // Runs frames of a fixed length; the scene's actions move with them.
@@ -185,7 +199,7 @@ TEST_F(SceneTest, VersusSideReplacementOutlivesAPauseThatStopsAllActions) {
   EXPECT_EQ(scene->getGameBoard(false)->getLevel(), 4);
 }
 
-TEST_F(SceneTest, VersusLastLevelFinishesTheSide) {
+TEST_F(SceneTest, VersusLastLevelReportsTheMatchsEnd) {
   engine::RefPtr<TestVersusScene> scene = TestVersusScene::create();
   engine::Director::getInstance()->runWithScene(scene.get());
   runFrames(1);
@@ -193,8 +207,7 @@ TEST_F(SceneTest, VersusLastLevelFinishesTheSide) {
   GameBoard* board = scene->getGameBoard(false);
   scene->clickAction(cellOf(*board, 1, 1), false);
   scene->clickAction(cellOf(*board, 1, 2), false);
-  EXPECT_TRUE(scene->isSideFinished(false));
-  EXPECT_FALSE(scene->isSideFinished(true));
+  EXPECT_EQ(scene->ends, std::vector<std::string>{"16 user"});
   runFrames(2);
   EXPECT_EQ(scene->getGameBoard(false), board);
 }

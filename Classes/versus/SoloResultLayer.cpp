@@ -1,0 +1,305 @@
+// SoloResultLayer.cpp - the result panel: built hidden, dropped in, revealed at 1.85 s, then the count-up.
+#include "versus/SoloResultLayer.h"
+
+#include <cstdio>
+#include <new>
+
+#include "engine/actions/ActionEase.h"
+#include "engine/actions/ActionInstant.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
+#include "engine/ui/Button.h"
+#include "manager/HelperManager.h"
+#include "manager/LanguageManager.h"
+#include "manager/SoundManager.h"
+#include "manager/TextFormat.h"
+#include "manager/UserManager.h"
+#include "versus/MatchRules.h"
+#include "versus/VersusOutsideCalls.h"
+
+namespace {
+
+// The largest stake the rewarded ad is offered for.
+constexpr int64_t kLargestAdStake = 10000;
+
+engine::Sprite* frameSprite(const std::string& frame, engine::Size size) {
+  engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frame);
+  if (sprite != nullptr) return sprite;
+  sprite = engine::Sprite::create();
+  if (sprite != nullptr) sprite->setContentSize(size);
+  return sprite;
+}
+
+engine::ui::Button* frameButton(const std::string& frame, const std::string& disabled, engine::Size size) {
+  engine::ui::Button* button = engine::ui::Button::create();
+  button->loadTextures(frame, "", disabled, engine::ui::TextureResType::PLIST);
+  button->setScale9Enabled(true);
+  button->setContentSize(size);
+  button->setPressedActionEnabled(true);
+  return button;
+}
+
+engine::Label* textLabel(const std::string& text, const std::string& font, float size) {
+  engine::Label* label = engine::Label::createWithTTF(text, font, size);
+  if (label == nullptr) label = engine::Label::createWithSystemFont(text, "Arial", size);
+  return label;
+}
+
+engine::ActionInterval* pop() {
+  return engine::Sequence::create(engine::EaseBackIn::create(engine::ScaleTo::create(0.1f, 1.1f, 0.9f)),
+                                  engine::EaseBackOut::create(engine::ScaleTo::create(0.1f, 1.0f)), nullptr);
+}
+
+// The amount as the count-up shows it: its digits up to 9999, the short form above.
+std::string moneyText(bool won, int64_t amount) {
+  return std::string(won ? "+" : "-") +
+         (amount <= 9999 ? std::to_string(amount) : HelperManager::convertMoneyIntToStringKMB(amount));
+}
+
+}  // namespace
+
+SoloResultLayer* SoloResultLayer::createLayer(E_RESULT result, int userScore, int aiScore, GAME_MODE mode,
+                                              const MatchStake::Settlement& settlement) {
+  SoloResultLayer* layer = new (std::nothrow) SoloResultLayer();
+  if (layer == nullptr) return nullptr;
+  return engine::initOrNull(layer, layer->init(result, userScore, aiScore, mode, settlement));
+}
+
+bool SoloResultLayer::init(E_RESULT resultValue, int userScore, int aiScore, GAME_MODE mode,
+                           const MatchStake::Settlement& settled) {
+  if (!engine::LayerColor::initWithColor(engine::Color4B(0, 0, 0, 127))) return false;
+  result = resultValue == WIN ? WIN : LOSE;
+  gameMode = mode;
+  settlement = settled;
+  const bool won = result == WIN;
+  const engine::Director* director = engine::Director::getInstance();
+  const engine::Vec2 origin = director->getVisibleOrigin();
+  const engine::Size visible = director->getVisibleSize();
+  LanguageManager* texts = LanguageManager::getInstance();
+  UserManager* user = UserManager::getInstance();
+
+  // Modal: every touch that misses the panel's buttons stops here.
+  engine::ui::Button* lock = engine::ui::Button::create();
+  lock->setScale9Enabled(true);
+  lock->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
+  lock->setContentSize(visible);
+  lock->setPosition(origin);
+  addChild(lock, -1);
+
+  panel = frameSprite("popup/background.png", engine::Size(926.0f, 560.0f));
+  panel->setName(kPanel);
+  addChild(panel);
+  const float w = panel->getContentSize().width;
+  const float h = panel->getContentSize().height;
+  auto add = [this](engine::Node* node, float x, float y, bool reveal) {
+    node->setPosition(engine::Vec2(x, y));
+    panel->addChild(node);
+    if (reveal) revealNodes.push_back(node);
+    return node;
+  };
+
+  add(frameSprite("popup/solo_result/scale9spr.png", engine::Size(838, 320)), w / 2, h - 246.5f, false);
+  engine::Node* plate =
+      add(frameSprite("popup/title_bg.png", engine::Size(548, 90)), w / 2, h - 23.5f, false);
+  const engine::Size plateSize = plate->getContentSize();
+  engine::Label* title = engine::Label::createWithBMFont(
+      won ? "fonts/solo_win_font-export.fnt" : "fonts/solo_lost_font-export.fnt",
+      texts->getStringForKey(won ? "STR_SOLO_WIN" : "STR_SOLO_LOSE"));
+  if (title == nullptr)
+    title = textLabel(texts->getStringForKey(won ? "STR_SOLO_WIN" : "STR_SOLO_LOSE"), "", 40);
+  title->setName(kTitle);
+  title->setVisible(false);
+  title->setPosition(engine::Vec2(plateSize.width / 2 - 100.0f, plateSize.height / 2 + 200.0f));
+  title->setScale(0.5f);
+  title->setRotation(-90.0f);
+  plate->addChild(title);
+
+  engine::Node* scoreBox =
+      add(frameSprite("popup/solo_result/score_9path.png", engine::Size(341, 74)), w / 2, h - 135.0f, true);
+  char scores[32];
+  std::snprintf(scores, sizeof scores, "%02d - %02d", userScore, aiScore);
+  engine::Label* scoreText = engine::Label::createWithBMFont("fonts/solo_score_result-export.fnt", scores);
+  if (scoreText == nullptr) scoreText = textLabel(scores, "", 36);
+  scoreText->setName(kScoreText);
+  scoreText->setPosition(
+      engine::Vec2(scoreBox->getContentSize().width / 2, scoreBox->getContentSize().height / 2));
+  scoreBox->addChild(scoreText);
+
+  addPlayerPlate(user->getAvatar(), user->getFacebookID(), user->getUserName(), 173.0f, h - 182.0f);
+  const AIPlayer opponent = user->getAIPlayer();
+  addPlayerPlate(opponent.avatar, opponent.socialId, opponent.name, 755.0f, h - 182.0f);
+
+  engine::Node* moneyBox =
+      add(frameSprite("popup/solo_result/diamond_9path.png", engine::Size(227, 62)), w / 2, h - 239.0f, true);
+  moneyLabel = engine::Label::createWithBMFont("fonts/solo_diamond_font-export.fnt", "+3000");
+  if (moneyLabel == nullptr) moneyLabel = textLabel("+3000", "", 30);
+  moneyLabel->setName(kMoneyLabel);
+  moneyLabel->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
+  moneyLabel->setPosition(engine::Vec2(77.0f, moneyBox->getContentSize().height - 47.0f));
+  moneyBox->addChild(moneyLabel);
+  add(frameSprite("popup/solo_result/diamond.png", engine::Size(48, 44)), 370.5f, h - 238.5f, true);
+  add(frameSprite("popup/solo_result/line.png", engine::Size(800, 4)), w / 2, h - 294.0f, true);
+
+  // One offer per result, spent when it is made. It pays the settled amount, which is what is shown.
+  const int offers = won ? user->getX2AdsNum() : user->getRegainAdsNum();
+  const bool offered = offers >= 1 && settlement.amount <= kLargestAdStake;
+  if (offered) {
+    if (won) {
+      user->setX2AdsNum(offers - 1);
+    } else {
+      user->setRegainAdsNum(offers - 1);
+    }
+    engine::ui::Button* adButton = frameButton("popup/solo_result/ads_9path.png", "", engine::Size(298, 85));
+    adButton->setName(kAdButton);
+    adButton->setTitleText(texts->getStringForKey(won ? "STR_SOLO_X2_REWARD" : "STR_SOLO_REGAIN_BET"));
+    adButton->setTitleFontSize(24);
+    adButton->addClickEventListener([this](engine::Ref*) { onAdButtonPressed(); });
+    add(adButton, w / 2, h - 349.5f, true);
+  }
+  engine::ui::Button* play =
+      frameButton("popup/losing/play_btn.png", "popup/losing/disable_play_btn.png", engine::Size(190, 85));
+  play->setName(kPlayButton);
+  play->addClickEventListener([this](engine::Ref*) { onPlayButtonPressed(); });
+  add(play, offered ? 692.5f : 567.5f, h - 349.5f, true);
+  engine::ui::Button* menu = frameButton("popup/losing/menu_btn.png", "", engine::Size(190, 85));
+  menu->setName(kMenuButton);
+  menu->addClickEventListener([this](engine::Ref*) { onMenuButtonPressed(); });
+  add(menu, offered ? 232.5f : 357.5f, h - 349.5f, true);
+
+  for (engine::Node* node : revealNodes) node->setVisible(false);
+
+  // The intro: the drop, the title, the squash, then the reveal and the count-up at 1.85 s.
+  const engine::Vec2 rest(origin.x + visible.width / 2, 492.0f);
+  panel->setPosition(engine::Vec2(rest.x, origin.y + visible.height + h / 2));
+  panel->runAction(engine::Sequence::create(
+      engine::EaseBackOut::create(engine::MoveTo::create(0.65f, rest)), engine::DelayTime::create(0.5f),
+      engine::CallFunc::create([title, plateSize] {
+        title->setVisible(true);
+        title->runAction(
+            engine::Spawn::create(engine::RotateTo::create(0.5f, 0.0f), engine::ScaleTo::create(0.5f, 1.0f),
+                                  engine::EaseBackIn::create(engine::MoveTo::create(
+                                      0.5f, engine::Vec2(plateSize.width / 2, plateSize.height / 2))),
+                                  nullptr));
+      }),
+      engine::DelayTime::create(0.5f),
+      engine::CallFunc::create([] { SoundManager::playShowingTileEffect(); }), pop(),
+      engine::CallFunc::create([this] { settleStake(); }), nullptr));
+  return true;
+}
+
+void SoloResultLayer::addPlayerPlate(const Avatar& avatar, const std::string& socialId,
+                                     const std::string& name, float x, float y) {
+  if (panel == nullptr) return;
+  const float h = panel->getContentSize().height;
+  engine::Sprite* border = frameSprite("avatars/border.png", engine::Size(110, 110));
+  border->setPosition(engine::Vec2(x, y));
+  panel->addChild(border);
+  revealNodes.push_back(border);
+  const engine::Vec2 centre(border->getContentSize().width / 2, border->getContentSize().height / 2);
+  engine::Sprite* back = frameSprite("user_avatar.png", border->getContentSize());
+  back->setPosition(centre);
+  border->addChild(back, -1);
+  const std::string picture =
+      engine::FileUtils::getInstance()->getWritablePath() + "/avatars/" + socialId + ".png";
+  if (avatar.useSocialPicture) {
+    // The cached social picture; with none the avatar stays empty.
+    if (!socialId.empty() && engine::FileUtils::getInstance()->isFileExist(picture)) {
+      if (engine::Sprite* photo = engine::Sprite::create(picture)) {
+        photo->setName("avatar");
+        photo->setPosition(centre);
+        photo->setScale(border->getContentSize().width / std::max(photo->getContentSize().width, 1.0f));
+        border->addChild(photo, -1);
+      }
+    }
+  } else {
+    char frame[32];
+    std::snprintf(frame, sizeof frame, "avatars/av_%02d.png", avatar.index);
+    if (engine::Sprite* face = engine::Sprite::createWithSpriteFrameName(frame)) {
+      face->setPosition(engine::Vec2(back->getContentSize().width / 2, back->getContentSize().height / 2));
+      face->setScale(border->getContentSize().width / std::max(face->getContentSize().width, 1.0f) - 0.1f);
+      back->addChild(face);
+    }
+  }
+  engine::Sprite* namePlate = frameSprite("popup/solo_result/name_9path.png", engine::Size(204, 46));
+  namePlate->setPosition(engine::Vec2(x, h - 261.0f));
+  panel->addChild(namePlate);
+  revealNodes.push_back(namePlate);
+  engine::Label* nameLabel = textLabel(name, "fonts/UVNNhanNang.ttf", 20);
+  nameLabel->setName("nameLabel");
+  nameLabel->setPosition(engine::Vec2(102.0f, 23.0f));
+  namePlate->addChild(nameLabel);
+}
+
+void SoloResultLayer::settleStake() {
+  if (engine::Node* plate = panel->getChildren().size() > 1 ? panel->getChildren()[1] : nullptr) {
+    if (engine::Node* title = plate->getChildByName(kTitle)) {
+      title->runAction(engine::RepeatForever::create(engine::Sequence::create(
+          engine::EaseBackIn::create(engine::ScaleTo::create(3.0f, 0.9f, 1.1f)),
+          engine::EaseBackOut::create(engine::ScaleTo::create(3.0f, 1.0f)), nullptr)));
+    }
+  }
+  for (engine::Node* node : revealNodes) {
+    node->setVisible(true);
+    node->runAction(pop());
+  }
+  const engine::Director* director = engine::Director::getInstance();
+  const match_rules::CountUp up = match_rules::countUpFor(
+      settlement.amount, director->getDeltaTime(), static_cast<float>(director->getAnimationInterval()));
+  countStep = up.step;
+  shownMoney = 0;
+  moneyLabel->runAction(engine::RepeatForever::create(engine::Sequence::create(
+      engine::DelayTime::create(up.period), engine::CallFunc::create([this] { count(); }), nullptr)));
+}
+
+void SoloResultLayer::count() {
+  SoundManager::playCoinEffect();
+  shownMoney = std::min(stake_money::add(shownMoney, countStep), settlement.amount);
+  moneyLabel->setString(moneyText(result == WIN, shownMoney));
+  if (shownMoney >= settlement.amount) moneyLabel->stopAllActions();
+}
+
+void SoloResultLayer::onAdButtonPressed() {
+  VersusOutsideCalls::openRewardedAd(this, result == WIN ? "0" : "1", std::to_string(settlement.amount),
+                                     1000);
+}
+
+void SoloResultLayer::updateUIWhenAdsShowSuccess(int, long) {
+  if (engine::Node* waiting = VersusOutsideCalls::createWaitingLayer()) {
+    waiting->setName(kWaitingLayer);
+    addChild(waiting, 1000);
+  }
+  const std::string format = LanguageManager::getInstance()->getStringForKey("STR_MONEY_REWARD");
+  VersusOutsideCalls::showToast(this, TextFormat::format(format, std::to_string(settlement.amount)), true);
+  MatchStake::payReward(settlement);
+  runAction(engine::Sequence::create(engine::DelayTime::create(3.5f), engine::CallFunc::create([this] {
+                                       const int count =
+                                           VersusOutsideCalls::getExitInterstitialAdsCount() + 1;
+                                       VersusOutsideCalls::setExitInterstitialAdsCount(count);
+                                       if (count % 2 == 0) VersusOutsideCalls::showInterstitial();
+                                       VersusOutsideCalls::openMainMenu();
+                                       removeFromParent();
+                                     }),
+                                     nullptr));
+}
+
+void SoloResultLayer::onPlayButtonPressed() {
+  SoundManager::playClickEffect();
+  const int64_t money = UserManager::getInstance()->getMoney();
+  if (money < MatchStake::kMinimumStake) {
+    VersusOutsideCalls::showInterstitial();
+    VersusOutsideCalls::openMainMenu();
+    removeFromParent();
+    return;
+  }
+  MatchStake::choose(pickRandomStake(money));
+  VersusOutsideCalls::openSearch(gameMode);
+}
+
+void SoloResultLayer::onMenuButtonPressed() {
+  SoundManager::playClickEffect();
+  VersusOutsideCalls::showInterstitial();
+  VersusOutsideCalls::openMainMenu();
+}
