@@ -15,8 +15,10 @@ detail::SdkThread& analyticsThread() {
   return *thread;
 }
 
-std::mutex gMutex;
-std::vector<Record> gRecords;
+// Never destroyed, like the thread that writes them: events still queued when the process ends
+// are handled while its statics are torn down.
+std::mutex& gMutex = *new std::mutex;
+std::vector<Record>& gRecords = *new std::vector<Record>;
 std::atomic<bool> gInitialized{false};
 
 std::string describe(const Parameter& parameter) {
