@@ -151,6 +151,10 @@ class GameScene : public BaseScene, public VersusBoardScene {
   bool spendOpponentHintItem() override;
   // A delay, then the call, as an action sequence on this scene.
   void runBoardStep(float delaySeconds, std::function<void()> step) override;
+  // What the settings popup and the shop ask after a change; the match screen fills them in.
+  virtual void updateUIWhenLanguageChanged() {}
+  virtual void updateUIWhenTileSetChanged() {}
+  virtual void updateUIWhenSupportItemChanged(bool /*hint*/, bool /*shuffle*/, bool /*third*/) {}
   // A one-off callback of this scene's scheduler: a pause that stops every action keeps it.
   void runBoardStepNextFrame(std::function<void()> step) override;
 

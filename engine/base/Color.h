@@ -13,7 +13,7 @@ struct Color3B {
   constexpr bool operator==(const Color3B& o) const { return r == o.r && g == o.g && b == o.b; }
   constexpr bool operator!=(const Color3B& o) const { return !(*this == o); }
 
-  static const Color3B WHITE, BLACK, RED, GREEN, BLUE, YELLOW, GRAY;
+  static const Color3B WHITE, BLACK, RED, GREEN, BLUE, YELLOW, GRAY, ORANGE;
 };
 inline const Color3B Color3B::WHITE{255, 255, 255};
 inline const Color3B Color3B::BLACK{0, 0, 0};
@@ -22,6 +22,7 @@ inline const Color3B Color3B::GREEN{0, 255, 0};
 inline const Color3B Color3B::BLUE{0, 0, 255};
 inline const Color3B Color3B::YELLOW{255, 255, 0};
 inline const Color3B Color3B::GRAY{166, 166, 166};
+inline const Color3B Color3B::ORANGE{255, 127, 0};
 
 struct Color4B {
   uint8_t r = 255, g = 255, b = 255, a = 255;
