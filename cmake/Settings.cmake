@@ -18,6 +18,7 @@ set(VOQ_AD_TEST_DEVICES "DESKTOP-TEST-DEVICE" CACHE STRING "Test devices of ad r
 option(VOQ_ADS_STANDIN_FILL "The ad stand-in fills every ad request" ON)
 option(VOQ_ADS_STANDIN_REWARD "The ad stand-in rewards every rewarded video shown" ON)
 set(VOQ_PACKAGE_NAME "com.voq.connect" CACHE STRING "The app's package name")
+set(VOQ_ACHIEVEMENT_LAYOUT "layouts/achievement.voq" CACHE STRING "The achievement screen's layout file")
 
 function(voq_cpp_list out var)
   set(items "")

@@ -174,7 +174,11 @@ bool AchievementManager::checkDownloadedDefinitions(const rapidjson::Value& arra
 
 void AchievementManager::buildList(const rapidjson::Value& root) {
   achievements.clear();
-  if (!achievementsFromUserData) achievementsFromUserData = std::make_unique<AchievementEntries>();
+  if (!achievementsFromUserData) {
+    // Before the server's text arrives (or without a server) the user file's text holds the claims.
+    achievementsFromUserData =
+        std::make_unique<AchievementEntries>(parseProgressText(UserManager::getInstance()->getAchievement()));
+  }
   for (CommonAchievement& a : parseDefinitions(root)) {
     const auto [it, added] =
         achievementsFromUserData->try_emplace(a.id, CommonAchievementFromUserData{a.id, 0, false});
@@ -187,15 +191,33 @@ void AchievementManager::buildList(const rapidjson::Value& root) {
 void AchievementManager::setachievementsFromUserData(const std::string& text) {
   userData = text;
   if (!userDataReady) return;
-  if (!text.empty()) {
-    if (!achievementsFromUserData) achievementsFromUserData = std::make_unique<AchievementEntries>();
-    *achievementsFromUserData = parseProgressText(text);
-  }
+  // The server's text is merged with the user file's, so a claim made offline is never undone.
+  AchievementEntries merged =
+      mergeProgress(parseProgressText(text), parseProgressText(UserManager::getInstance()->getAchievement()));
+  if (achievementsFromUserData) merged = mergeProgress(merged, *achievementsFromUserData);
+  if (!merged.empty()) achievementsFromUserData = std::make_unique<AchievementEntries>(std::move(merged));
   if (needToDownAchiementConfig) {
     downloadDefinitions();
   } else {
     init();
   }
+}
+
+AchievementEntries AchievementManager::mergeProgress(const AchievementEntries& a,
+                                                     const AchievementEntries& b) {
+  AchievementEntries merged = a;
+  for (const auto& [id, entry] : b) {
+    const auto [it, added] = merged.try_emplace(id, entry);
+    if (added) continue;
+    it->second.progress = std::max(it->second.progress, entry.progress);
+    it->second.claimed = it->second.claimed || entry.claimed;
+  }
+  return merged;
+}
+
+void AchievementManager::adoptProgressText(const std::string& text) {
+  achievementsFromUserData = std::make_unique<AchievementEntries>(parseProgressText(text));
+  init();
 }
 
 std::string AchievementManager::getachievementsFromUserData() const {

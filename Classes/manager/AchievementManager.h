@@ -108,6 +108,8 @@ class AchievementManager : public BaseSingleton<AchievementManager> {
   // Keeps the progress text; once the user data is ready also applies it and rebuilds the list.
   void setachievementsFromUserData(const std::string& text);
   std::string getachievementsFromUserData() const;
+  // Replaces the entries with another account's text (no merge) and rebuilds the list.
+  void adoptProgressText(const std::string& text);
   // Records progress (claimed false) or a claim (claimed true) and saves the progress text. False when
   // nothing changed: no entry, progress not raised, already claimed, or a claim before completion.
   bool setAchievementUsers(ACHIEVEMENT_ID id, int value, bool claimed);
@@ -129,6 +131,8 @@ class AchievementManager : public BaseSingleton<AchievementManager> {
 
   // Reads a progress text ("id|progress|claimed" joined by '*'), skipping malformed and repeated entries.
   static AchievementEntries parseProgressText(const std::string& text);
+  // Per id the higher progress, claimed when either is claimed.
+  static AchievementEntries mergeProgress(const AchievementEntries& a, const AchievementEntries& b);
   // Writes entries in ascending id; no entries give the empty text.
   static std::string writeProgressText(const AchievementEntries& entries);
   // The definitions of a document's "achievement" array; non-objects are skipped, missing members read 0.

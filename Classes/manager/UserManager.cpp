@@ -19,6 +19,7 @@
 #include "manager/JsonManager.h"
 #include "manager/OnlineKeyValueListener.h"
 #include "manager/SoundManager.h"
+#include "manager/UserNameRule.h"
 #include "services/database/Database.h"
 
 namespace {
@@ -137,6 +138,7 @@ bool UserManager::init() {
   readInt64IfPresent(user, "matchStake", stakeAtRisk);
 
   achievements.clear();
+  readStringIfPresent(user, "achievements", achievements);
   startGameFee = 0;
   return true;
 }
@@ -259,8 +261,13 @@ void UserManager::setUserID(const std::string& value) {
 }
 
 void UserManager::setUserName(const std::string& value, SAVING_TYPE savingType) {
-  if (value.empty()) return;
-  userName = value;
+  // Names from a server record pass the same rule as typed ones.
+  std::string name;
+  if (checkUserName(value, &name) != UserNameCheck::Accepted) {
+    if (!value.empty()) engine::log("UserManager: a name that the name rule refuses was not stored");
+    return;
+  }
+  userName = name;
   saveStringField({"name"}, userName);
   if (withServer(savingType)) setUserDataToSever(SEVER_DATA_NAME, 0, userName);
 }
@@ -485,7 +492,11 @@ void UserManager::setStartGameFee(int64_t value, SAVING_TYPE savingType) {
 }
 
 void UserManager::setAchievements(const std::string& value, SAVING_TYPE savingType) {
-  achievements = value;
+  // Kept in the user file too: claims must survive a launch without the server.
+  if (value != achievements) {
+    achievements = value;
+    saveStringField({"achievements"}, achievements);
+  }
   if (withServer(savingType)) setUserDataToSever(SEVER_DATA_ACHIEVEMENTS, 0, achievements);
 }
 

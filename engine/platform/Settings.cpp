@@ -22,6 +22,7 @@ Settings buildDefaults() {
   s.adRewardedUnit = VOQ_SETTING_AD_REWARDED_UNIT;
   s.adTestDevices = VOQ_SETTING_AD_TEST_DEVICES;
   s.packageName = VOQ_SETTING_PACKAGE_NAME;
+  s.achievementLayoutFile = VOQ_SETTING_ACHIEVEMENT_LAYOUT;
   s.adsStandInFills = VOQ_ADS_STANDIN_FILL != 0;
   s.adsStandInRewards = VOQ_ADS_STANDIN_REWARD != 0;
   return s;

@@ -23,6 +23,7 @@ struct Settings {
   std::string adRewardedUnit;
   std::vector<std::string> adTestDevices;
   std::string packageName;
+  std::string achievementLayoutFile;  // a prepared layout, stored as a data file
   // What the ad stand-in does with requests (the desktop: fill and reward); tests choose per case.
   bool adsStandInFills = true;
   bool adsStandInRewards = true;

@@ -96,11 +96,50 @@ TEST_F(AchievementTest, DefinitionsMergeWithTheStoredProgress) {
   // An entry without a definition stays in the text and out of the list.
   EXPECT_EQ(achievements()->getachievementsFromUserData(), "1|0|0*2|4|0*3|0|0*40|1|1");
 
-  // An empty text keeps the entries; another text replaces them all.
+  // An empty text keeps the entries; another text is merged with them: the higher progress, claimed
+  // when either is.
   achievements()->setachievementsFromUserData("");
   EXPECT_EQ(progressOf(2), 4);
-  achievements()->setachievementsFromUserData("1|9|1");
-  EXPECT_EQ(achievements()->getachievementsFromUserData(), "1|9|1*2|0|0*3|0|0");
+  achievements()->setachievementsFromUserData("1|9|1*2|1|0");
+  EXPECT_EQ(achievements()->getachievementsFromUserData(), "1|9|1*2|4|0*3|0|0*40|1|1");
+}
+
+// A claim lives in the user file: a launch without the server still shows it claimed, and a stale text
+// from the server afterwards does not make it claimable again.
+TEST_F(AchievementTest, AClaimSurvivesARestartWithoutTheServer) {
+  readyAchievements(kWins);
+  user()->setWinNum(1, kServer);
+  ASSERT_TRUE(achievements()->setAchievementUsers(ACHIEVEMENT_WIN_1, 1, true));
+  flushProfileWrites();
+  EXPECT_EQ(storedUser()["user"]["achievements"].GetString(), std::string("1|1|1*2|1|0*3|1|0"));
+
+  // The restart: the profile read again from the same folder, a fresh store, no server reply.
+  user()->init();
+  achievementScope.reset();
+  achievementScope.emplace();
+  achievements()->setNeedToDownAchiementConfig(false);
+  achievements()->init();
+  ASSERT_NE(achievements()->getAchivementData(ACHIEVEMENT_WIN_1), nullptr);
+  EXPECT_TRUE(achievements()->getAchivementData(ACHIEVEMENT_WIN_1)->claimed);
+  EXPECT_FALSE(achievements()->setAchievementUsers(ACHIEVEMENT_WIN_1, 1, true));
+  EXPECT_EQ(progressOf(1), 1);
+
+  // The server's text from before the claim arrives late.
+  achievements()->setachievementsFromUserData("1|1|0*2|2|0");
+  achievements()->excuteSetAchievementsFromUserDataFunction();
+  EXPECT_TRUE(achievements()->getAchivementData(ACHIEVEMENT_WIN_1)->claimed);
+  EXPECT_EQ(progressOf(2), 2);
+  EXPECT_FALSE(achievements()->setAchievementUsers(ACHIEVEMENT_WIN_1, 1, true));
+}
+
+// Another account's text replaces this device's entries, claims included.
+TEST_F(AchievementTest, AnAdoptedTextReplacesTheEntries) {
+  readyAchievements(kWins, "1|1|1*2|2|0");
+  user()->setAchievements("2|1|1", kLocal);
+  achievements()->adoptProgressText("2|1|1");
+  EXPECT_EQ(achievements()->getachievementsFromUserData(), "1|0|0*2|1|1*3|0|0");
+  EXPECT_TRUE(achievements()->getAchievementUsers()[1].claimed);
+  EXPECT_FALSE(achievements()->getAchievementUsers()[0].claimed);
 }
 
 TEST_F(AchievementTest, RecordingAndClaimingTakeEffectOnce) {
@@ -222,10 +261,11 @@ TEST_F(AchievementTest, TheFirstBuildCatchesUpWithoutTouchingTheProfile) {
   EXPECT_EQ(progressOf(22), 7);
   EXPECT_EQ(progressOf(19), 4);
   EXPECT_EQ(progressOf(16), 0);
-  // No statistic moved, no play was counted, the user file was not written.
+  // No statistic moved and no play was counted; the user file holds only the new progress text.
   EXPECT_EQ(user()->getTotalPlayNum(), 12);
   EXPECT_EQ(user()->getWinContinusNum(), -4);
-  EXPECT_EQ(fileWrites, 0);
+  EXPECT_EQ(storedUser()["user"]["totalPlayNum"].GetInt(), 12);
+  EXPECT_EQ(storedUser()["user"]["achievements"].GetString(), achievements()->getachievementsFromUserData());
   const std::map<std::string, Variant> leaves = received();
   EXPECT_EQ(leaves.size(), 1u);
   EXPECT_EQ(leaves.count("users/player_1/achievements"), 1u);
