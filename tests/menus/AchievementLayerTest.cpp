@@ -63,7 +63,7 @@ class AchievementLayerTest : public uitest::UiTest {
     return layer;
   }
 
-  static engine::ui::Widget* row(AchievementLayer* layer, size_t index) {
+  static engine::ui::Widget* row(AchievementLayer* /*layer*/, size_t index) {
     auto* list = SceneDriver::find<engine::ui::ListView>(AchievementLayer::kListView);
     return list != nullptr && index < list->getItems().size() ? list->getItems()[index] : nullptr;
   }
