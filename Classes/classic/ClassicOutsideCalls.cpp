@@ -1,14 +1,14 @@
-// ClassicOutsideCalls.cpp - stand-ins until the ad layer, the shop and the ads manager's
-// interstitial exist: each logs what it was asked and records it.
+// ClassicOutsideCalls.cpp - the calls into the ads manager, the game manager's exit counter and the
+// settings popup; stand-ins that log and record until the ad layer and the shop exist.
 #include "classic/ClassicOutsideCalls.h"
 
 #include "engine/base/Log.h"
+#include "engine/scene/Node.h"
+#include "manager/AdsManager.h"
+#include "manager/GameManager.h"
+#include "ui/SettingsLayer.h"
 
 namespace ClassicOutsideCalls {
-
-namespace {
-int exitInterstitialCount = 0;
-}  // namespace
 
 Record& record() {
   static Record calls;
@@ -26,18 +26,21 @@ void openShop(engine::Node*, int) {
   engine::log("classic: shop asked; the shop is not in this build");
 }
 
-void openSettings(engine::Node*, int) {
+void openSettings(engine::Node* parent, int z) {
   ++record().settings;
-  engine::log("classic: settings asked; the settings popup is not in this build");
+  if (parent == nullptr) return;
+  if (SettingsLayer* settings = SettingsLayer::createLayer()) parent->addChild(settings, z);
 }
 
 void showInterstitial() {
   ++record().interstitials;
-  engine::log("classic: interstitial asked; the ads manager has none in this build");
+  AdsManager::getInstance()->showAdsInter();
 }
 
-int getExitInterstitialAdsCount() { return exitInterstitialCount; }
+int getExitInterstitialAdsCount() { return GameManager::getInstance()->getExitInterstitialAdsCount(); }
 
-void setExitInterstitialAdsCount(int count) { exitInterstitialCount = count; }
+void setExitInterstitialAdsCount(int count) {
+  GameManager::getInstance()->setExitInterstitialAdsCount(count);
+}
 
 }  // namespace ClassicOutsideCalls

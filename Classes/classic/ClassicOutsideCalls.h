@@ -1,7 +1,8 @@
 // ClassicOutsideCalls.h - the classic screens' calls into parts of the game built elsewhere: the
-// rewarded-ad layer, the shop, the interstitial ad and the process-wide exit-interstitial counter.
+// rewarded-ad layer, the shop, the settings popup, the interstitial ad and the process-wide
+// exit-interstitial counter.
 //
-// Each screen goes through these, so the call sites stay in one place until those parts exist.
+// Each screen goes through these; the ad layer and the shop are stand-ins until they exist.
 #pragma once
 
 #include <string>
