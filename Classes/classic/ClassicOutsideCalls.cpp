@@ -1,12 +1,14 @@
-// ClassicOutsideCalls.cpp - the calls into the ads manager, the game manager's exit counter and the
-// settings popup; stand-ins that log and record until the ad layer and the shop exist.
+// ClassicOutsideCalls.cpp - the ad layer, the shop, the settings popup, the interstitial and the exit
+// counter, as the classic screens call them; each call is also recorded for the screens' tests.
 #include "classic/ClassicOutsideCalls.h"
 
 #include "engine/base/Log.h"
 #include "engine/scene/Node.h"
 #include "manager/AdsManager.h"
 #include "manager/GameManager.h"
+#include "ui/AdsLayer.h"
 #include "ui/SettingsLayer.h"
+#include "ui/ShopLayer.h"
 
 namespace ClassicOutsideCalls {
 
@@ -15,15 +17,20 @@ Record& record() {
   return calls;
 }
 
-void openRewardedAd(engine::Node*, const std::string& kind, const std::string&, int) {
+void openRewardedAd(engine::Node* owner, const std::string& kind, const std::string& value, int z) {
   ++record().rewardedAds;
   record().lastAdKind = kind;
-  engine::log("classic: rewarded ad \"%s\" asked; the ad layer is not in this build", kind.c_str());
+  if (owner == nullptr) return;
+  if (AdsLayer* layer = AdsLayer::createAdsLayer(owner)) {
+    layer->setParamForMain(kind, value);
+    owner->addChild(layer, z);
+  }
 }
 
-void openShop(engine::Node*, int) {
+void openShop(engine::Node* parent, int z) {
   ++record().shops;
-  engine::log("classic: shop asked; the shop is not in this build");
+  if (parent == nullptr) return;
+  if (ShopLayer* shop = ShopLayer::createLayer()) parent->addChild(shop, z);
 }
 
 void openSettings(engine::Node* parent, int z) {

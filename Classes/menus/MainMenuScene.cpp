@@ -3,11 +3,16 @@
 
 #include "classic/ClassicGameScene.h"
 #include "classic/ContinuingClassicPopup.h"
+#include "engine/actions/ActionInterval.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Label.h"
 #include "manager/EventLoggerManager.h"
+#include "manager/HelperManager.h"
 #include "manager/LanguageManager.h"
 #include "manager/SoundManager.h"
+#include "manager/TextFormat.h"
 #include "manager/UserManager.h"
+#include "ui/ToastLayer.h"
 #include "voq_lib/VOQButton.h"
 
 MainMenuScene* MainMenuScene::createScene() {
@@ -46,3 +51,30 @@ void MainMenuScene::onClassicModeClicked(engine::Ref*) {
   }
   if (ContinuingClassicPopup* popup = ContinuingClassicPopup::createPopup()) addChild(popup, kPopupZ);
 }
+
+void MainMenuScene::updateUIWhenAdsShowSuccess(int /*flag*/) {
+  const std::string message = TextFormat::format(
+      LanguageManager::getInstance()->getStringForKey("STR_ADS_REWARD_MONEY_TYPE"), kAdsRewardMoney);
+  if (ToastLayer* toast =
+          ToastLayer::createToastLayer(this, message, ToastLayer::TOAST_GREEN, ToastLayer::TOAST_TOP_CENTER))
+    addChild(toast, kRewardToastZ);
+  UserManager* user = UserManager::getInstance();
+  user->setMoney(user->getMoney() + kAdsRewardMoney, UserManager::SAVE_LOCAL_AND_SERVER);
+  updateUIWhenMoneyChanged();
+}
+
+void MainMenuScene::updateUIWhenMoneyChanged() {
+  engine::Node* info = getChildByName(kUserInfo);
+  engine::Node* label = info != nullptr ? info->getChildByName(kMoneyLabel) : nullptr;
+  if (label == nullptr) return;
+  if (auto* text = dynamic_cast<engine::Label*>(label))
+    text->setString(HelperManager::convertMoneyIntToStringKMB(UserManager::getInstance()->getMoney()));
+  label->runAction(
+      engine::Repeat::create(engine::Sequence::create(engine::ScaleTo::create(0.125f, 1.2f),
+                                                      engine::ScaleTo::create(0.125f, 1.0f), nullptr),
+                             2));
+}
+
+void MainMenuScene::updateUIWhenSupportItemChanged(bool, bool, bool) {}
+
+void MainMenuScene::updateUIWhenLanguageChanged() {}

@@ -1,4 +1,5 @@
-// VersusOutsideCalls.cpp - stand-ins that record the call; the main menu falls back to a bare scene.
+// VersusOutsideCalls.cpp - every call recorded; the shop, the settings popup and the ad layer are the
+// real ones, the rest stand-ins; the main menu falls back to a bare scene.
 #include "versus/VersusOutsideCalls.h"
 
 #include "classic/ClassicOutsideCalls.h"
@@ -8,6 +9,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "manager/LanguageManager.h"
+#include "ui/AdsLayer.h"
+#include "ui/SettingsLayer.h"
+#include "ui/ShopLayer.h"
 
 namespace VersusOutsideCalls {
 
@@ -55,21 +59,27 @@ void openSearch(int mode) {
   if (engine::Scene* search = searchFactory()(mode)) engine::Director::getInstance()->replaceScene(search);
 }
 
-void openShop(engine::Node*, int) {
+void openShop(engine::Node* parent, int z) {
   ++record().shops;
-  engine::log("versus: shop asked; the shop is not in this build");
+  if (parent == nullptr) return;
+  if (ShopLayer* shop = ShopLayer::createLayer()) parent->addChild(shop, z);
 }
 
-void openSettings(engine::Node*, int) {
+void openSettings(engine::Node* parent, int z) {
   ++record().settings;
-  engine::log("versus: settings asked; the settings popup is not in this build");
+  if (parent == nullptr) return;
+  if (SettingsLayer* settings = SettingsLayer::createLayer()) parent->addChild(settings, z);
 }
 
-void openRewardedAd(engine::Node*, const std::string& kind, const std::string& value, int) {
+void openRewardedAd(engine::Node* owner, const std::string& kind, const std::string& value, int z) {
   ++record().rewardedAds;
   record().lastAdKind = kind;
   record().lastAdValue = value;
-  engine::log("versus: rewarded ad \"%s\" asked; the ad layer is not in this build", kind.c_str());
+  if (owner == nullptr) return;
+  if (AdsLayer* layer = AdsLayer::createAdsLayer(owner)) {
+    layer->setParamForMain(kind, value);
+    owner->addChild(layer, z);
+  }
 }
 
 void showToast(engine::Node*, const std::string& text, bool) {
