@@ -210,6 +210,7 @@ TEST_F(AdsLayerTest, AnOwnerOfAnotherTypeGetsNoVideoAndTheLayerGoesAtTheEndOfThe
 
 TEST_F(AdsLayerTest, TwoLayersInARowAndAnOwnerClosedDuringTheWait) {
   setUpAds(behaviourFor(Ad::FILLS_AND_REWARDS));
+  UserManager::getInstance()->setMoney(0, UserManager::SAVE_LOCAL);
   MainMenuScene* menu = MainMenuScene::createScene();
   ASSERT_NE(menu, nullptr);
   engine::Director::getInstance()->runWithScene(menu);
@@ -238,11 +239,13 @@ TEST_F(AdsLayerTest, AdsNotSetUpWhenTheLayerOpensAreSetUpFirst) {
   ClassicLosingLayer* losing = ClassicLosingLayer::createLayer();
   ASSERT_NE(losing, nullptr);
   scene->addChild(losing, 1000);
+  step(3.0);
+  const float before = losing->getBarPercent();
   ASSERT_NE(openOn(losing, "", ""), nullptr);
   EXPECT_TRUE(AdsManager::getInstance()->getIsSetup());
   settleAds();
   playRequest();
-  EXPECT_FALSE(AdsManager::getInstance()->checkCanShowAdsNow(AdsLayer::kAdsKind)) << "the video was shown";
+  EXPECT_GT(losing->getBarPercent(), before) << "the video set up in time was shown and rewarded";
 }
 
 }  // namespace

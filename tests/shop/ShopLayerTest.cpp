@@ -39,6 +39,12 @@ IAPConfig moneyPack(int64_t money, int64_t oldMoney, int realPrice, float sale, 
   return offer;
 }
 
+IAPConfig coinMoneyPack(int64_t money) {
+  IAPConfig offer = moneyPack(money, 0, 0, 0, false);
+  offer.gamePrice = money;
+  return offer;
+}
+
 std::vector<IAPConfig> tenOffers() {
   return {supportPack(5, 5000, 0),
           supportPack(12, 10000, 0),
@@ -49,7 +55,7 @@ std::vector<IAPConfig> tenOffers() {
           moneyPack(12000000, 10000000, 5, 12.5f, false),
           moneyPack(20000000, 16000000, 8, 25, false),
           moneyPack(40000000, 30000000, 15, 33, true),
-          moneyPack(1500000, 0, 0, 0, false)};
+          coinMoneyPack(1500000)};
 }
 
 class ShopLayerTest : public ShopTest {
@@ -184,7 +190,7 @@ TEST_F(ShopLayerTest, CoinPurchaseAtExactlyThePriceChargesOnceAndRefreshesTheScr
 
 TEST_F(ShopLayerTest, OkPressedAgainOrAfterTheMoneyWentChargesNothingMore) {
   UserManager* user = UserManager::getInstance();
-  user->setMoney(12000, UserManager::SAVE_LOCAL);
+  user->setMoney(17000, UserManager::SAVE_LOCAL);
   setItems(0);
   ShopLayer* shop = openShop();
   ASSERT_NE(shop, nullptr);
@@ -196,7 +202,7 @@ TEST_F(ShopLayerTest, OkPressedAgainOrAfterTheMoneyWentChargesNothingMore) {
   engine::RefPtr<CommonPopup> hold(popup);
   popup->onOKButtonPressed(nullptr);
   popup->onOKButtonPressed(nullptr);
-  EXPECT_EQ(user->getMoney(), 7000);
+  EXPECT_EQ(user->getMoney(), 12000);
   EXPECT_EQ(user->getHintItemNum(), 5);
 
   // The money spent elsewhere while the confirmation was open: red toast, nothing charged.
