@@ -8,6 +8,7 @@
 #include "classic/ClassicScreenEffects.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/ui/Button.h"
+#include "ui/AdsLayer.h"
 
 using classictest::ClassicScreenTest;
 
@@ -118,6 +119,9 @@ TEST_F(ClassicLosingLayerTest, AnAdAddsFifteenPointsAndPlayResumesTheLevelThere)
   EXPECT_NE(layer->getParent(), nullptr) << "play at 0 % does nothing";
   ASSERT_TRUE(press(layer, ClassicLosingLayer::kAdsButton));
   EXPECT_EQ(ClassicOutsideCalls::record().rewardedAds, 1);
+  // The real ad layer covers the screen until its outcome; here the reward is given by hand.
+  for (engine::Node* child : std::vector<engine::Node*>(layer->getChildren()))
+    if (dynamic_cast<AdsLayer*>(child) != nullptr) child->removeFromParent();
   layer->getTimeBar()->setPercentage(90.0f);
   layer->updateUIWhenAdsShowSuccess();
   EXPECT_FLOAT_EQ(layer->getBarPercent(), 100.0f);
