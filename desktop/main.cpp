@@ -14,16 +14,21 @@
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/SdlAudioBackend.h"
+#include "engine/platform/Settings.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "engine/scene/DesignSize.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "manager/EncryptManager.h"
 #include "manager/LanguageManager.h"
 #include "manager/UserManager.h"
+#include "menus/SplashScene.h"
+#include "utils/HexToBinary.h"
 
 namespace {
 
-// Headless, without --seconds, the run lasts this long.
-constexpr double kHeadlessSeconds = 3.0;
+// Headless, without --seconds, the run lasts this long: the splash and the loading take 5 s each.
+constexpr double kHeadlessSeconds = 12.0;
 
 struct Options {
   std::string dataDir;
@@ -129,7 +134,18 @@ int main(int argc, char** argv) {
   } else if (!options.headless) {
     std::printf("voq_game: no display; running headless\n");
   }
-  director->runWithScene(engine::Scene::create());
+  // The launch loads the splash's own sheet (stored encrypted like every sheet); then the splash.
+  const engine::Settings& settings = engine::settings();
+  EncryptManager::getInstance()->setEncryptEnabled(true, hexToBinary(settings.dataFileKey),
+                                                   hexToBinary(settings.dataFileIV), 0);
+  engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("res/splash_screen.plist");
+  EncryptManager::getInstance()->setEncryptEnabled(false, "", "", 0);
+  engine::Scene* splash = SplashScene::createScene();
+  if (splash == nullptr) {
+    std::fprintf(stderr, "voq_game: the splash could not be made\n");
+    return 1;
+  }
+  director->runWithScene(splash);
 
   std::printf("voq_game: data folder %s (%s)\n", options.dataDir.c_str(),
               firstRun ? "new profile from the packaged template" : "existing profile");

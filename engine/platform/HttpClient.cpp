@@ -3,6 +3,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+
 #include "engine/base/Log.h"
 #include "engine/platform/GameThread.h"
 
@@ -116,8 +118,10 @@ void HttpClient::perform(const HttpRequest& request, HttpResponse& response) {
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs_.load());
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, totalTimeoutMs_.load());
+  const long ownLimit = request.getTimeoutMs();
+  const long totalMs = ownLimit > 0 ? ownLimit : totalTimeoutMs_.load();
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min(connectTimeoutMs_.load(), totalMs));
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, totalMs);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);

@@ -33,6 +33,10 @@ class HttpRequest {
   const std::string& getTag() const { return tag_; }
   void setResponseCallback(Callback callback) { callback_ = std::move(callback); }
   const Callback& getCallback() const { return callback_; }
+  // This request's own limit for the whole transfer, in milliseconds; 0 keeps the client's. A
+  // request that runs past it completes as failed, like any other transport error.
+  void setTimeoutMs(long milliseconds) { timeoutMs_ = milliseconds > 0 ? milliseconds : 0; }
+  long getTimeoutMs() const { return timeoutMs_; }
 
   // The reply is dropped, not delivered, once this says the owner is gone. Checked on the game
   // thread right before the callback runs, so a scene that left in between never sees it.
@@ -51,6 +55,7 @@ class HttpRequest {
   std::string tag_;
   Callback callback_;
   std::function<bool()> ownerAlive_;
+  long timeoutMs_ = 0;
 };
 
 class HttpResponse {

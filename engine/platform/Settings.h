@@ -27,6 +27,9 @@ struct Settings {
   // What the ad stand-in does with requests (the desktop: fill and reward); tests choose per case.
   bool adsStandInFills = true;
   bool adsStandInRewards = true;
+  // The limit of each start-up request (time, leaderboards, live version), so a silent service
+  // delays the start by this much only.
+  long startupRequestTimeoutMs = 5000;
 };
 
 // The one settings object; starts as the build's defaults.

@@ -174,6 +174,26 @@ TEST_F(HttpClientTest, TimeOutIsAFailedReplyWithAnError) {
   EXPECT_FALSE(reply.error.empty());
 }
 
+TEST_F(HttpClientTest, ARequestsOwnTimeOutHoldsWhateverTheClientAllows) {
+  // The client would wait a minute; this one request gives up after 300 ms, the next keeps the
+  // client's limit and is answered.
+  HttpClient::getInstance()->setTimeoutsMs(60000, 60000);
+  Reply silent;
+  std::shared_ptr<HttpRequest> request = get("/slow", silent);
+  request->setTimeoutMs(300);
+  const auto start = std::chrono::steady_clock::now();
+  HttpClient::getInstance()->send(request);
+  ASSERT_TRUE(posted_.runWhenPosted(1));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_FALSE(silent.succeed);
+  EXPECT_FALSE(silent.error.empty());
+
+  Reply answered;
+  HttpClient::getInstance()->send(get("/headers", answered, {"X-Voq: 1"}));
+  ASSERT_TRUE(posted_.runWhenPosted(1));
+  EXPECT_TRUE(answered.succeed);
+}
+
 TEST_F(HttpClientTest, RefusedConnectionAndForeignSchemeFail) {
   for (const std::string& url : {std::string("http://127.0.0.1:1/x"), std::string("file:///etc/hostname")}) {
     SCOPED_TRACE(url);
