@@ -1,5 +1,10 @@
-// MenusOutsideCalls.cpp - stand-ins for the parts the start-up scenes call but do not own.
+// MenusOutsideCalls.cpp - the start-up scenes' calls into the profile store, the game manager and
+// the main menu, each also counted for tests.
 #include "menus/MenusOutsideCalls.h"
+
+#include "manager/GameManager.h"
+#include "manager/UserManager.h"
+#include "menus/MainMenuScene.h"
 
 namespace MenusOutsideCalls {
 namespace {
@@ -14,23 +19,43 @@ Record& record() {
   return current;
 }
 
-void getVersionAchiement(engine::Node* /*scene*/) { ++record().achievementVersionChecks; }
+void getVersionAchiement(engine::Node* scene) {
+  ++record().achievementVersionChecks;
+  UserManager::getInstance()->getVersionAchiement(scene);
+}
 
-void createNewUser(const std::string& id) { record().newUsers.push_back(id); }
+void createNewUser(const std::string& id) {
+  record().newUsers.push_back(id);
+  UserManager::getInstance()->createNewUser(id, false);
+}
 
-void getUserInfoFromServer(const std::string& id) { record().firstRunReads.push_back(id); }
+void getUserInfoFromServer(const std::string& id) {
+  record().firstRunReads.push_back(id);
+  UserManager::getInstance()->getUserInfoFromServer(id);
+}
 
-void requestUserData(const std::string& id, engine::Node* /*scene*/) { record().recordReads.push_back(id); }
+void requestUserData(const std::string& id, engine::Node* scene) {
+  record().recordReads.push_back(id);
+  UserManager::getInstance()->requestUserData(id, scene);
+}
 
-void registerListeners() { ++record().listenerRegistrations; }
+void registerListeners() {
+  ++record().listenerRegistrations;
+  UserManager::getInstance()->registerListenerKey();
+  UserManager::getInstance()->registerListenerChat();
+}
 
-void downloadAvatarsForLeaderboards() { ++record().avatarDownloads; }
+void downloadAvatarsForLeaderboards() {
+  ++record().avatarDownloads;
+  GameManager::getInstance()->downloadAvatarsForLeaderboards();
+}
 
 void setMainMenuFactory(SceneFactory factory) { mainMenuFactory() = std::move(factory); }
 
 engine::Scene* createMainMenuScene() {
   ++record().mainMenus;
-  return mainMenuFactory() ? mainMenuFactory()() : nullptr;
+  if (mainMenuFactory()) return mainMenuFactory()();
+  return MainMenuScene::createScene();
 }
 
 }  // namespace MenusOutsideCalls

@@ -1,7 +1,6 @@
 // MenusOutsideCalls.h - the start-up scenes' calls into parts of the game built elsewhere: the
-// profile's database listeners, the leaderboard pictures and the scene that follows the loading.
-//
-// The scenes go through these, so the call sites stay in one place until those parts exist.
+// profile's server reads and listeners, the leaderboard pictures and the scene that follows the
+// loading. One place for them, each counted, so the scene tests can see what was asked.
 #pragma once
 
 #include <functional>
@@ -27,7 +26,8 @@ void registerListeners();
 // The leaderboard players' pictures, queued.
 void downloadAvatarsForLeaderboards();
 
-// The main menu's factory; null until the main menu is set (a null scene keeps the running one).
+// What follows the loading: MainMenuScene::createScene unless a test sets another factory; a null
+// scene keeps the running one.
 using SceneFactory = std::function<engine::Scene*()>;
 void setMainMenuFactory(SceneFactory factory);
 engine::Scene* createMainMenuScene();

@@ -167,7 +167,7 @@ TEST_F(LoadingSceneTest, OddTextureListsStillEndTheLoading) {
 }
 
 TEST_F(LoadingSceneTest, WithoutAMainMenuTheLoadingSceneKeepsRunning) {
-  MenusOutsideCalls::setMainMenuFactory(nullptr);
+  MenusOutsideCalls::setMainMenuFactory([]() -> engine::Scene* { return nullptr; });
   server_.answer(kLiveVersionPath, {200, "null"});
   LoadingScene* scene = start();
   ASSERT_NE(scene, nullptr);
