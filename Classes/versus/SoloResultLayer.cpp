@@ -70,7 +70,8 @@ SoloResultLayer* SoloResultLayer::createLayer(E_RESULT result, int userScore, in
 
 bool SoloResultLayer::init(E_RESULT resultValue, int userScore, int aiScore, GAME_MODE mode,
                            const MatchStake::Settlement& settled) {
-  if (!engine::LayerColor::initWithColor(engine::Color4B(0, 0, 0, 127))) return false;
+  if (!BaseLayer::initWithColor(engine::Color4B(0, 0, 0, 255))) return false;
+  setOpacity(127);
   result = resultValue == WIN ? WIN : LOSE;
   gameMode = mode;
   settlement = settled;
@@ -80,14 +81,6 @@ bool SoloResultLayer::init(E_RESULT resultValue, int userScore, int aiScore, GAM
   const engine::Size visible = director->getVisibleSize();
   LanguageManager* texts = LanguageManager::getInstance();
   UserManager* user = UserManager::getInstance();
-
-  // Modal: every touch that misses the panel's buttons stops here.
-  engine::ui::Button* lock = engine::ui::Button::create();
-  lock->setScale9Enabled(true);
-  lock->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
-  lock->setContentSize(visible);
-  lock->setPosition(origin);
-  addChild(lock, -1);
 
   panel = frameSprite("popup/background.png", engine::Size(926.0f, 560.0f));
   panel->setName(kPanel);

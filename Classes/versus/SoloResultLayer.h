@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/Scene.h"
 #include "manager/Avatar.h"
+#include "ui/BaseLayer.h"
 #include "versus/GameMode.h"
 #include "versus/MatchStake.h"
 
@@ -15,7 +15,7 @@ namespace engine {
 class Label;
 }
 
-class SoloResultLayer : public engine::LayerColor {
+class SoloResultLayer : public BaseLayer {
  public:
   enum E_RESULT { WIN = 0, LOSE = 1 };
 

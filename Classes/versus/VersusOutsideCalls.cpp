@@ -1,17 +1,19 @@
-// VersusOutsideCalls.cpp - every call recorded; the shop, the settings popup and the ad layer are the
-// real ones, the rest stand-ins; the main menu falls back to a bare scene.
+// VersusOutsideCalls.cpp - every call recorded; the shop, the settings popup, the ad layer, toasts,
+// the waiting layer and the message popup are the real ones; the main menu falls back to a bare scene.
 #include "versus/VersusOutsideCalls.h"
 
 #include "classic/ClassicOutsideCalls.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "manager/LanguageManager.h"
 #include "ui/AdsLayer.h"
+#include "ui/CommonPopup.h"
 #include "ui/SettingsLayer.h"
 #include "ui/ShopLayer.h"
+#include "ui/ToastLayer.h"
+#include "ui/WaittingLayer.h"
 
 namespace VersusOutsideCalls {
 
@@ -82,55 +84,25 @@ void openRewardedAd(engine::Node* owner, const std::string& kind, const std::str
   }
 }
 
-void showToast(engine::Node*, const std::string& text, bool) {
+void showToast(engine::Node* parent, const std::string& text, bool green) {
   ++record().toasts;
   record().lastToast = text;
-  engine::log("versus: toast \"%s\"; the toast layer is not in this build", text.c_str());
+  if (parent == nullptr) return;
+  ToastLayer* toast = ToastLayer::createToastLayer(
+      parent, text, green ? ToastLayer::TOAST_GREEN : ToastLayer::TOAST_RED, ToastLayer::TOAST_TOP_CENTER);
+  if (toast != nullptr) parent->addChild(toast, 1000);
 }
 
-// Both stand-ins cover the visible area with a swallowing button, as the shared layers will.
-namespace {
-engine::Node* coveringLayer(int opacity) {
-  const engine::Director* director = engine::Director::getInstance();
-  engine::LayerColor* layer =
-      engine::LayerColor::create(engine::Color4B(0, 0, 0, static_cast<uint8_t>(opacity)));
-  if (layer == nullptr) return nullptr;
-  engine::ui::Button* lock = engine::ui::Button::create();
-  lock->setScale9Enabled(true);
-  lock->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
-  lock->setContentSize(director->getVisibleSize());
-  lock->setPosition(director->getVisibleOrigin());
-  layer->addChild(lock, -1);
-  return layer;
-}
-}  // namespace
-
-engine::Node* createWaitingLayer() { return coveringLayer(178); }
+engine::Node* createWaitingLayer() { return WaittingLayer::createLayer(); }
 
 void addMessagePopup(engine::Node* parent, const std::string& textKey, const std::string& name, int z,
                      std::function<void()> onOk) {
   if (parent == nullptr) return;
-  engine::Node* popup = coveringLayer(191);
+  CommonPopup* popup = CommonPopup::createLayer(textKey, false, true);
   if (popup == nullptr) return;
   popup->setName(name);
-  const engine::Director* director = engine::Director::getInstance();
-  const engine::Vec2 centre =
-      director->getVisibleOrigin() + engine::Vec2(director->getVisibleSize().width / 2, 492.0f);
-  const std::string text = LanguageManager::getInstance()->getStringForKey(textKey);
-  engine::Label* label = engine::Label::createWithSystemFont(text, "Arial", 30);
-  label->setName("messageLabel");
-  label->setPosition(centre + engine::Vec2(0.0f, 60.0f));
-  popup->addChild(label);
-  engine::ui::Button* ok = engine::ui::Button::create();
-  ok->setName("okButton");
-  ok->setScale9Enabled(true);
-  ok->setContentSize(engine::Size(200.0f, 80.0f));
-  ok->setTitleText(LanguageManager::getInstance()->getStringForKey("STR_OK"));
-  ok->setPosition(centre - engine::Vec2(0.0f, 80.0f));
-  ok->addClickEventListener([onOk = std::move(onOk)](engine::Ref*) {
-    if (onOk) onOk();
-  });
-  popup->addChild(ok);
+  popup->setExitButtonVisible(false);
+  popup->setOKButtonCallBack(std::move(onOk));
   parent->addChild(popup, z);
 }
 
