@@ -137,7 +137,9 @@ TEST_F(ShopLayerTest, EachCardShowsItsOffer) {
     EXPECT_EQ(labelText(card(c.slot)->getChildByName(ShopLayer::kAmountLabel)), c.amount);
     engine::Node* old = card(c.slot)->getChildByName(ShopLayer::kOldAmountLabel);
     EXPECT_EQ(labelText(old), c.oldAmount);
-    if (old != nullptr) EXPECT_TRUE(dynamic_cast<engine::Label*>(old)->isStrikethrough());
+    if (old != nullptr) {
+      EXPECT_TRUE(dynamic_cast<engine::Label*>(old)->isStrikethrough());
+    }
     auto* badge = dynamic_cast<engine::ui::Button*>(buyButton(c.slot)->getChildByName(ShopLayer::kSaleBadge));
     EXPECT_EQ(badge == nullptr ? "" : badge->getTitleText(), c.badge);
     EXPECT_EQ(price(c.slot), c.price);

@@ -8,6 +8,11 @@
 #include "app/JavaBridge.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/JniHelper.h"
+#include "engine/platform/Settings.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "manager/EncryptManager.h"
+#include "manager/HelperManager.h"
+#include "utils/HexToBinary.h"
 
 namespace testsupport {
 
@@ -36,6 +41,16 @@ void ScreenTest::SetUp() {
   ASSERT_TRUE(UserManager::getInstance()->init());
   LanguageManager::getInstance()->init(true);
   GameManager::getInstance();
+}
+
+void ScreenTest::loadGameSheets() {
+  EncryptManager::getInstance()->setEncryptEnabled(true, hexToBinary(engine::settings().dataFileKey),
+                                                   hexToBinary(engine::settings().dataFileIV), 0);
+  for (const std::string& picture : HelperManager::getSourceListFromSysFile()) {
+    const std::string sheet = picture.substr(0, picture.size() - 3) + "plist";
+    EXPECT_TRUE(engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet)) << sheet;
+  }
+  EncryptManager::getInstance()->setEncryptEnabled(false, "", "", 0);
 }
 
 void ScreenTest::TearDown() {

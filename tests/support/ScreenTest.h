@@ -42,6 +42,10 @@ class ScreenTest : public ::testing::Test, protected SceneDriver {
     return screen;
   }
 
+  // Every sheet of the texture list, read through the decrypting layer as the loading scene does,
+  // for screens whose shared popups need their real frames.
+  static void loadGameSheets();
+
   // What the desktop Java part answers to isNetworkAvailable (true unless a test switches it).
   void setNetworkAvailable(bool available) { networkAvailable_ = available; }
 

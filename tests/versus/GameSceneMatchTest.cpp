@@ -13,6 +13,7 @@
 #include "manager/LanguageManager.h"
 #include "manager/UserManager.h"
 #include "support/ScreenTest.h"
+#include "ui/CommonPopup.h"
 #include "versus/GameScene.h"
 #include "versus/MatchStake.h"
 #include "versus/SoloResultLayer.h"
@@ -30,6 +31,7 @@ class GameSceneMatchTest : public testsupport::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
+    loadGameSheets();
     engine::scriptRandom({});
     engine::seedRandom(5);
     engine::Clock::setManual(1.0e9, 1000.0);
@@ -301,7 +303,8 @@ TEST_F(GameSceneMatchTest, APauseOf180SecondsStopsTheMatch179DoesNot) {
     EXPECT_EQ(find(GameScene::kNetworkErrorPopup) != nullptr, stopped);
     EXPECT_EQ(scene->isMatchEnded(), stopped);
     if (stopped) {
-      tap("okButton");
+      step(1.0);  // the popup's entrance
+      tap(CommonPopup::kOkButton);
       step(kFrameSeconds * 2);
       EXPECT_EQ(running(), nullptr) << "the main menu";
       EXPECT_EQ(MatchStake::settleAbandoned(), 2000) << "the stake is charged once at the menu";
