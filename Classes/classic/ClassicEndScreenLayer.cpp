@@ -436,12 +436,8 @@ void ClassicEndScreenLayer::onNextClicked(engine::Ref*) {
 
 void ClassicEndScreenLayer::onExitButtonPressed(engine::Ref*) {
   SoundManager::playClickEffect();
-  CommonPopup* popup = CommonPopup::createLayer("STR_EXIT_CONFIRM_POPUP", true, true);
-  if (popup == nullptr) return;
-  popup->setBackButtonVisible(true);
-  popup->setExitButtonVisible(false);
-  popup->setOKButtonCallBack(engine::whileAlive(this, [this] { onExitConfirmed(); }));
-  addChild(popup, kPopupZ);
+  ClassicScreenEffects::addExitConfirmPopup(this, kPopupZ,
+                                            engine::whileAlive(this, [this] { onExitConfirmed(); }));
 }
 
 void ClassicEndScreenLayer::onExitConfirmed() {

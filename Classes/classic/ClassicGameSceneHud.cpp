@@ -379,12 +379,8 @@ void ClassicGameScene::onSettingsClicked(engine::Ref*) {
 
 void ClassicGameScene::onBack(engine::Ref*) {
   SoundManager::playClickEffect();
-  CommonPopup* popup = CommonPopup::createLayer("STR_EXIT_CONFIRM_POPUP", true, true);
-  if (popup == nullptr) return;
-  popup->setBackButtonVisible(true);
-  popup->setExitButtonVisible(false);
-  popup->setOKButtonCallBack(engine::whileAlive(this, [this] { onExitConfirmed(); }));
-  addChild(popup, kPopupZ);
+  ClassicScreenEffects::addExitConfirmPopup(this, kPopupZ,
+                                            engine::whileAlive(this, [this] { onExitConfirmed(); }));
 }
 
 void ClassicGameScene::onExitConfirmed() {

@@ -331,15 +331,11 @@ void ClassicLosingLayer::onPlayClicked(engine::Ref*) {
 
 void ClassicLosingLayer::onMenuClicked(engine::Ref*) {
   SoundManager::playClickEffect();
-  CommonPopup* popup = CommonPopup::createLayer("STR_EXIT_CONFIRM_POPUP", true, true);
-  if (popup == nullptr) return;
-  popup->setBackButtonVisible(true);
-  popup->setExitButtonVisible(false);
-  popup->setOKButtonCallBack(engine::whileAlive(this, [this] {
-    SoundManager::playClickEffect();
-    engine::RefPtr<ClassicLosingLayer> hold(this);
-    if (auto* scene = dynamic_cast<ClassicGameScene*>(getParent())) scene->checkNewHightScore();
-    removeFromParent(true);
-  }));
-  addChild(popup, kPopupZ);
+  ClassicScreenEffects::addExitConfirmPopup(this, kPopupZ, engine::whileAlive(this, [this] {
+                                              SoundManager::playClickEffect();
+                                              engine::RefPtr<ClassicLosingLayer> hold(this);
+                                              if (auto* scene = dynamic_cast<ClassicGameScene*>(getParent()))
+                                                scene->checkNewHightScore();
+                                              removeFromParent(true);
+                                            }));
 }

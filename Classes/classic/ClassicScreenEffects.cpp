@@ -10,6 +10,7 @@
 #include "engine/scene/Label.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "ui/CommonPopup.h"
 
 namespace ClassicScreenEffects {
 
@@ -107,6 +108,16 @@ std::string nodeText(const engine::Node* node) {
   if (const auto* widget = dynamic_cast<const engine::ui::Text*>(node)) return widget->getString();
   if (const auto* button = dynamic_cast<const engine::ui::Button*>(node)) return button->getTitleText();
   return "";
+}
+
+void addExitConfirmPopup(engine::Node* parent, int z, std::function<void()> onOk) {
+  if (parent == nullptr) return;
+  CommonPopup* popup = CommonPopup::createLayer("STR_EXIT_CONFIRM_POPUP", true, true);
+  if (popup == nullptr) return;
+  popup->setBackButtonVisible(true);
+  popup->setExitButtonVisible(false);
+  popup->setOKButtonCallBack(std::move(onOk));
+  parent->addChild(popup, z);
 }
 
 }  // namespace ClassicScreenEffects

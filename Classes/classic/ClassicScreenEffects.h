@@ -2,6 +2,7 @@
 // breathing and pulse loops, swinging leaves, panels that drop in, and texts on badges.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/actions/ActionInterval.h"
@@ -46,5 +47,8 @@ std::string twoDigits(int value);
 void setNodeText(engine::Node* node, const std::string& text);
 // The text shown by a label, a text widget or a button's title ("" for anything else).
 std::string nodeText(const engine::Node* node);
+
+// The "leave this screen?" confirmation: back button shown, exit button hidden, `onOk` on OK.
+void addExitConfirmPopup(engine::Node* parent, int z, std::function<void()> onOk);
 
 }  // namespace ClassicScreenEffects
