@@ -24,7 +24,6 @@
 #include "manager/TextFormat.h"
 #include "manager/UserManager.h"
 #include "menus/MainMenuScene.h"
-#include "ui/CommonPopup.h"
 #include "ui/ToastLayer.h"
 #include "voq_lib/VOQButton.h"
 #include "voq_lib/VOQLabelBMFontAnimated.h"
