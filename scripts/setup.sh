@@ -23,7 +23,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 fi
 
-jobs="$(nproc)"
+jobs="${VOQ_JOBS:-$(nproc)}"
 case "$mode" in
   run)
     cmake -S "$here" -B "$here/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOQ_SANITIZE=OFF -DVOQ_BUILD_TESTS=OFF
