@@ -155,7 +155,10 @@ void EditBox::endEditing(EditBoxDelegate::EditBoxEndAction action) {
   if (!editing_) return;
   editing_ = false;
   if (g_editingBox == this) g_editingBox = nullptr;
-  if (delegate_) delegate_->editBoxEditingDidEndWithAction(this, action);
+  if (!delegate_) return;
+  RefPtr<Widget> hold(this);  // a delegate may remove the box
+  delegate_->editBoxEditingDidEnd(this);
+  delegate_->editBoxEditingDidEndWithAction(this, action);
 }
 
 void EditBox::insertText(const std::string& text) {

@@ -18,6 +18,8 @@ class EditBoxDelegate {
   enum class EditBoxEndAction { UNKNOWN, TAB_TO_NEXT, TAB_TO_PREVIOUS, RETURN };
   virtual ~EditBoxDelegate() = default;
   virtual void editBoxEditingDidBegin(EditBox* editBox) { (void)editBox; }
+  // Editing ended, however it ended; called before editBoxEditingDidEndWithAction.
+  virtual void editBoxEditingDidEnd(EditBox* editBox) { (void)editBox; }
   virtual void editBoxEditingDidEndWithAction(EditBox* editBox, EditBoxEndAction action) {
     (void)editBox;
     (void)action;
