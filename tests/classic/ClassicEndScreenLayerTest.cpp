@@ -94,3 +94,41 @@ TEST_F(ClassicEndScreenLayerTest, AWatchedAdGrantsItsItem) {
     EXPECT_NE(layer->getParent()->getChildByName("toastLayer"), nullptr);
   }
 }
+
+// The panel arrives in 1.3 s; star i then flies for 0.5 s from 0.6 s x i on; after the last one
+// lands and the panel squashes (0.2 s) the contents show.
+TEST_F(ClassicEndScreenLayerTest, StarsFlyInOneAfterAnotherAndTheLastOneRevealsTheContents) {
+  for (int stars = 1; stars <= 3; ++stars) {
+    SCOPED_TRACE(stars);
+    ClassicEndScreenLayer* layer = showScreen(0, stars, 10, 10);
+    ASSERT_NE(layer, nullptr);
+    double started[3] = {-1, -1, -1}, landed[3] = {-1, -1, -1}, revealed = -1;
+    double now = testsupport::kFrameSeconds;  // showScreen ran the first frame
+    while (now < 4.0) {
+      for (int i = 0; i < 3; ++i) {
+        engine::Node* star = part(layer, "star0" + std::to_string(i + 1));
+        if (started[i] < 0 && star->getOpacity() > 0) started[i] = now;
+        if (landed[i] < 0 && star->getOpacity() == 255) landed[i] = now;
+      }
+      if (revealed < 0 && part(layer, ClassicEndScreenLayer::kBackButton)->isVisible()) revealed = now;
+      step(testsupport::kFrameSeconds);
+      now += testsupport::kFrameSeconds;
+    }
+    const double frames = 2.5 * testsupport::kFrameSeconds;
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      if (i >= stars) {
+        EXPECT_LT(started[i], 0) << "a star not earned stays away";
+        continue;
+      }
+      EXPECT_NEAR(started[i], 1.3 + 0.6 * i, frames);
+      EXPECT_NEAR(landed[i], 1.8 + 0.6 * i, frames);
+      engine::Node* star = part(layer, "star0" + std::to_string(i + 1));
+      engine::Node* border = part(layer, "starBorder0" + std::to_string(i + 1));
+      EXPECT_NEAR(star->getPositionX(), border->getPositionX(), 0.01f);
+      EXPECT_NEAR(star->getPositionY(), border->getPositionY(), 0.01f);
+      EXPECT_NEAR(star->getRotation(), border->getRotation(), 0.01f);
+    }
+    EXPECT_NEAR(revealed, 2.0 + 0.6 * (stars - 1), frames);
+  }
+}

@@ -1,36 +1,18 @@
 // ClassicGameSceneTest.cpp - the level scene on the real Director: layout by band, support items by
 // count, the light-off button, wood breaking and obstacle touches on a board from a picture, time
-// away, and the timer under a lost connection.
+// away and the away-too-long popup, and the timer under a lost connection or without its particle.
 #include <gtest/gtest.h>
 
-#include "ClassicScreenTest.h"
+#include "ClassicLevelTest.h"
 #include "classic/ClassicGameScene.h"
 #include "classic/ClassicLosingLayer.h"
 #include "engine/scene/EventDispatcher.h"
 #include "menus/MainMenuScene.h"
-
-using classictest::ClassicScreenTest;
+#include "ui/CommonPopup.h"
 
 namespace {
 
-class ClassicGameSceneTest : public ClassicScreenTest {
- protected:
-  ClassicGameScene* startLevel(int level, bool tutorialDone = true) {
-    UserManager::getInstance()->setCurrentLevel(level);
-    engine::UserDefault::getInstance()->setBoolForKey(ClassicGameScene::kLightOffTutorialKey, tutorialDone);
-    run(ClassicGameScene::createScene());
-    return running<ClassicGameScene>();
-  }
-  // The items show and the timer takes its first steps.
-  static void waitForPlay() {
-    ASSERT_TRUE(stepUntil([] { return shown(ClassicGameScene::kHintButton); }, 10.0));
-    step(0.1);
-  }
-  static engine::Node* item(ClassicGameScene* scene, const char* name) { return scene->getChildByName(name); }
-  static bool tapNode(engine::Node* node) {
-    return node != nullptr && tapAt(engine::EventDispatcher::worldCenterOf(node));
-  }
-};
+class ClassicGameSceneTest : public classictest::ClassicLevelTest {};
 
 // Letters are animal types (A = 1 ...), W wood, M metal, '.' empty; the picture is the 6 x 12
 // playfield, the border is added around it.
@@ -276,4 +258,52 @@ TEST_F(ClassicGameSceneTest, TheExitConfirmationLeavesTheRunAsItWas) {
   EXPECT_EQ(storedClassic("currentLevel"), 3);
   EXPECT_EQ(storedClassic("currentScore"), 40);
   EXPECT_EQ(ClassicOutsideCalls::record().interstitials, 1);
+}
+
+TEST_F(ClassicGameSceneTest, AwayTooLongFreezesTheLevelUntilItsOkLeadsToTheMenu) {
+  UserManager::getInstance()->setCurrentScore(40);
+  ClassicGameScene* scene = startLevel(3);
+  waitForPlay();
+  scene->onPause(false);
+  engine::Clock::advance(181);
+  scene->onResume(false);
+  auto* popup = scene->getChildByName<engine::Node>(ClassicGameScene::kAwayTooLongPopup);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->getLocalZOrder(), ClassicGameScene::kPauseZ);
+  EXPECT_FALSE(scene->isTimerRunning());
+  const float held = scene->getClock().elapsed;
+  step(1.0);  // the popup zooms in; the level stays frozen under it
+  EXPECT_FLOAT_EQ(scene->getClock().elapsed, held);
+  // Tiles take no touch through the popup.
+  GameBoard* board = scene->getGameBoard();
+  const int tile = board->getSuggestZunkel()[0];
+  tapNode(scene->getTileButton(tile));
+  EXPECT_FALSE(board->getAtPosGameboard(tile)->selected);
+
+  engine::Node* panel = popup->getChildByName(CommonPopup::kBackground);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(tapNode(panel->getChildByName(CommonPopup::kOkButton)));
+  step(testsupport::kFrameSeconds);
+  EXPECT_NE(running<MainMenuScene>(), nullptr);
+  EXPECT_EQ(storedClassic("currentLevel"), 3);
+  EXPECT_EQ(storedClassic("currentScore"), 40);
+}
+
+// The bar's particle only decorates: a level without it still runs out of time.
+TEST_F(ClassicGameSceneTest, TimeRunsOutWithoutTheBarsParticle) {
+  ClassicGameScene* scene = startLevel(0);
+  waitForPlay();
+  engine::Node* bar =
+      scene->getChildByName(ClassicGameScene::kTimeBarBackground)->getChildByName(ClassicGameScene::kTimeBar);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(bar->getChildByName(ClassicGameScene::kFillingBarEffect), nullptr);
+  bar->removeChildByName(ClassicGameScene::kFillingBarEffect);
+  step(60.0);
+  EXPECT_NEAR(dynamic_cast<engine::ProgressTimer*>(bar)->getPercentage(),
+              100.0f - scene->getClock().elapsed / 120.0f * 100.0f, 0.01f);
+  ASSERT_TRUE(
+      stepUntil([scene] { return scene->getChildByName(ClassicGameScene::kLosingLayer) != nullptr; }, 65.0));
+  EXPECT_GT(scene->getClock().elapsed, 120.0f);
+  EXPECT_FLOAT_EQ(dynamic_cast<engine::ProgressTimer*>(bar)->getPercentage(), 0.0f);
+  EXPECT_FALSE(scene->isTimerRunning());
 }
