@@ -39,6 +39,7 @@ constexpr float kTopRowOffset = 192.5f;
 constexpr float kBottomRowOffset = 373.5f;
 const engine::Color4B kGlowBlue(28, 121, 208, 255);
 const engine::Color4B kAmountColour(228, 250, 224, 255);
+const engine::Color4B kStrikeRed(255, 0, 0, 255);
 const engine::Color4B kPriceGlow(12, 178, 43, 255);
 
 std::string text(const char* key) { return LanguageManager::getInstance()->getStringForKey(key); }
@@ -279,6 +280,8 @@ bool ShopLayer::buildCard(engine::Node* panel, int slot, const IAPConfig& offer)
       old->setTextColor(kAmountColour);
       old->enableGlow(kGlowBlue);
       old->enableStrikethrough();
+      old->setStrikethroughColor(kStrikeRed);
+      old->setStrikethroughWidth(2.0f);
       old->setPosition(Vec2(cardSize.width / 2, cardSize.height - 14.5f));
       cardButton->addChild(old);
     }

@@ -1,9 +1,12 @@
 // Label.cpp - font set-up, layout through TextLayout, and the letter sprites as protected parts.
 #include "engine/scene/Label.h"
 
+#include <algorithm>
+
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Renderer.h"
 #include "engine/text/Utf8.h"
 
 namespace engine {
@@ -227,6 +230,52 @@ void Label::enableBold() { bold_ = true; }
 void Label::enableItalics() { italics_ = true; }
 void Label::enableUnderline() { underline_ = true; }
 void Label::enableStrikethrough() { strikethrough_ = true; }
+void Label::setStrikethroughColor(const Color4B& color) {
+  strikeColor_ = color;
+  hasStrikeColor_ = true;
+}
+
+std::vector<Rect> Label::getStrikethroughLines() const {
+  std::vector<Rect> lines;
+  if (!strikethrough_) return lines;
+  struct Extent {
+    float left, right, bottom, top;
+    bool any = false;
+  };
+  std::vector<Extent> extents(layout_.lineWidths.size());
+  for (const LaidLetter& laid : layout_.letters) {
+    if (!laid.drawn || laid.line < 0 || static_cast<size_t>(laid.line) >= extents.size()) continue;
+    Extent& e = extents[static_cast<size_t>(laid.line)];
+    const float left = laid.x - laid.width / 2, right = laid.x + laid.width / 2;
+    const float bottom = laid.y - laid.height / 2, top = laid.y + laid.height / 2;
+    if (!e.any) {
+      e = {left, right, bottom, top, true};
+      continue;
+    }
+    e.left = std::min(e.left, left);
+    e.right = std::max(e.right, right);
+    e.bottom = std::min(e.bottom, bottom);
+    e.top = std::max(e.top, top);
+  }
+  for (const Extent& e : extents) {
+    if (!e.any) continue;
+    const float middle = (e.bottom + e.top) / 2;
+    lines.emplace_back(e.left, middle - strikeWidth_ / 2, e.right - e.left, strikeWidth_);
+  }
+  return lines;
+}
+
+void Label::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
+  ProtectedNode::visit(renderer, parentToWorld);
+  if (!visible_ || !strikethrough_) return;
+  const AffineTransform world = parentToWorld * getNodeToParentTransform();
+  Color4B color = getStrikethroughColor();
+  color.a = static_cast<uint8_t>(color.a * getDisplayedOpacity() / 255);
+  for (const Rect& line : getStrikethroughLines()) {
+    renderer.drawSolidRect(world * AffineTransform{1, 0, 0, 1, line.origin.x, line.origin.y}, line.size,
+                           color);
+  }
+}
 void Label::disableEffect() {
   effect_ = Effect::NONE;
   outlineSize_ = 0;

@@ -118,6 +118,17 @@ class Label : public ProtectedNode {
   bool isItalics() const { return italics_; }
   bool isUnderline() const { return underline_; }
   bool isStrikethrough() const { return strikethrough_; }
+  // The strike-through line's colour (the text colour until one is set) and width in points.
+  void setStrikethroughColor(const Color4B& color);
+  Color4B getStrikethroughColor() const { return hasStrikeColor_ ? strikeColor_ : textColor_; }
+  void setStrikethroughWidth(float width) { strikeWidth_ = width > 0 ? width : 1.0f; }
+  float getStrikethroughWidth() const { return strikeWidth_; }
+  // One rectangle per line of text where the line crosses it, in the label's space; empty unless
+  // struck through. It runs over the line's letters, through the middle of their boxes.
+  std::vector<Rect> getStrikethroughLines() const;
+
+  // The letters, then the strike-through line over them.
+  void visit(Renderer& renderer, const AffineTransform& parentToWorld) override;
 
   // Lays the text out again and rebuilds the letters; runs after every change of text, font or
   // layout. Subclasses extend it.
@@ -152,6 +163,9 @@ class Label : public ProtectedNode {
   Color4B effectColor_ = Color4B::BLACK;
   int outlineSize_ = 0;
   bool bold_ = false, italics_ = false, underline_ = false, strikethrough_ = false;
+  bool hasStrikeColor_ = false;
+  Color4B strikeColor_ = Color4B::WHITE;
+  float strikeWidth_ = 1.0f;
 };
 
 }  // namespace engine

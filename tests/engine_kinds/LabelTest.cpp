@@ -2,6 +2,7 @@
 #include "KindsFixture.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/Renderer.h"
 #include "engine/ui/RichText.h"
 
 using namespace engine;
@@ -52,6 +53,67 @@ TEST_F(LabelTest, LetterActionsRunOnStage) {
   letter->runAction(MoveBy::create(0.5f, Vec2(0, 10)));
   for (int i = 0; i < 31; ++i) Director::getInstance()->mainLoop(1.0f / 60.0f);
   EXPECT_FLOAT_EQ(letter->getPositionY(), start.y + 10);
+}
+
+// Records what a frame asks of the renderer: each node drawn, and each solid rectangle.
+class RecordingRenderer : public Renderer {
+ public:
+  struct SolidRect {
+    Vec2 origin;
+    Size size;
+    Color4B color;
+    size_t nodesBefore;
+  };
+  void drawSolidRect(const AffineTransform& nodeToWorld, const Size& size, const Color4B& color) override {
+    rects.push_back({nodeToWorld.apply(Vec2::ZERO), size, color, nodes});
+  }
+  void drawNode(Node&, const AffineTransform&) override { ++nodes; }
+  std::vector<SolidRect> rects;
+  size_t nodes = 0;
+};
+
+TEST_F(LabelTest, StrikethroughCrossesEachLineOverItsLetters) {
+  Label* label = Label::createWithSystemFont("ab  c\nde", "", 20);
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(label->getStrikethroughLines().empty()) << "not struck through";
+  label->setTextColor(Color4B(10, 200, 30, 255));
+  label->enableStrikethrough();
+  EXPECT_EQ(label->getStrikethroughColor(), Color4B(10, 200, 30, 255)) << "the text colour by default";
+  label->setStrikethroughColor(Color4B(255, 0, 0, 255));
+  label->setStrikethroughWidth(2);
+  const std::vector<Rect> lines = label->getStrikethroughLines();
+  ASSERT_EQ(lines.size(), 2u);
+  struct Case {
+    int first, last;  // letters at the line's ends
+  };
+  const Case kLines[] = {{0, 4}, {6, 7}};
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const Rect first = label->getLetter(kLines[i].first)->getBoundingBox();
+    const Rect last = label->getLetter(kLines[i].last)->getBoundingBox();
+    EXPECT_FLOAT_EQ(lines[i].getMinX(), first.getMinX());
+    EXPECT_FLOAT_EQ(lines[i].getMaxX(), last.getMaxX());
+    EXPECT_FLOAT_EQ(lines[i].size.height, 2);
+    EXPECT_FLOAT_EQ(lines[i].getMidY(), first.getMidY());
+  }
+
+  // Drawn after the letters, where the label stands, at the label's opacity.
+  Node* parent = Node::create();
+  parent->addChild(label);
+  label->setPosition(100, 50);
+  label->setAnchorPoint(Vec2::ZERO);
+  label->setOpacity(128);
+  RecordingRenderer renderer;
+  parent->visit(renderer, AffineTransform::IDENTITY);
+  ASSERT_EQ(renderer.rects.size(), 2u);
+  EXPECT_EQ(renderer.rects[0].nodesBefore, renderer.nodes) << "over every letter";
+  EXPECT_FLOAT_EQ(renderer.rects[0].origin.x, 100 + lines[0].getMinX());
+  EXPECT_FLOAT_EQ(renderer.rects[0].origin.y, 50 + lines[0].getMinY());
+  EXPECT_EQ(renderer.rects[0].color, Color4B(255, 0, 0, 128));
+  label->setVisible(false);
+  renderer.rects.clear();
+  parent->visit(renderer, AffineTransform::IDENTITY);
+  EXPECT_TRUE(renderer.rects.empty());
 }
 
 TEST_F(LabelTest, TrueTypeNeedsItsFileAndUsesRealMetrics) {

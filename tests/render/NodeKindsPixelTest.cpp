@@ -418,3 +418,29 @@ TEST_F(RenderTest, RotatedAndTrimmedSheetFrames) {
     EXPECT_TRUE(near(pixelAt(image, 28, 28), 0, 0, 0, 0)) << show(pixelAt(image, 28, 28));
   }
 }
+
+TEST_F(RenderTest, StrikethroughIsALineOfItsColourAndWidthOverTheLetters) {
+  useTarget(128, 64);
+  Scene* scene = Scene::create();
+  Label* label = Label::createWithTTF("8888", kDejaVu, 30);
+  ASSERT_NE(label, nullptr);
+  label->setTextColor(Color4B(0, 255, 0, 255));
+  label->enableStrikethrough();
+  label->setStrikethroughColor(Color4B(255, 0, 0, 255));
+  label->setStrikethroughWidth(2);
+  label->setAnchorPoint(Vec2::ZERO);
+  label->setPosition(10, 10);
+  scene->addChild(label);
+  const Image image = draw(scene);
+  const Rect line = label->getStrikethroughLines().at(0);
+  // Along the line, red over the green letters; its rows only.
+  int redAcross = 0;
+  for (int x = static_cast<int>(10 + line.getMinX()) + 1; x < static_cast<int>(10 + line.getMaxX()); ++x)
+    if (near(pixelAt(image, x, static_cast<int>(10 + line.getMidY())), 255, 0, 0, 255, 30)) ++redAcross;
+  EXPECT_GT(redAcross, static_cast<int>(line.size.width) - 3);
+  int redRows = 0;
+  for (int y = 0; y < 64; ++y)
+    if (near(pixelAt(image, static_cast<int>(10 + line.getMidX()), y), 255, 0, 0, 255, 60)) ++redRows;
+  EXPECT_GE(redRows, 2);
+  EXPECT_LE(redRows, 3);
+}

@@ -138,7 +138,10 @@ TEST_F(ShopLayerTest, EachCardShowsItsOffer) {
     engine::Node* old = card(c.slot)->getChildByName(ShopLayer::kOldAmountLabel);
     EXPECT_EQ(labelText(old), c.oldAmount);
     if (old != nullptr) {
-      EXPECT_TRUE(dynamic_cast<engine::Label*>(old)->isStrikethrough());
+      auto* struck = dynamic_cast<engine::Label*>(old);
+      EXPECT_TRUE(struck->isStrikethrough());
+      EXPECT_EQ(struck->getStrikethroughColor(), engine::Color4B(255, 0, 0, 255)) << "a red line";
+      EXPECT_FLOAT_EQ(struck->getStrikethroughWidth(), 2.0f);
     }
     auto* badge = dynamic_cast<engine::ui::Button*>(buyButton(c.slot)->getChildByName(ShopLayer::kSaleBadge));
     EXPECT_EQ(badge == nullptr ? "" : badge->getTitleText(), c.badge);
