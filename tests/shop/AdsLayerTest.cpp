@@ -1,5 +1,6 @@
 // AdsLayerTest.cpp - the rewarded-ad layer opened on each owner the way the owner opens it, against
-// the ad stand-in filling and rewarding, not filling, or closed without the reward.
+// the ad stand-in filling and rewarding, not filling, or closed without the reward; on the main menu
+// the money paid is read back from the user file and from the database (the local server).
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "menus/MainMenuScene.h"
 #include "services/admob/AdMob.h"
 #include "services/admob/RewardedVideo.h"
+#include "tests/shop/ShopServer.h"
 #include "tests/shop/ShopTestSupport.h"
 #include "ui/AdsLayer.h"
 #include "ui/ToastLayer.h"
@@ -123,6 +125,7 @@ admob::StandInBehaviour behaviourFor(Ad ad) {
 }
 
 TEST_F(AdsLayerTest, OnTheMainMenuTheRewardPaysOnceAndAFailureShowsTheRedToast) {
+  constexpr const char* kPlayer = "ads_player";
   struct Case {
     const char* name;
     Ad ad;
@@ -139,7 +142,9 @@ TEST_F(AdsLayerTest, OnTheMainMenuTheRewardPaysOnceAndAFailureShowsTheRedToast) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    UserManager::getInstance()->setUserID(kPlayer);
     UserManager::getInstance()->setMoney(0, UserManager::SAVE_LOCAL);
+    shoptest::clearServerUsers();
     engine::Director::getInstance()->resetForTests();
     endAds();
     ads_.emplace();
@@ -155,6 +160,15 @@ TEST_F(AdsLayerTest, OnTheMainMenuTheRewardPaysOnceAndAFailureShowsTheRedToast) 
     playRequest();
     EXPECT_EQ(UserManager::getInstance()->getMoney(), c.money);
     EXPECT_EQ(shoptest::storedUser()["user"]["money"].GetInt64(), c.money);
+    shoptest::flushProfileWrites();
+    const std::optional<services::Variant> online =
+        shoptest::serverValue(std::string("users/") + kPlayer + "/money");
+    if (c.money > 0) {
+      ASSERT_TRUE(online.has_value()) << "the reward reaches the database";
+      EXPECT_EQ(online->int64_value(), c.money);
+    } else {
+      EXPECT_FALSE(online.has_value()) << "nothing paid, nothing written";
+    }
     int z = 0;
     EXPECT_EQ(toastTextOn(menu, &z), c.toast);
     EXPECT_EQ(z, c.toastZ);
