@@ -47,7 +47,10 @@ engine::Label* valueLabel(engine::Node* parent, const std::string& text, engine:
 void icon(engine::Node* parent, const char* frame, float x) {
   engine::Sprite* s = engine::Sprite::createWithSpriteFrameName(frame);
   if (s == nullptr) return;
-  s->setPosition(engine::Vec2(x, parent->getContentSize().height / 2));
+  const float h = parent->getContentSize().height;
+  // The item buttons' pictures are game-screen sized; on a tile they keep inside its height.
+  if (s->getContentSize().height > h - 6) s->setScale((h - 6) / s->getContentSize().height);
+  s->setPosition(engine::Vec2(x, h / 2));
   parent->addChild(s);
 }
 
@@ -104,8 +107,11 @@ bool ConflictProfilePopup::initWithRecord(const std::string& recordKey, const st
   addingTimeItemNum = addingTime;
   achievements = progress;
 
-  engine::Node* panel = engine::Sprite::createWithSpriteFrameName("popup/background.png");
-  if (panel == nullptr) {
+  // Nine-sliced to the height the two sides and the buttons below them need.
+  engine::Node* panel = engine::ui::Scale9Sprite::createWithSpriteFrameName("popup/background.png");
+  if (panel != nullptr) {
+    panel->setContentSize(engine::Size(kPanelWidth, kPanelHeight));
+  } else {
     engine::log("ConflictProfilePopup: the panel picture is missing");
     panel = engine::Node::create();
   }
@@ -150,8 +156,8 @@ bool ConflictProfilePopup::initWithRecord(const std::string& recordKey, const st
   if (switchButton != nullptr)
     switchButton->addClickEventListener([this](engine::Ref* sender) { onSwitchToAccountB(sender); });
 
-  if (VOQButton* title =
-          VOQButton::create("9path/conflict_title.png", "", "", engine::ui::TextureResType::PLIST)) {
+  if (VOQButton* title = VOQButton::create("9path/conflict_title.png", "", "9path/conflict_title.png",
+                                           engine::ui::TextureResType::PLIST)) {
     title->setScale9Enabled(true);
     title->setContentSize(engine::Size(734, 95));
     title->setEnabled(false);

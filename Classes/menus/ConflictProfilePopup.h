@@ -33,6 +33,8 @@ class ConflictProfilePopup : public BaseLayer {
   static constexpr int kSceneZOrder = 1000;
   static constexpr uint8_t kOpacity = 127;
   static constexpr int64_t kTrackedMoney = 1000000;
+  static constexpr float kPanelWidth = 926;
+  static constexpr float kPanelHeight = 480;
 
   // Null when the colour layer's set-up fails; the caller adds the popup.
   static ConflictProfilePopup* createPopup(const std::string& key, const std::string& name, int64_t money,

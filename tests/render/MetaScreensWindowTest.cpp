@@ -1,0 +1,139 @@
+// MetaScreensWindowTest.cpp - the chat panel (with rows, the input view and the open picker) and the
+// account-conflict popup drawn by the window host from the game's painted sheets; the pixels show
+// the panels where they belong, and the screenshots are kept in the build tree (render_chat_panel.png,
+// render_conflict_popup.png) to look at.
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "RenderFixture.h"
+#include "engine/platform/Settings.h"
+#include "engine/ui/EditBox.h"
+#include "manager/EncryptManager.h"
+#include "manager/LanguageManager.h"
+#include "manager/UserManager.h"
+#include "menus/ChatLayer.h"
+#include "menus/ConflictProfilePopup.h"
+#include "utils/HexToBinary.h"
+
+using namespace engine;
+
+namespace {
+
+const Color4B kMenuColour(40, 90, 70, 255);
+
+class MetaScreensWindowTest : public RenderTest {
+ protected:
+  bool hiddenWindow() const override { return false; }
+  void SetUp() override {
+    RenderTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    std::string pattern = (std::filesystem::temp_directory_path() / "voq-meta-render-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    writable = pattern;
+    const std::string resources = std::string(VOQ_BINARY_DIR) + "/Resources";
+    FileUtils::getInstance()->setSearchPaths({resources, std::string(VOQ_SOURCE_DIR) + "/Resources"});
+    FileUtils::getInstance()->setWritablePath(writable.string());
+    EncryptManager::getInstance()->setEncryptEnabled(true, hexToBinary(settings().dataFileKey),
+                                                     hexToBinary(settings().dataFileIV), 0);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(resources + "/res", ec))
+      if (entry.path().extension() == ".plist")
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile("res/" + entry.path().filename().string());
+    LanguageManager::getInstance()->init(true);
+    LanguageManager::getInstance()->setCurrentLanguage("vi");
+    ASSERT_TRUE(UserManager::getInstance()->init());
+    EncryptManager::getInstance()->setEncryptEnabled(false, "", "", 0);
+  }
+  void TearDown() override {
+    RenderTest::TearDown();
+    FileUtils::getInstance()->setSearchPaths({});
+    std::error_code ignored;
+    if (!writable.empty()) std::filesystem::remove_all(writable, ignored);
+  }
+
+  Image drawAndKeep(Scene* scene, const char* file, float seconds) {
+    Director* director = Director::getInstance();
+    director->runWithScene(scene);
+    for (float t = 0; t < seconds; t += 1.0f / 60) director->mainLoop(1.0f / 60);
+    Image image;
+    EXPECT_TRUE(gl().readPixels(image));
+    host_->present();
+    const std::string shot = std::string(VOQ_BINARY_DIR) + "/" + file;
+    EXPECT_TRUE(image.saveToFile(shot, true)) << shot;
+    return image;
+  }
+
+  // Frame pixel of a design point.
+  static Rgba at(const Image& image, const Vec2& world) {
+    Director* d = Director::getInstance();
+    const float left = (d->getFrameSize().width - d->getDesignResolutionSize().width * d->getScaleX()) / 2;
+    const float bottom =
+        (d->getFrameSize().height - d->getDesignResolutionSize().height * d->getScaleY()) / 2;
+    return pixelAt(image, static_cast<int>(left + world.x * d->getScaleX()),
+                   static_cast<int>(bottom + world.y * d->getScaleY()));
+  }
+  static size_t coloursIn(const Image& image, const Node* node) {
+    std::set<uint32_t> colours;
+    const Size s = node->getContentSize();
+    for (int i = 1; i < 12; ++i)
+      for (int j = 1; j < 12; ++j) {
+        const Rgba p = at(image, node->convertToWorldSpace(Vec2(s.width * i / 12, s.height * j / 12)));
+        colours.insert(static_cast<uint32_t>(p.r << 16 | p.g << 8 | p.b));
+      }
+    return colours.size();
+  }
+
+  std::filesystem::path writable;
+};
+
+}  // namespace
+
+TEST_F(MetaScreensWindowTest, TheChatPanelStandsAtTheRightEdgeWithItsRowsInputAndPicker) {
+  Scene* scene = Scene::create();
+  scene->addChild(LayerColor::create(kMenuColour, 1331, 900));
+  ChatLayer* chat = ChatLayer::createLayer();
+  ASSERT_NE(chat, nullptr);
+  scene->addChild(chat, 9);
+  chat->addChatLine(ChatInfor{"Binh", {false, 3}, "Chào cả nhà >:O :D", "k1", ""});
+  chat->addChatLine(ChatInfor{"Anna",
+                              {false, 5},
+                              "Một tin nhắn dài hơn để xem dòng chữ xuống hàng trong bong bóng (ic_7) "
+                              "<b>không phải</b> & \"markup\"",
+                              "k2",
+                              ""});
+  chat->addChatLine(ChatInfor{"Cuong", {false, 8}, "ok (ic_27)(ic_25)", "k3", ""});
+  ui::EditBox* box = chat->getEditBox();
+  box->openKeyboard();
+  box->insertText("xin chào :D");
+  box->closeKeyboard();
+  Node* panel = chat->getChildByName(ChatLayer::kBackground);
+  Node* picker = panel->getChildByName(ChatLayer::kIconPanel);
+  picker->setVisible(true);
+  const Image image = drawAndKeep(scene, "render_chat_panel.png", 0.5f);
+
+  const Size size = panel->getContentSize();
+  const Rgba inside = at(image, panel->convertToWorldSpace(Vec2(size.width / 2, size.height - 30)));
+  EXPECT_FALSE(near(inside, kMenuColour.r, kMenuColour.g, kMenuColour.b, 255, 4)) << show(inside);
+  const Rgba left = at(image, panel->convertToWorldSpace(Vec2(-60, size.height / 2)));
+  EXPECT_TRUE(near(left, kMenuColour.r, kMenuColour.g, kMenuColour.b, 255, 4))
+      << "the menu shows; " << show(left);
+  EXPECT_GT(coloursIn(image, picker), 12u) << "the emoticons are painted";
+}
+
+TEST_F(MetaScreensWindowTest, TheConflictPopupShowsBothProfilesOnItsPanel) {
+  UserManager* user = UserManager::getInstance();
+  user->setUserName("Anna", UserManager::SAVE_LOCAL);
+  user->setMoney(1'500'000, UserManager::SAVE_LOCAL);
+  Scene* scene = Scene::create();
+  scene->addChild(LayerColor::create(kMenuColour, 1331, 900));
+  ConflictProfilePopup* popup =
+      ConflictProfilePopup::createPopup("fb42", "Bình", 2'300'000, 45000, 3, 4, 5, "");
+  ASSERT_NE(popup, nullptr);
+  scene->addChild(popup, ConflictProfilePopup::kSceneZOrder);
+  const Image image = drawAndKeep(scene, "render_conflict_popup.png", 0.6f);
+  Node* panel = popup->getChildByName(ConflictProfilePopup::kBackground);
+  EXPECT_GT(coloursIn(image, panel), 12u);
+}
