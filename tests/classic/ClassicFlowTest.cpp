@@ -22,6 +22,8 @@ class ClassicFlowTest : public ClassicScreenTest {
  protected:
   // The level scene, started from the main menu's classic button.
   ClassicGameScene* startFromMenu() {
+    // A named player: a first run's renaming popup would cover the menu.
+    UserManager::getInstance()->setUserName("Tester", UserManager::SAVE_LOCAL);
     run(MainMenuScene::createScene());
     EXPECT_TRUE(tap(MainMenuScene::kClassicButton));
     step(testsupport::kFrameSeconds);

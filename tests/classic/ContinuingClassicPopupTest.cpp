@@ -18,6 +18,8 @@ class ContinuingClassicPopupTest : public ClassicScreenTest {
     user->setCurrentLevel(level);
     user->setCurrentScore(runScore);
     user->setScore(best, UserManager::SAVE_LOCAL);
+    // A named player: a first run's renaming popup would cover the menu.
+    UserManager::getInstance()->setUserName("Tester", UserManager::SAVE_LOCAL);
     run(MainMenuScene::createScene());
     ASSERT_TRUE(tap(MainMenuScene::kClassicButton));
     step(0.5);  // the panel zooms in
