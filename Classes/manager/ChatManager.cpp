@@ -3,6 +3,7 @@
 
 #include "manager/GameManager.h"
 #include "manager/UserManager.h"
+#include "menus/MainMenuScene.h"
 
 bool ChatManager::init() {
   messages.clear();
@@ -16,4 +17,6 @@ void ChatManager::addNewMessage(const ChatInfor& message) {
     UserManager::getInstance()->removeChat(messages.front().key);
     messages.erase(messages.begin());
   }
+  if (auto* menu = dynamic_cast<MainMenuScene*>(GameManager::getInstance()->getCurrentScene()))
+    menu->addNewChat(message);
 }

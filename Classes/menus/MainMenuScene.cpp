@@ -26,6 +26,7 @@
 #include "manager/UserManager.h"
 #include "menus/AboutLayer.h"
 #include "menus/AchievementLayer.h"
+#include "menus/ChatLayer.h"
 #include "menus/RenamingPopup.h"
 #include "menus/UserProfileLayer.h"
 #include "ui/AdsLayer.h"
@@ -514,16 +515,22 @@ void MainMenuScene::onChatButtonClicked(engine::ui::Button* button, engine::Node
 // ---- the chat panel ----
 
 engine::Node* MainMenuScene::createChatPanel() {
-  engine::log("MainMenuScene: the chat panel is not in this build");
-  return nullptr;
+  ChatLayer* chat = ChatLayer::createLayer();
+  if (chat == nullptr) {
+    engine::log("MainMenuScene: the chat panel could not be made");
+    return nullptr;
+  }
+  chat->setBackgroundVisible(ChatManager::getInstance()->getChatLayerVisible());
+  return chat;
 }
 
 void MainMenuScene::showChatPanel(engine::Node* chatLayer) {
-  if (chatLayer == nullptr) return;
+  auto* chat = dynamic_cast<ChatLayer*>(chatLayer);
+  if (chat == nullptr) return;
+  chat->setEnableLockTouch(true);
+  chat->setBackgroundVisible(true);
 }
 
 void MainMenuScene::addNewChat(ChatInfor message) {
-  engine::Node* panel = getChildByName(kChatLayer);
-  if (panel == nullptr) return;
-  (void)message;
+  if (auto* chat = getChildByName<ChatLayer>(kChatLayer)) chat->addChatLine(std::move(message));
 }

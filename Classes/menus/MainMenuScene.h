@@ -102,7 +102,7 @@ class MainMenuScene : public BaseScene, public engine::ui::EditBoxDelegate {
   virtual void updateUIWhenSupportItemChanged(bool hint, bool shuffle, bool addingTime);
   virtual void updateUIWhenAvatarChanged();
   void editBoxEditingDidBegin(engine::ui::EditBox* editBox) override;
-  virtual void editBoxEditingDidEnd(engine::ui::EditBox* editBox);
+  void editBoxEditingDidEnd(engine::ui::EditBox* editBox) override;
   void editBoxEditingDidEndWithAction(engine::ui::EditBox* editBox,
                                       engine::ui::EditBoxDelegate::EditBoxEndAction action) override;
   void editBoxTextChanged(engine::ui::EditBox* editBox, const std::string& text) override;

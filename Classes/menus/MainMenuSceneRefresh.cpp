@@ -36,15 +36,6 @@ std::string countText(int count) {
   return buffer;
 }
 
-engine::Node* findDescendant(engine::Node* node, const std::string& name) {
-  if (node == nullptr) return nullptr;
-  for (engine::Node* child : node->getChildren()) {
-    if (child->getName() == name) return child;
-    if (engine::Node* found = findDescendant(child, name)) return found;
-  }
-  return nullptr;
-}
-
 std::string numberProperty(int64_t value) { return "u_" + std::to_string(value); }
 
 }  // namespace
@@ -110,8 +101,10 @@ void MainMenuScene::updateUIWhenLanguageChanged() {
              text(isMoneyLeaderboardSelected ? "STR_MM_MONEY_LEADERBOARD_TITLE"
                                              : "STR_MM_SCORE_LEADERBOARD_TITLE"));
   }
-  if (auto* send = dynamic_cast<engine::ui::Button*>(findDescendant(getChildByName(kChatLayer), kSendButton)))
-    send->setTitleText(text("STR_SEND_BUTTON"));
+  if (engine::Node* chat = getChildByName(kChatLayer)) {
+    if (auto* send = chat->getDescendantByName<engine::ui::Button>(kSendButton))
+      send->setTitleText(text("STR_SEND_BUTTON"));
+  }
   const std::pair<const char*, const char*> tabs[2] = {{kClassicTab, "STR_CLASSIC_TOP_TITLE"},
                                                        {kMoneyTab, "STR_MONEY_TOP_TITLE"}};
   for (const auto& [name, key] : tabs) {

@@ -22,6 +22,7 @@
 #include "manager/TextFormat.h"
 #include "menus/AboutLayer.h"
 #include "menus/AchievementLayer.h"
+#include "menus/ChatLayer.h"
 #include "menus/MainMenuScene.h"
 #include "menus/RenamingPopup.h"
 #include "menus/UserProfileLayer.h"
@@ -537,9 +538,42 @@ TEST_F(MainMenuSceneTest, RefreshHooks) {
   menu->updateUIWhenAvatarChanged();
   ASSERT_EQ(border->getChildren().size(), 1u);
   EXPECT_NE(border->getChildByName(GUIManager::kAvatar), before);
+}
 
-  // A chat message without a chat panel is dropped quietly.
-  menu->addNewChat(ChatInfor{"Ann", Avatar{false, 2}, "hi", "k1", ""});
+TEST_F(MainMenuSceneTest, TheChatPanelStartsHiddenWithTheStoredMessagesAndOpensFromItsButton) {
+  ChatManager::getInstance()->addNewMessage(ChatInfor{"Ann", Avatar{false, 2}, "hello", "k1", ""});
+  ChatManager::getInstance()->addNewMessage(ChatInfor{"Bo", Avatar{false, 3}, "hi", "k2", ""});
+  M* menu = openMenu();
+  int z = 0;
+  ChatLayer* chat = childOf<ChatLayer>(menu, &z);
+  ASSERT_NE(chat, nullptr);
+  EXPECT_EQ(chat->getName(), M::kChatLayer);
+  EXPECT_EQ(z, M::kChatZ);
+  EXPECT_FALSE(ChatManager::getInstance()->getChatLayerVisible());
+  auto* messages = chat->getDescendantByName<engine::ui::ListView>(ChatLayer::kMsgListView);
+  ASSERT_NE(messages, nullptr);
+  EXPECT_EQ(messages->getItems().size(), 2u);
+  // A message that arrives while the panel is closed is still listed.
+  ChatManager::getInstance()->addNewMessage(ChatInfor{"Cy", Avatar{false, 4}, "yo", "k3", ""});
+  EXPECT_EQ(messages->getItems().size(), 3u);
+
+  step(1.05);
+  ASSERT_TRUE(shown(M::kChatButton));
+  const std::size_t sounds = effectsPlayed().size();
+  ASSERT_TRUE(tap(M::kChatButton));
+  EXPECT_EQ(effectsPlayed().size(), sounds) << "the chat button plays no click";
+  EXPECT_TRUE(ChatManager::getInstance()->getChatLayerVisible());
+  auto* button = find<engine::ui::Button>(M::kChatButton);
+  EXPECT_FALSE(button->isVisible());
+  EXPECT_FALSE(button->isEnabled());
+  step(0.6);
+  EXPECT_TRUE(chat->isVisible());
+  EXPECT_TRUE(shown(ChatLayer::kSendButton));
+
+  LanguageManager::getInstance()->setCurrentLanguage("vi");
+  menu->updateUIWhenLanguageChanged();
+  EXPECT_EQ(textOf(ChatLayer::kSendButton),
+            LanguageManager::getInstance()->getStringForKey("STR_SEND_BUTTON"));
 }
 
 TEST_F(MainMenuSceneTest, UserPropertiesAreTextWithNumbersPrefixed) {
