@@ -1,19 +1,22 @@
 // VersusOutsideCalls.cpp - every call recorded; the shop, the settings popup, the ad layer, toasts,
-// the waiting layer and the message popup are the real ones; the main menu falls back to a bare scene.
+// the waiting layer and the message popup are the real ones; the main menu and the search are the real scenes
+// unless a test sets a factory.
 #include "versus/VersusOutsideCalls.h"
 
-#include "classic/ClassicOutsideCalls.h"
-#include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
+#include "manager/AdsManager.h"
+#include "manager/GameManager.h"
 #include "manager/LanguageManager.h"
+#include "menus/MainMenuScene.h"
 #include "ui/AdsLayer.h"
 #include "ui/CommonPopup.h"
 #include "ui/SettingsLayer.h"
 #include "ui/ShopLayer.h"
 #include "ui/ToastLayer.h"
 #include "ui/WaittingLayer.h"
+#include "versus/FindingScene.h"
 
 namespace VersusOutsideCalls {
 
@@ -33,7 +36,7 @@ void setMainMenuFactory(std::function<engine::Scene*()> factory) { mainMenuFacto
 
 void openMainMenu() {
   ++record().mainMenus;
-  engine::Scene* menu = mainMenuFactory() ? mainMenuFactory()() : engine::Scene::create();
+  engine::Scene* menu = mainMenuFactory() ? mainMenuFactory()() : MainMenuScene::createScene();
   if (menu == nullptr) return;
   engine::Director* director = engine::Director::getInstance();
   if (director->getRunningScene() == nullptr) {
@@ -54,11 +57,9 @@ void setSearchFactory(std::function<engine::Scene*(int)> factory) { searchFactor
 
 void openSearch(int mode) {
   ++record().searches;
-  if (!searchFactory()) {
-    engine::log("versus: opponent search asked; the search scene is not in this build");
-    return;
-  }
-  if (engine::Scene* search = searchFactory()(mode)) engine::Director::getInstance()->replaceScene(search);
+  engine::Scene* search =
+      searchFactory() ? searchFactory()(mode) : FindingScene::createScene(static_cast<GAME_MODE>(mode));
+  if (search != nullptr) engine::Director::getInstance()->replaceScene(search);
 }
 
 void openShop(engine::Node* parent, int z) {
@@ -84,13 +85,13 @@ void openRewardedAd(engine::Node* owner, const std::string& kind, const std::str
   }
 }
 
-void showToast(engine::Node* parent, const std::string& text, bool green) {
+void showToast(engine::Node* parent, const std::string& text, bool green, int z) {
   ++record().toasts;
   record().lastToast = text;
   if (parent == nullptr) return;
   ToastLayer* toast = ToastLayer::createToastLayer(
       parent, text, green ? ToastLayer::TOAST_GREEN : ToastLayer::TOAST_RED, ToastLayer::TOAST_TOP_CENTER);
-  if (toast != nullptr) parent->addChild(toast, 1000);
+  if (toast != nullptr) parent->addChild(toast, z);
 }
 
 engine::Node* createWaitingLayer() { return WaittingLayer::createLayer(); }
@@ -108,11 +109,12 @@ void addMessagePopup(engine::Node* parent, const std::string& textKey, const std
 
 void showInterstitial() {
   ++record().interstitials;
-  engine::log("versus: interstitial asked; the ads manager has none in this build");
+  AdsManager::getInstance()->showAdsInter();
 }
 
-// One counter for the whole game: the classic screens keep it until the game's state holds it.
-int getExitInterstitialAdsCount() { return ClassicOutsideCalls::getExitInterstitialAdsCount(); }
-void setExitInterstitialAdsCount(int count) { ClassicOutsideCalls::setExitInterstitialAdsCount(count); }
+int getExitInterstitialAdsCount() { return GameManager::getInstance()->getExitInterstitialAdsCount(); }
+void setExitInterstitialAdsCount(int count) {
+  GameManager::getInstance()->setExitInterstitialAdsCount(count);
+}
 
 }  // namespace VersusOutsideCalls

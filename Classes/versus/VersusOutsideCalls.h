@@ -16,10 +16,11 @@ namespace VersusOutsideCalls {
 
 // Replaces the running scene with a new main menu, without a transition.
 void openMainMenu();
-// The main menu's factory, once the menu is there; without one a bare scene stands in.
+// A factory in place of the main menu (tests); null: MainMenuScene::createScene.
 void setMainMenuFactory(std::function<engine::Scene*()> factory);
 // Replaces the running scene with a new opponent search for `mode`.
 void openSearch(int mode);
+// A factory in place of the search (tests); null: FindingScene::createScene.
 void setSearchFactory(std::function<engine::Scene*(int)> factory);
 // The shop popup, added to `parent` at `z`.
 void openShop(engine::Node* parent, int z);
@@ -27,8 +28,8 @@ void openShop(engine::Node* parent, int z);
 void openSettings(engine::Node* parent, int z);
 // The rewarded-ad layer for `owner` with its two parameters, added to the owner at `z`.
 void openRewardedAd(engine::Node* owner, const std::string& kind, const std::string& value, int z);
-// A toast at the top centre of `parent` (z 1000): red, or green when `green`.
-void showToast(engine::Node* parent, const std::string& text, bool green);
+// A toast at the top centre of `parent` at `z`: red, or green when `green`.
+void showToast(engine::Node* parent, const std::string& text, bool green, int z = 1000);
 // The please-wait overlay that covers a paused match and takes every touch.
 engine::Node* createWaitingLayer();
 // A message popup with the text of `textKey` and one OK button ("okButton") that calls `onOk`, named

@@ -255,10 +255,16 @@ MoveBy* MoveBy::clone() const { return create(duration_, delta_); }
 void MoveBy::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
   start_ = target->getPosition();
+  previous_ = start_;
 }
 
+// Stacks: a position set from outside (a wrap-around, another move) during the move is kept, and the
+// move goes on from there.
 void MoveBy::update(float t) {
-  if (target_ != nullptr) target_->setPosition(start_ + delta_ * t);
+  if (target_ == nullptr) return;
+  start_ = start_ + (target_->getPosition() - previous_);
+  previous_ = start_ + delta_ * t;
+  target_->setPosition(previous_);
 }
 
 MoveTo* MoveTo::create(float duration, const Vec2& position) {

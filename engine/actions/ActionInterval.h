@@ -131,7 +131,7 @@ class MoveBy : public ActionInterval {
 
  protected:
   MoveBy() = default;
-  Vec2 delta_, start_;
+  Vec2 delta_, start_, previous_;
 };
 
 class MoveTo : public ActionInterval {

@@ -200,6 +200,26 @@ TEST_F(EngineCoreTest, ByActionsStartFromTheValueAtTheirStart) {
   EXPECT_TRUE(node->getPosition().fuzzyEquals(Vec2(7, 1), 1e-4f));
 }
 
+// A scrolling background wraps itself around while it moves: the jump is kept, and so are two moves at
+// once.
+TEST_F(EngineCoreTest, AMoveByKeepsPositionsSetDuringItAndStacksWithAnother) {
+  Scene* scene = runScene();
+  Node* node = Node::create();
+  scene->addChild(node);
+  node->runAction(MoveBy::create(1.0f, Vec2(100, 0)));
+  step(31);
+  EXPECT_NEAR(node->getPositionX(), 50.0f, 0.01f);
+  node->setPositionX(-500.0f);
+  step(30);
+  EXPECT_NEAR(node->getPositionX(), -450.0f, 0.01f) << "the move goes on from the jump";
+  Node* other = Node::create();
+  scene->addChild(other);
+  other->runAction(MoveBy::create(1.0f, Vec2(10, 0)));
+  other->runAction(MoveBy::create(1.0f, Vec2(0, 20)));
+  step(61);
+  EXPECT_TRUE(other->getPosition().fuzzyEquals(Vec2(10, 20), 1e-3f));
+}
+
 TEST_F(EngineCoreTest, RepeatForeverCarriesLeftOverTimeAndStopsByTag) {
   Scene* scene = runScene();
   Node* node = Node::create();

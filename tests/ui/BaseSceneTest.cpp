@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/JavaBridge.h"
+#include "engine/base/Random.h"
 #include "engine/platform/JniHelper.h"
 #include "manager/GameManager.h"
 #include "tests/ui/UiTest.h"
@@ -40,9 +41,17 @@ class PlainScene : public Probe<BaseScene> {
   void onBack(engine::Ref*) override {}
 };
 
+// A search that never ends: no reveal, and a search draw that always finds someone.
 class ProbeFinding : public Probe<FindingScene> {
  public:
-  ENGINE_CREATE_FUNC(ProbeFinding)
+  static ProbeFinding* create() {
+    engine::scriptRandom(std::vector<double>(16, 50.0));
+    auto* scene = engine::makeRef<ProbeFinding>();
+    scene = engine::initOrNull(scene, scene->init());
+    engine::scriptRandom({});
+    return scene;
+  }
+  void updateTimer(float) override {}
 };
 
 class ProbeGame : public Probe<GameScene> {
