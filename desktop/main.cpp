@@ -22,10 +22,8 @@
 #include "manager/EncryptManager.h"
 #include "manager/LanguageManager.h"
 #include "manager/UserManager.h"
-#include "menus/MainMenuScene.h"
 #include "menus/SplashScene.h"
 #include "utils/HexToBinary.h"
-#include "versus/VersusOutsideCalls.h"
 
 namespace {
 
@@ -142,8 +140,6 @@ int main(int argc, char** argv) {
                                                    hexToBinary(settings.dataFileIV), 0);
   engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("res/splash_screen.plist");
   EncryptManager::getInstance()->setEncryptEnabled(false, "", "", 0);
-  // The versus screens go back to the real menu.
-  VersusOutsideCalls::setMainMenuFactory([] { return MainMenuScene::createScene(); });
   engine::Scene* splash = SplashScene::createScene();
   if (splash == nullptr) {
     std::fprintf(stderr, "voq_game: the splash could not be made\n");

@@ -307,7 +307,8 @@ TEST_F(GameSceneMatchTest, APauseOf180SecondsStopsTheMatch179DoesNot) {
       tap(CommonPopup::kOkButton);
       step(kFrameSeconds * 2);
       EXPECT_EQ(running(), nullptr) << "the main menu";
-      EXPECT_EQ(MatchStake::settleAbandoned(), 2000) << "the stake is charged once at the menu";
+      EXPECT_EQ(user()->getMoney(), 8000) << "the new menu charged the stake left at risk";
+      EXPECT_EQ(MatchStake::settleAbandoned(), 0) << "and only once";
       EXPECT_EQ(user()->getMoney(), 8000);
     }
   }
