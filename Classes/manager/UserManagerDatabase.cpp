@@ -15,7 +15,9 @@
 #include "manager/HelperManager.h"
 #include "manager/OnlineKeyValueListener.h"
 #include "manager/UserManager.h"
+#include "menus/ConflictProfilePopup.h"
 #include "services/database/Database.h"
+#include "ui/BaseScene.h"
 
 using services::Future;
 using services::Variant;
@@ -276,7 +278,13 @@ void UserManager::removeChat(const std::string& key) {
 }
 
 void UserManager::applySocialLoginRecord(const StoredRecord& record) {
-  (void)record;  // the account-conflict popup comes with the scene base
+  // The player chooses between the two profiles; only a scene of the game's base can show the choice.
+  auto* scene = dynamic_cast<BaseScene*>(GameManager::getInstance()->getCurrentScene());
+  if (scene == nullptr) return;
+  if (ConflictProfilePopup* popup = ConflictProfilePopup::createPopup(
+          record.key, record.name, record.money, record.score, record.hintItemNum, record.shuffleItemNum,
+          record.addingTimeItemNum, record.achievements))
+    scene->addChild(popup, ConflictProfilePopup::kSceneZOrder);
 }
 
 void UserManager::applyNewSocialAccount() {

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "app/IAPAndroid.h"
 #include "engine/actions/ActionEase.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
@@ -19,6 +20,7 @@
 #include "manager/UserManager.h"
 #include "menus/AvatarChangePopup.h"
 #include "menus/RenamingPopup.h"
+#include "ui/ShopLayer.h"
 #include "voq_lib/VOQButton.h"
 #include "voq_lib/VOQLabelBMFontAnimated.h"
 
@@ -306,6 +308,8 @@ void UserProfileLayer::onExitButtonPressed(engine::Ref*) {
 void UserProfileLayer::onLogin() {
   SoundManager::playClickEffect();
   EventLoggerManager::getInstance()->logEvent("login_facebook_clicked_num");
+  // The result comes back through the platform bridge and may open the account-conflict popup.
+  IAPAndroid::loginToFacebook();
 }
 
 void UserProfileLayer::onRename() {
@@ -315,6 +319,9 @@ void UserProfileLayer::onRename() {
 
 void UserProfileLayer::onBuy() {
   SoundManager::playClickEffect();
+  if (engine::Node* parent = getParent()) {
+    if (ShopLayer* shop = ShopLayer::createLayer()) parent->addChild(shop, kShopZOrder);
+  }
   removeFromParentAndCleanup(true);
 }
 
@@ -323,7 +330,7 @@ void UserProfileLayer::onChangeAvatar() {
   if (AvatarChangePopup* popup = AvatarChangePopup::createLayer()) addChild(popup, kPopupZOrder);
 }
 
-void UserProfileLayer::onCopy() { engine::log("UserProfileLayer: copy of the user id asked"); }
+void UserProfileLayer::onCopy() { IAPAndroid::copyUID(shownUserId); }
 
 void UserProfileLayer::updateUIWhenNameChanged() {
   engine::Node* line = panel->getChildByName(kLineName);

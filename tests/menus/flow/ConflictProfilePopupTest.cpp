@@ -6,12 +6,16 @@
 #include <string>
 
 #include "FlowFixture.h"
+#include "app/IAPAndroid.h"
+#include "app/JavaBridge.h"
+#include "desktop/DesktopJavaPart.h"
 #include "manager/AchievementManager.h"
 #include "manager/HelperManager.h"
 #include "manager/JsonManager.h"
 #include "manager/UserManager.h"
 #include "menus/ConflictProfilePopup.h"
 #include "menus/MainMenuScene.h"
+#include "menus/UserProfileLayer.h"
 
 namespace {
 
@@ -166,11 +170,70 @@ TEST_F(ConflictProfilePopupTest, SwitchStoresTheAccountsValuesItsAchievementsAnd
   EXPECT_STREQ(u["achievements"].GetString(), kAccountProgress);
   EXPECT_TRUE(user->getAvatar().useSocialPicture);
   EXPECT_EQ(user->getAvatar().index, 6) << "the built-in index stays";
-  const CommonAchievementFromUserData* first = AchievementManager::getInstance()->getAchivementData(ACHIEVEMENT_WIN_1);
+  const CommonAchievementFromUserData* first =
+      AchievementManager::getInstance()->getAchivementData(ACHIEVEMENT_WIN_1);
   ASSERT_NE(first, nullptr) << "the list follows the adopted account";
   EXPECT_TRUE(first->claimed);
   EXPECT_EQ(first->progress, 3);
   flowtest::flushGameDatabase();
   EXPECT_EQ(leavesUnder("users").at(std::string("users/") + kAccount + "/money"),
             Variant::FromInt64(2'000'000));
+}
+
+// The whole way in: the profile's login button, the desktop Java part's social login (reported from a
+// thread of its own), the read of the account's record on the server, the popup on the current scene.
+class ConflictLoginFlowTest : public flowtest::FlowTest {
+ protected:
+  void SetUp() override {
+    FlowTest::SetUp();
+    desktop::registerJavaPart();
+    IAPAndroid::installJavaCallbacks();
+  }
+  void TearDown() override {
+    JavaBridge::setCallbacks({});
+    FlowTest::TearDown();
+  }
+  static ConflictProfilePopup* popupOn(engine::Node* scene) {
+    for (engine::Node* child : scene->getChildren())
+      if (auto* popup = dynamic_cast<ConflictProfilePopup*>(child)) return popup;
+    return nullptr;
+  }
+};
+
+TEST_F(ConflictLoginFlowTest, ASocialLoginWhoseAccountExistsOpensThePopupOnTheCurrentScene) {
+  UserManager::getInstance()->setUserName("Anna", UserManager::SAVE_LOCAL);
+  UserManager::getInstance()->setMoney(4321, UserManager::SAVE_LOCAL);
+  flowtest::putTree("users/desktopplayer",
+                    Variant(Variant::Map{{"name", Variant("Binh")},
+                                         {"money", Variant::FromInt64(20)},
+                                         {"achievements", Variant(kAccountProgress)}}));
+  MainMenuScene* menu = MainMenuScene::createScene();
+  ASSERT_NE(menu, nullptr);
+  engine::Director::getInstance()->runWithScene(menu);
+  step(0.1);
+  ASSERT_EQ(GameManager::getInstance()->getCurrentScene(), menu);
+  UserProfileLayer* profile = UserProfileLayer::createLayer();
+  ASSERT_NE(profile, nullptr);
+  menu->addChild(profile, UserProfileLayer::kMenuZOrder);
+  step(UserProfileLayer::kEntranceSeconds + 0.2);
+  ASSERT_TRUE(tap(UserProfileLayer::kLoginButton));
+
+  ASSERT_TRUE(runUntil([&] { return popupOn(menu) != nullptr; }, 10.0));
+  ConflictProfilePopup* popup = popupOn(menu);
+  EXPECT_EQ(popup->getLocalZOrder(), ConflictProfilePopup::kSceneZOrder);
+  EXPECT_EQ(popup->getKey(), "desktopplayer");
+  EXPECT_EQ(popup->getName(), "Binh");
+  EXPECT_EQ(popup->getMoney(), 20);
+  EXPECT_EQ(popup->getAchievements(), kAccountProgress);
+  EXPECT_EQ(popup->getScore(), 0) << "a child the record lacks arrives as 0";
+
+  step(0.6);
+  ASSERT_TRUE(tap(P::kContinueButton));
+  step(0.1);
+  auto* next = dynamic_cast<MainMenuScene*>(engine::Director::getInstance()->getRunningScene());
+  ASSERT_NE(next, nullptr);
+  EXPECT_NE(next, menu) << "a new main menu";
+  flowtest::flushGameDatabase();
+  EXPECT_EQ(leavesUnder("users").at("users/desktopplayer/name"), Variant("Anna"));
+  EXPECT_EQ(leavesUnder("users").at("users/desktopplayer/money"), Variant::FromInt64(4321));
 }

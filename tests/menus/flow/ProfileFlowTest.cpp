@@ -1,0 +1,71 @@
+// ProfileFlowTest.cpp - the profile popup opened on the main menu: the buy button hands over to the shop
+// on the menu, and the copy button passes the whole user id to the Java part.
+#include <string>
+#include <vector>
+
+#include "FlowFixture.h"
+#include "app/JavaBridge.h"
+#include "engine/platform/JniHelper.h"
+#include "manager/UserManager.h"
+#include "menus/MainMenuScene.h"
+#include "menus/UserProfileLayer.h"
+#include "ui/ShopLayer.h"
+
+namespace {
+
+class ProfileFlowTest : public flowtest::FlowTest {
+ protected:
+  void SetUp() override {
+    FlowTest::SetUp();
+    menu = MainMenuScene::createScene();
+    ASSERT_NE(menu, nullptr);
+    engine::Director::getInstance()->runWithScene(menu);
+    step(0.1);
+  }
+  UserProfileLayer* openProfile() {
+    UserProfileLayer* profile = UserProfileLayer::createLayer();
+    if (profile == nullptr) return nullptr;
+    menu->addChild(profile, UserProfileLayer::kMenuZOrder);
+    step(UserProfileLayer::kEntranceSeconds + 0.2);
+    return profile;
+  }
+  template <class T>
+  std::vector<T*> childrenOf() const {
+    std::vector<T*> found;
+    for (engine::Node* child : menu->getChildren())
+      if (auto* t = dynamic_cast<T*>(child)) found.push_back(t);
+    return found;
+  }
+
+  MainMenuScene* menu = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ProfileFlowTest, BuyClosesTheProfileAndOpensTheShopOnTheMenu) {
+  ASSERT_NE(openProfile(), nullptr);
+  ASSERT_TRUE(tap(UserProfileLayer::kBuyButton));
+  step(0.1);
+  EXPECT_TRUE(childrenOf<UserProfileLayer>().empty());
+  const std::vector<ShopLayer*> shops = childrenOf<ShopLayer>();
+  ASSERT_EQ(shops.size(), 1u);
+  EXPECT_EQ(shops[0]->getLocalZOrder(), UserProfileLayer::kShopZOrder);
+}
+
+TEST_F(ProfileFlowTest, CopyPassesTheWholeIdWithoutAClickSound) {
+  const std::string id(30, 'q');
+  UserManager::getInstance()->setUserID(id);
+  std::vector<std::string> copied;
+  engine::JniHelper::registerDesktopMethod(
+      JavaBridge::kFacebookBridgeClass, "copyUID", JavaBridge::kCopyUIDSignature,
+      [&copied](const std::vector<std::string>& args) -> engine::JavaValue {
+        copied.insert(copied.end(), args.begin(), args.end());
+        return {};
+      });
+  ASSERT_NE(openProfile(), nullptr);
+  EXPECT_EQ(textOf(UserProfileLayer::kIdLabel), std::string(22, 'q')) << "the box shows 22 characters";
+  const size_t soundsBefore = effectsPlayed().size();
+  ASSERT_TRUE(tap(UserProfileLayer::kCopyButton));
+  EXPECT_EQ(copied, std::vector<std::string>{id});
+  EXPECT_EQ(effectsPlayed().size(), soundsBefore);
+}
