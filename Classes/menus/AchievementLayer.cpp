@@ -23,6 +23,7 @@
 #include "manager/LanguageManager.h"
 #include "manager/SoundManager.h"
 #include "manager/UserManager.h"
+#include "menus/MainMenuScene.h"
 
 namespace {
 
@@ -282,6 +283,11 @@ void AchievementLayer::onClaim(engine::ui::Button* button, const CommonAchieveme
                              UserManager::SAVE_LOCAL_AND_SERVER);
   user->setShuffleItemNum(user->getShuffleItemNum() + a.rewardItemRefes, UserManager::SAVE_LOCAL_AND_SERVER);
   user->setHintItemNum(user->getHintItemNum() + a.rewardItemHint, UserManager::SAVE_LOCAL_AND_SERVER);
+  if (auto* menu = dynamic_cast<MainMenuScene*>(getParent())) {
+    menu->updateUIWhenSupportItemChanged(a.rewardItemHint != 0, a.rewardItemRefes != 0,
+                                         a.rewardItemAddTime != 0);
+    if (a.rewardDiamond != 0) menu->updateUIWhenMoneyChanged();
+  }
 }
 
 void AchievementLayer::onExitButtonPressed(engine::Ref*) {

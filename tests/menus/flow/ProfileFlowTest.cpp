@@ -1,5 +1,5 @@
-// ProfileFlowTest.cpp - the profile popup opened on the main menu: the buy button hands over to the shop
-// on the menu, and the copy button passes the whole user id to the Java part.
+// ProfileFlowTest.cpp - the profile popup opened from the main menu's player panel: the buy button hands
+// over to the shop on the menu, and the copy button passes the whole user id to the Java part.
 #include <string>
 #include <vector>
 
@@ -17,17 +17,18 @@ class ProfileFlowTest : public flowtest::FlowTest {
  protected:
   void SetUp() override {
     FlowTest::SetUp();
+    UserManager::getInstance()->setUserName("Anna", UserManager::SAVE_LOCAL);  // no first-run renaming
     menu = MainMenuScene::createScene();
     ASSERT_NE(menu, nullptr);
     engine::Director::getInstance()->runWithScene(menu);
     step(0.1);
   }
   UserProfileLayer* openProfile() {
-    UserProfileLayer* profile = UserProfileLayer::createLayer();
-    if (profile == nullptr) return nullptr;
-    menu->addChild(profile, UserProfileLayer::kMenuZOrder);
+    if (!tap(MainMenuScene::kUserInfo)) return nullptr;
     step(UserProfileLayer::kEntranceSeconds + 0.2);
-    return profile;
+    const std::vector<UserProfileLayer*> open = childrenOf<UserProfileLayer>();
+    if (open.size() != 1 || open[0]->getLocalZOrder() != UserProfileLayer::kMenuZOrder) return nullptr;
+    return open[0];
   }
   template <class T>
   std::vector<T*> childrenOf() const {
