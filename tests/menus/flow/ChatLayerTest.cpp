@@ -268,3 +268,35 @@ TEST_F(ChatLayerTest, ClosingSlidesOutAndGivesTheChatButtonBackOnlyAfterTheSlide
   EXPECT_TRUE(arrow->isEnabled());
   EXPECT_TRUE(shown(ChatLayer::kBackground));
 }
+
+TEST_F(ChatLayerTest, TwoPlayersSendingInOneSecondKeepBothMessages) {
+  type("first player");
+  ASSERT_TRUE(tap(ChatLayer::kSendButton));
+  ChatLayer* other = ChatLayer::createLayer();  // another player's panel, over this one
+  ASSERT_NE(other, nullptr);
+  scene->addChild(other, 10);
+  step(0.1);
+  other->getEditBox()->openKeyboard();
+  other->getEditBox()->insertText("second player");
+  other->getEditBox()->closeKeyboard();
+  ASSERT_TRUE(tap(other->getChildByName(ChatLayer::kBackground)->getChildByName(ChatLayer::kSendButton)));
+  flowtest::flushGameDatabase();
+  EXPECT_EQ(roomMessagesWith("first player"), 1);
+  EXPECT_EQ(roomMessagesWith("second player"), 1) << "the clock did not move, yet neither replaced the other";
+}
+
+TEST_F(ChatLayerTest, ANewPanelStartsWithAnEmptyInputView) {
+  type("hi");
+  ASSERT_EQ(layer->getLastRenderedChatInput(), "hi");
+  layer->removeFromParentAndCleanup(true);
+  layer = ChatLayer::createLayer();  // the next visit's panel
+  ASSERT_NE(layer, nullptr);
+  scene->addChild(layer, 9);
+  step(0.1);
+  EXPECT_EQ(layer->getLastRenderedChatInput(), "");
+  type("hi");
+  auto* view = find<engine::ui::RichText>(ChatLayer::kRichTextInput);
+  ASSERT_NE(view, nullptr);
+  view->formatText();
+  EXPECT_EQ(view->getPlainText(), "hi") << "the same text as on the earlier visit is shown";
+}

@@ -119,8 +119,10 @@ TEST_F(MenuFlowTest, ChatFromTheMenuRoundTripsThroughTheRoomAndSlidesAway) {
 }
 
 TEST_F(MenuFlowTest, AClaimRefreshesTheMenuAndStaysClaimedOverARestartWithoutTheServer) {
-  readyAchievements("1|1|0");  // the first versus win: complete, not claimed
+  readyAchievements("");
   UserManager* user = UserManager::getInstance();
+  user->setWinNum(user->getWinNum() + 1, UserManager::SAVE_LOCAL_AND_SERVER);  // drives the wins group
+  ASSERT_TRUE(AchievementManager::getInstance()->hasAchievementComplete());
   const int64_t money = user->getMoney();
   const int hints = user->getHintItemNum();
   M* menu = openMenu();
