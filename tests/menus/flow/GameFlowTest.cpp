@@ -39,7 +39,14 @@
 #include "services/database/Database.h"
 #include "support/ScreenTest.h"
 #include "tools/localserver/LocalServer.h"
+#include "ui/CommonPopup.h"
 #include "utils/HexToBinary.h"
+#include "versus/BetMoneyPopup.h"
+#include "versus/FindingScene.h"
+#include "versus/GameScene.h"
+#include "versus/MatchStake.h"
+#include "versus/SoloResultLayer.h"
+#include "versus/SoloResultScene.h"
 
 namespace {
 
@@ -181,7 +188,7 @@ bool playToTheEnd(ClassicGameScene* scene) {
   return board->isFinished();
 }
 
-TEST_F(GameFlowTest, FromTheSplashThroughTheFirstNameAndAClassicLevelBackToTheMenu) {
+TEST_F(GameFlowTest, FromTheSplashThroughTheFirstNameAClassicLevelAndAVersusMatchBackToTheMenu) {
   launch();
   ASSERT_NE(running<SplashScene>(), nullptr);
   ASSERT_TRUE(runUntil([] { return running<LoadingScene>() != nullptr; }, 30.0)) << "the splash leaves";
@@ -244,6 +251,52 @@ TEST_F(GameFlowTest, FromTheSplashThroughTheFirstNameAndAClassicLevelBackToTheMe
   EXPECT_EQ(record.at("users/" + id + "/money").int64_value(), money + 100);
   EXPECT_EQ(record.at("users/" + id + "/score").int64_value(), doc["user"]["score"].GetInt64());
   EXPECT_EQ(UserManager::getInstance()->getStartGameFee(), 0);
+
+  // The time-versus button, the lowest stake, the search (which may find nobody: then again), the
+  // match to its result, and back to the menu.
+  const int64_t before = UserManager::getInstance()->getMoney();
+  const int wins = UserManager::getInstance()->getWinNum();
+  engine::RefPtr<GameScene> match;
+  for (int attempt = 0; attempt < 5 && !match; ++attempt) {
+    ASSERT_NE(running<M>(), nullptr);
+    ASSERT_TRUE(tap(M::kSoloTimeButton));
+    step(1.0);
+    ASSERT_TRUE(tap(BetMoneyPopup::kOkButton));
+    step(testsupport::kFrameSeconds);
+    ASSERT_NE(running<FindingScene>(), nullptr);
+    EXPECT_EQ(MatchStake::chosen(), BetMoneyPopup::kStakes[0]);
+    ASSERT_TRUE(runUntil([] { return running<GameScene>() != nullptr || running<M>() != nullptr; }, 120.0));
+    match = running<GameScene>();
+  }
+  ASSERT_TRUE(match) << "a search found an opponent";
+  EXPECT_EQ(match->getGameMode(), SOLO_TIME_MODE);
+  ASSERT_TRUE(stepUntil(
+      [&] {
+        if (match->isSideFinished(false) && shown(GameScene::kUserGiveUpButton))
+          tap(GameScene::kUserGiveUpButton);
+        return running<SoloResultScene>() != nullptr;
+      },
+      600.0));
+  EXPECT_EQ(MatchStake::atRisk(), 0) << "the result settled the stake";
+  ASSERT_TRUE(stepUntil([] { return shown(SoloResultLayer::kMenuButton); }, 30.0));
+  ASSERT_TRUE(tap(SoloResultLayer::kMenuButton));
+  step(testsupport::kFrameSeconds);
+  ASSERT_NE(running<M>(), nullptr);
+  EXPECT_EQ(find(CommonPopup::kOkButton), nullptr) << "a settled match is not charged again";
+
+  const bool won = UserManager::getInstance()->getWinNum() == wins + 1;
+  const int64_t after = before + (won ? 1 : -1) * BetMoneyPopup::kStakes[0];
+  EXPECT_EQ(UserManager::getInstance()->getMoney(), after);
+  EXPECT_EQ(textOf(M::kMoneyLabel), HelperManager::convertMoneyIntToStringKMB(after));
+  flushGameDatabase();
+  const rapidjson::Document settled = storedUser();
+  EXPECT_EQ(settled["user"]["money"].GetInt64(), after);
+  EXPECT_EQ(settled["user"]["matchStake"].GetInt64(), 0);
+  const auto server = leavesUnder("users");
+  EXPECT_EQ(server.at("users/" + id + "/money").int64_value(), after);
+  const auto fee = server.find("users/" + id + "/startGameFee");
+  if (fee != server.end()) EXPECT_EQ(fee->second.int64_value(), 0);
+  EXPECT_EQ(std::string(server.at("users/" + id + "/name").string_value()), "Mira");
 }
 
 }  // namespace
