@@ -295,7 +295,9 @@ TEST_F(GameFlowTest, FromTheSplashThroughTheFirstNameAClassicLevelAndAVersusMatc
   const auto server = leavesUnder("users");
   EXPECT_EQ(server.at("users/" + id + "/money").int64_value(), after);
   const auto fee = server.find("users/" + id + "/startGameFee");
-  if (fee != server.end()) EXPECT_EQ(fee->second.int64_value(), 0);
+  if (fee != server.end()) {
+    EXPECT_EQ(fee->second.int64_value(), 0);
+  }
   EXPECT_EQ(std::string(server.at("users/" + id + "/name").string_value()), "Mira");
 }
 
