@@ -54,6 +54,7 @@ bool RenamingPopup::build() {
   if (caption != nullptr) {
     caption->setAnchorPoint(engine::Vec2(0, 0.5f));
     caption->setPosition(engine::Vec2(159.8f, size.height - 117));
+    caption->setTextColor(engine::Color4B(110, 62, 25, 255));  // dark on the panel's light board
     panel->addChild(caption);
   }
 

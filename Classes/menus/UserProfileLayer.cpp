@@ -234,7 +234,11 @@ void UserProfileLayer::build() {
     engine::ui::Scale9Sprite* tile =
         nineSlice(panel, "profile/support_item_bg.png", 152, 59, xs[i], H - 376.5f, name);
     if (tile == nullptr) continue;
-    sprite(tile, icons[i], 30.5f, 29.5f);
+    if (engine::Sprite* icon = sprite(tile, icons[i], 30.5f, 29.5f)) {
+      // The item buttons' pictures are game-screen sized; on a tile they keep inside its height.
+      const float fit = (tile->getContentSize().height - 6) / icon->getContentSize().height;
+      if (fit < 1) icon->setScale(fit);
+    }
     label(tile, std::to_string(counts[i]), engine::Vec2(0.5f, 0.5f), 100.5f, 29.5f, kCountLabel);
   }
 }

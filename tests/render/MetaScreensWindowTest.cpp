@@ -14,8 +14,11 @@
 #include "manager/EncryptManager.h"
 #include "manager/LanguageManager.h"
 #include "manager/UserManager.h"
+#include "menus/AvatarChangePopup.h"
 #include "menus/ChatLayer.h"
 #include "menus/ConflictProfilePopup.h"
+#include "menus/RenamingPopup.h"
+#include "menus/UserProfileLayer.h"
 #include "utils/HexToBinary.h"
 
 using namespace engine;
@@ -56,7 +59,7 @@ class MetaScreensWindowTest : public RenderTest {
 
   Image drawAndKeep(Scene* scene, const char* file, float seconds) {
     Director* director = Director::getInstance();
-    director->runWithScene(scene);
+    if (director->getRunningScene() != scene) director->runWithScene(scene);
     for (float t = 0; t < seconds; t += 1.0f / 60) director->mainLoop(1.0f / 60);
     Image image;
     EXPECT_TRUE(gl().readPixels(image));
@@ -136,4 +139,27 @@ TEST_F(MetaScreensWindowTest, TheConflictPopupShowsBothProfilesOnItsPanel) {
   const Image image = drawAndKeep(scene, "render_conflict_popup.png", 0.6f);
   Node* panel = popup->getChildByName(ConflictProfilePopup::kBackground);
   EXPECT_GT(coloursIn(image, panel), 12u);
+}
+
+TEST_F(MetaScreensWindowTest, TheProfileWithItsRenamingAndAvatarPopups) {
+  UserManager* user = UserManager::getInstance();
+  user->setUserName("Anna", UserManager::SAVE_LOCAL);
+  user->setUserID("p1234567890");
+  Scene* scene = Scene::create();
+  scene->addChild(LayerColor::create(kMenuColour, 1331, 900));
+  UserProfileLayer* profile = UserProfileLayer::createLayer();
+  ASSERT_NE(profile, nullptr);
+  scene->addChild(profile, UserProfileLayer::kMenuZOrder);
+  const Image alone = drawAndKeep(scene, "render_profile.png", 1.6f);
+  EXPECT_GT(coloursIn(alone, profile->getChildByName(UserProfileLayer::kBackground)), 12u);
+
+  RenamingPopup* renaming = RenamingPopup::createLayer();
+  ASSERT_NE(renaming, nullptr);
+  profile->addChild(renaming, UserProfileLayer::kPopupZOrder);
+  drawAndKeep(scene, "render_renaming.png", 0.6f);
+  renaming->removeFromParentAndCleanup(true);
+  AvatarChangePopup* avatars = AvatarChangePopup::createLayer();
+  ASSERT_NE(avatars, nullptr);
+  profile->addChild(avatars, UserProfileLayer::kPopupZOrder);
+  drawAndKeep(scene, "render_avatar_change.png", 1.5f);
 }
