@@ -19,6 +19,7 @@
 #include "manager/SoundManager.h"
 #include "manager/UserManager.h"
 #include "menus/AvatarChangePopup.h"
+#include "menus/MainMenuScene.h"
 #include "menus/RenamingPopup.h"
 #include "ui/ShopLayer.h"
 #include "voq_lib/VOQButton.h"
@@ -345,13 +346,16 @@ void UserProfileLayer::updateUIWhenNameChanged() {
         engine::ScaleTo::create(0.125f, 0.9f), engine::ScaleTo::create(0.125f, 1.0f),
         engine::ScaleTo::create(0.125f, 0.9f), engine::ScaleTo::create(0.125f, 1.0f)));
   }
+  if (auto* menu = dynamic_cast<MainMenuScene*>(getParent())) menu->updateUIWhenNameChanged();
 }
 
 void UserProfileLayer::updateUIWhenAvatarChanged() {
-  if (avatarBorder == nullptr) return;
-  avatarBorder->removeAllChildrenWithCleanup(true);
-  UserManager* user = UserManager::getInstance();
-  GUIManager::addAvatar(avatarBorder, user->getAvatar(), user->getFacebookID(), kRefreshMaskFrame);
-  if (engine::Node* avatar = avatarBorder->getChildByName(GUIManager::kAvatar))
-    avatar->setScale(avatar->getScale() - 0.05f);
+  if (avatarBorder != nullptr) {
+    avatarBorder->removeAllChildrenWithCleanup(true);
+    UserManager* user = UserManager::getInstance();
+    GUIManager::addAvatar(avatarBorder, user->getAvatar(), user->getFacebookID(), kRefreshMaskFrame);
+    if (engine::Node* avatar = avatarBorder->getChildByName(GUIManager::kAvatar))
+      avatar->setScale(avatar->getScale() - 0.05f);
+  }
+  if (auto* menu = dynamic_cast<MainMenuScene*>(getParent())) menu->updateUIWhenAvatarChanged();
 }
