@@ -245,7 +245,9 @@ void MainMenuScene::hasNameChanged() {
   engine::WeakRef<MainMenuScene> weak(this);
   if (ExitWatcher* watcher = ExitWatcher::create([weak] {
         // The popup refreshes only a profile screen; here the panel shows the chosen name itself.
-        if (MainMenuScene* menu = weak.get()) {
+        // Not when the whole menu leaves with the popup still open (the game ending).
+        MainMenuScene* menu = weak.get();
+        if (menu != nullptr && menu->isRunning()) {
           menu->updateUIWhenNameChanged();
           menu->setUserProperties();
         }

@@ -576,6 +576,29 @@ TEST_F(MainMenuSceneTest, TheChatPanelStartsHiddenWithTheStoredMessagesAndOpensF
             LanguageManager::getInstance()->getStringForKey("STR_SEND_BUTTON"));
 }
 
+TEST_F(MainMenuSceneTest, TheBackKeyEndsTheGameWithAClick) {
+  M* menu = openMenu();
+  menu->onBack(nullptr);
+  step(uitest::kFrame);
+  EXPECT_TRUE(engine::Director::getInstance()->isEnded());
+  EXPECT_EQ(effectsPlayed().back(), "sound/click.mp3");
+}
+
+TEST_F(MainMenuSceneTest, ALeaderboardRowHoldsItsNamedAvatarNameAndValue) {
+  LeaderboardManager::getInstance()->setScoreLeaderboardUsers(board({{"Ann", 1234567}}, "score"));
+  LeaderboardManager::getInstance()->init();
+  openMenu();
+  engine::Node* row = find("item0");
+  ASSERT_NE(row, nullptr);
+  engine::Node* avatarBg = row->getChildByName(M::kAvatarBg);
+  ASSERT_NE(avatarBg, nullptr);
+  engine::Node* border = avatarBg->getChildByName(M::kAvatarBorder);
+  ASSERT_NE(border, nullptr);
+  EXPECT_NE(border->getChildByName(GUIManager::kAvatar), nullptr) << "built-in avatar 2";
+  EXPECT_EQ(row->getChildByName<engine::Label>(M::kRowPlayerScore)->getString(), "1.234.567");
+  EXPECT_EQ(find("item1"), nullptr);
+}
+
 TEST_F(MainMenuSceneTest, UserPropertiesAreTextWithNumbersPrefixed) {
   UserManager* user = UserManager::getInstance();
   user->setMoney(0, UserManager::SAVE_LOCAL);
