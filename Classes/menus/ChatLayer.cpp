@@ -7,18 +7,17 @@
 #include "engine/base/Log.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
-#include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "manager/AdsManager.h"
 #include "manager/ChatManager.h"
 #include "manager/EventLoggerManager.h"
-#include "manager/GUIManager.h"
 #include "manager/LanguageManager.h"
 #include "manager/SoundManager.h"
 #include "manager/UserManager.h"
 #include "menus/ChatEmoticons.h"
+#include "menus/ChatMessageRow.h"
 #include "services/database/PushId.h"
 #include "ui/ToastLayer.h"
 #include "voq_lib/VOQButton.h"
@@ -28,8 +27,6 @@ namespace {
 constexpr const char* kTextFont = "fonts/tahomabd.ttf";
 constexpr const char* kEditFrame = "chat_edit_box.png";
 constexpr int kEmoticonsPerRow = 8;
-constexpr float kRowWidth = 373.0f;
-constexpr float kBubbleLayoutWidth = 354.35f;
 const engine::Color3B kPressedColor(15, 90, 116);
 const engine::Color3B kTextColor(0xe6, 0xff, 0xeb);  // the markup's font colour
 
@@ -101,7 +98,10 @@ bool ChatLayer::build() {
           engine::ui::Button::create("chat_ui/arrow.png", "", "", engine::ui::TextureResType::PLIST)) {
     arrow->setName(kArrowButton);
     arrow->setPosition(engine::Vec2(-19, h / 2));
-    arrow->addClickEventListener([this](engine::Ref* sender) { hideChatLayerCallback(sender); });
+    arrow->addClickEventListener([this](engine::Ref* sender) {
+      SoundManager::playClickEffect();
+      hideChatLayerCallback(sender);
+    });
     panel->addChild(arrow);
   }
   if (VOQButton* icon = chatButton("chat_ui/icon_button.png", kIconButton, 332, h - 427.5f)) {
@@ -286,6 +286,7 @@ void ChatLayer::onIconButton() {
 }
 
 void ChatLayer::onEmoticonPicked(const std::string& frame) {
+  SoundManager::playClickEffect();
   if (editBox == nullptr) return;
   for (const auto& [code, codeFrame] : emoticonTable()) {
     if (codeFrame != frame) continue;
@@ -307,6 +308,7 @@ void ChatLayer::onEmoticonPicked(const std::string& frame) {
 }
 
 void ChatLayer::onSend() {
+  SoundManager::playClickEffect();
   if (editBox == nullptr) return;
   const std::string text = editBox->getText();
   if (text.empty()) return;
@@ -330,64 +332,8 @@ void ChatLayer::onSend() {
 
 void ChatLayer::addChatLine(ChatInfor message) {
   if (messageList == nullptr) return;
-  engine::Sprite* frame = engine::Sprite::createWithSpriteFrameName("chat_ui/avatar.png");
-  auto* bubble =
-      engine::ui::ImageView::create("chat_ui/chat_line_9path.png", engine::ui::TextureResType::PLIST);
-  engine::Label* name = engine::Label::createWithTTF(message.name, kTextFont, 12);
-  engine::ui::RichText* text = engine::ui::RichText::createWithXML(handleChatLineToXMLText(message.chat));
-  if (frame == nullptr || bubble == nullptr || name == nullptr || text == nullptr) {
-    engine::log("ChatLayer: a message row could not be built");
-    return;
-  }
-  auto* row = engine::ui::ImageView::create();
-  row->setScale9Enabled(true);
-
-  const engine::Size frameSize = frame->getContentSize();
-  frame->setName(kAvatarBg);
-  if (engine::Sprite* border = engine::Sprite::createWithSpriteFrameName("avatars/border.png")) {
-    border->setName(kAvatarBorder);
-    border->setScale(frameSize.width / border->getContentSize().width);
-    border->setAnchorPoint(engine::Vec2(1, 1));
-    border->setPosition(engine::Vec2(frameSize.width, frameSize.height));
-    frame->addChild(border);
-  }
-  GUIManager::addAvatar(frame, message.avatar, message.socialId, "user_avatar.png");
-
-  name->setName(kNameLabel);
-  name->setTextColor(engine::Color4B(7, 129, 9, 255));
-  name->enableItalics();
-  name->setAnchorPoint(engine::Vec2(0, 0.5f));
-  name->setPosition(engine::Vec2(frameSize.width, frameSize.height - 5.6f));
-  frame->addChild(name);
-
-  text->setName(kBubbleText);
-  text->ignoreContentAdaptWithSize(false);
-  text->setWrapMode(engine::ui::RichText::WrapMode::WRAP_PER_WORD);
-  text->setContentSize(engine::Size(kBubbleLayoutWidth, 0));
-  text->formatText();
-  const float textHeight = text->getTextSize().height;
-  text->setContentSize(engine::Size(kRowWidth, textHeight));
-  text->setAnchorPoint(engine::Vec2(0, 0.5f));
-
-  const float bubbleHeight = textHeight * 1.05f;
-  bubble->setName(kBubble);
-  bubble->setScale9Enabled(true);
-  bubble->ignoreContentAdaptWithSize(false);
-  bubble->setContentSize(engine::Size(kRowWidth, bubbleHeight));
-  bubble->setAnchorPoint(engine::Vec2(0, 0.5f));
-  text->setPosition(engine::Vec2(8, bubbleHeight / 2));
-  bubble->addChild(text);
-  const float nameHeight = name->getContentSize().height;
-  bubble->setPosition(
-      engine::Vec2(frameSize.width, name->getPositionY() - nameHeight / 2 - 5 - bubbleHeight / 2));
-  frame->addChild(bubble);
-
-  const float rowHeight = nameHeight + 5 + bubbleHeight;
-  row->ignoreContentAdaptWithSize(false);
-  row->setContentSize(engine::Size(kRowWidth, rowHeight));
-  frame->setPosition(engine::Vec2(frameSize.width / 2, rowHeight - frameSize.height / 2));
-  row->addChild(frame);
-
+  engine::ui::Widget* row = ChatMessageRow::create(message);
+  if (row == nullptr) return;
   messageList->pushBackCustomItem(row);
   messageList->scrollToBottom(0.1f, false);
 }

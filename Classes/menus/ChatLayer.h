@@ -6,6 +6,7 @@
 
 #include "engine/ui/EditBox.h"
 #include "manager/ChatInfor.h"
+#include "menus/ChatMessageRow.h"
 #include "menus/ChatSendGate.h"
 #include "ui/BaseLayer.h"
 
@@ -24,13 +25,14 @@ class ChatLayer : public BaseLayer, public engine::ui::EditBoxDelegate {
   static constexpr const char* kRichTextInput = "richTextInput";
   static constexpr const char* kMsgListView = "chatMsgListView";
   static constexpr const char* kSendButton = "sendButton";
-  static constexpr const char* kAvatarBg = "avatarBg";
-  static constexpr const char* kAvatarBorder = "avatarBorder";
+  // The rows' names (ChatMessageRow).
+  static constexpr const char* kAvatarBg = ChatMessageRow::kAvatarBg;
+  static constexpr const char* kAvatarBorder = ChatMessageRow::kAvatarBorder;
+  static constexpr const char* kNameLabel = ChatMessageRow::kNameLabel;
+  static constexpr const char* kBubble = ChatMessageRow::kBubble;
+  static constexpr const char* kBubbleText = ChatMessageRow::kBubbleText;
   // Our own names for the nodes a player types into and reads.
   static constexpr const char* kEditBox = "chatEditBox";
-  static constexpr const char* kNameLabel = "chatNameLabel";
-  static constexpr const char* kBubble = "chatBubble";
-  static constexpr const char* kBubbleText = "chatBubbleText";
   static constexpr const char* kToast = "chatToast";
   // The menu's button that the panel shows again once it has slid away.
   static constexpr const char* kMenuChatButton = "chatButton";

@@ -250,7 +250,9 @@ TEST_F(ChatLayerTest, ClosingSlidesOutAndGivesTheChatButtonBackOnlyAfterTheSlide
   ASSERT_TRUE(arrow->isEnabled());
   EXPECT_FALSE(chatButton->isVisible());
 
+  const size_t sounds = effectsPlayed().size();
   ASSERT_TRUE(tap(ChatLayer::kArrowButton));
+  EXPECT_EQ(effectsPlayed().size(), sounds + 1) << "the arrow clicks";
   EXPECT_FALSE(ChatManager::getInstance()->getChatLayerVisible());
   EXPECT_FALSE(arrow->isEnabled());
   step(ChatLayer::kSlideSeconds - 0.1);
