@@ -31,8 +31,9 @@ class GameScene : public BaseScene, public VersusBoardScene {
   // A network-checking scene: the base may already call its pause overrides inside its set-up, before
   // any board or bar exists.
   bool init() override { return init(SOLO_SCORE_MODE); }
-  // The exit confirmation's place; the more bar's exit button calls it.
+  // The exit confirmation (the more bar's exit button); the match goes on under it.
   void onBack(engine::Ref* sender) override;
+  void onExitConfirmed();
   ~GameScene() override;
 
   // The opponent's board is drawn at this scale inside "competitorScreen".
@@ -59,6 +60,33 @@ class GameScene : public BaseScene, public VersusBoardScene {
   static constexpr const char* kUserGiveUpButton = "waitLostButtonUser";
   static constexpr const char* kOpponentGiveUpButton = "waitLostButtonAI";
   static constexpr const char* kOpponentTickKey = ::kOpponentTickKey;
+  static constexpr const char* kBackground = "background";
+  static constexpr const char* kAnimal = "animal";
+  static constexpr const char* kClickEffect = "clickEffect";
+  static constexpr const char* kExplosionEffect = "explosionEffect";
+  static constexpr const char* kMetalClickedEffect = "metalClickedEffect";
+  static constexpr const char* kUserAvatarBg = "userAvatarBg";
+  static constexpr const char* kCompetitorAvatarBg = "competitorAvatarBg";
+  static constexpr const char* kMoreButton = "moreButton";
+  static constexpr const char* kMoreBar = "moreBar";
+  static constexpr const char* kLightOffButton = "lightOffButton";
+  static constexpr const char* kSettingsButton = "settingsButton";
+  static constexpr const char* kExitButton = "exitButton";
+  static constexpr const char* kChatBox = "chatBox";
+  static constexpr const char* kChatIconList = "chatIconList";
+  static constexpr const char* kChatIconFormat = "icon%02d.png";
+  static constexpr const char* kChatIconPicture = "chat_icons/ic_%02d.png";
+  static constexpr const char* kSentChatIcon = "sentChatIcon";
+  static constexpr const char* kBetMoneyLabel = "betMoneyLabel";
+  static constexpr const char* kSoloLevelBg = "soloLevelBg";
+  static constexpr const char* kUserLevelLabel = "levelLabel01";
+  static constexpr const char* kOpponentLevelLabel = "levelLabel02";
+  static constexpr const char* kCountdownDigit = "countdownDigit";
+  static constexpr int kChatReplyTag = 1152;
+  static constexpr int kChatIconCount = 15;
+  // The opponent's possible answers to a chat icon (1 to 15); `secondDraw` is the extra draw icons 1
+  // and 2 take.
+  static std::vector<int> chatReplyCandidates(int icon, int secondDraw);
 
   GAME_MODE getGameMode() const { return gameMode; }
   GameBoard* getGameBoard(bool isAI) const { return isAI ? aiBoard.get() : userBoard.get(); }
@@ -88,6 +116,19 @@ class GameScene : public BaseScene, public VersusBoardScene {
 
   // The press of one of the player's tile buttons: obstacles only sound, other tiles are clicked.
   void onTileButtonPressed(int cell);
+  // One tile of a new board: its intro, and for the bottom-right tile (order 59) the callback.
+  void showTileWithIntroAnimation(engine::Node* button, engine::Node* icon, const engine::Vec2& position,
+                                  int row, int column, int order, std::function<void()> done,
+                                  engine::Node* background, float scale, bool isAI);
+  // The side's level label on the level plate.
+  void updateLevelUI(bool isAI);
+  // The selection effect of a tile button, and its end.
+  void actionWhenClick(engine::Node* button, bool isAI);
+  void removeClickEffect(engine::Node* button);
+  // The burst of a broken wooden tile on the scene.
+  void addWoodenBoxBreakingEffect(float x, float y);
+  // The effects of a removed tile at its button, on the side's parent.
+  void addRemovalEffects(engine::Node* button, bool isAI);
   // A touch on a side's tile (or the board's HANDLE_CLICK): flips the mark and tells that board.
   virtual void clickAction(int cell, bool isAI);
   // Removes the cell's tile on that side (breaking the standing wooden tiles next to it), scores it
@@ -152,9 +193,20 @@ class GameScene : public BaseScene, public VersusBoardScene {
   // A delay, then the call, as an action sequence on this scene.
   void runBoardStep(float delaySeconds, std::function<void()> step) override;
   // What the settings popup and the shop ask after a change; the match screen fills them in.
-  virtual void updateUIWhenLanguageChanged() {}
-  virtual void updateUIWhenTileSetChanged() {}
-  virtual void updateUIWhenSupportItemChanged(bool /*hint*/, bool /*shuffle*/, bool /*third*/) {}
+  virtual void updateUIWhenLanguageChanged();
+  virtual void updateUIWhenTileSetChanged();
+  virtual void updateUIWhenSupportItemChanged(bool hint, bool shuffle, bool third);
+  // Five copies of `frame` fly into an item button after a purchase.
+  void addSupportItemBurstEffect(engine::Node* button, const std::string& frame);
+
+  // --- the more bar
+  void onMoreButtonPressed(engine::Ref* sender);
+  void onLightOffButtonPressed(engine::Ref* sender);
+  void onSettingsButtonPressed(engine::Ref* sender);
+
+  // --- the icon chat
+  void onChatIconPressed(const std::string& picture, int icon);
+  void replyWithAIChatIcon(int icon);
   // A one-off callback of this scene's scheduler: a pause that stops every action keeps it.
   void runBoardStepNextFrame(std::function<void()> step) override;
 
@@ -168,6 +220,9 @@ class GameScene : public BaseScene, public VersusBoardScene {
   void initGUI();
   void initVsBarAndTimerBarGUI();
   void initSupportItemsGUI();
+  void initCompetitorScreenAndChatBoxGUI();
+  // A chat icon over an avatar of the versus bar for 1.8 s.
+  void showChatIcon(const std::string& picture, const char* avatarName);
   // The end of a side's intro: the countdown, nothing, or the side's level start.
   void onLevelIntroEnded(bool isAI, bool firstBoard);
   // Runs a bar from `fromPercent` to 0 in `seconds`, then `onEnd`.
@@ -211,5 +266,7 @@ class GameScene : public BaseScene, public VersusBoardScene {
   int hintItemUsedNum = 0;
   int pauseCount = 0;
   int resumeCount = 0;
-  int nextFrameSteps = 0;  // keys of the one-off board steps
+  int nextFrameSteps = 0;                     // keys of the one-off board steps
+  int showingEffect = 0;                      // the intro drawn for the board laid out last
+  std::vector<engine::Node*> moreBarButtons;  // light off, settings, exit; children of the scene
 };

@@ -50,6 +50,7 @@ void GameScene::showStartCountdown() {
     std::snprintf(frame, sizeof frame, "number/%d.png", n);
     engine::Sprite* digit = engine::Sprite::createWithSpriteFrameName(frame);
     if (digit == nullptr) digit = engine::Sprite::create();
+    digit->setName(kCountdownDigit);
     digit->setPosition(centre);
     digit->setScale(0.0f);
     digit->setOpacity(0);
@@ -181,52 +182,6 @@ void GameScene::autoSelectAI() {
   aiType = match_rules::selectAIType(user->getStartGameFee(), user->getWinNum(), user->getLossNum(),
                                      user->getMoney());
   if (aiBoard != nullptr) aiBoard->setUpForAILoop(aiType);
-}
-
-void GameScene::addWaitingLayerWhenUserLostInSoloMode(bool isAI) {
-  engine::Node* parent = isAI ? getChildByName(kCompetitorScreen) : this;
-  if (parent == nullptr) return;
-  engine::LayerColor* cover = engine::LayerColor::create(engine::Color4B(0, 0, 0, 127), 670.0f, 425.0f);
-  cover->setIgnoreAnchorPointForPosition(false);
-  cover->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-  if (isAI) {
-    cover->setPosition(engine::Vec2(214.5f, parent->getContentSize().height - 137.0f));
-    cover->setScale(kOpponentScale);
-  } else {
-    cover->setPosition(engine::Vec2(441.5f, 447.5f));
-  }
-  parent->addChild(cover, 9);
-  const engine::Vec2 centre(335.0f, 212.5f);
-  // Takes every touch on the covered board.
-  engine::ui::Button* blocker = engine::ui::Button::create();
-  blocker->setScale9Enabled(true);
-  blocker->setContentSize(cover->getContentSize());
-  blocker->setPosition(centre);
-  cover->addChild(blocker);
-  LanguageManager* texts = LanguageManager::getInstance();
-  engine::Label* text =
-      engine::Label::createWithTTF(texts->getStringForKey("STR_WILL_LOSE"), "fonts/UVNNhanNang.ttf", 30);
-  if (text == nullptr)
-    text = engine::Label::createWithSystemFont(texts->getStringForKey("STR_WILL_LOSE"), "Arial", 30);
-  text->setName(isAI ? "waittingTextAI" : "waittingTextUser");
-  text->setPosition(centre);
-  cover->addChild(text);
-  engine::ui::Button* giveUp = engine::ui::Button::create();
-  giveUp->loadTextures("9path/orange_btn.png", "9path/orange_btn.png", "9path/orange_btn.png",
-                       engine::ui::TextureResType::PLIST);
-  giveUp->setScale9Enabled(true);
-  giveUp->setContentSize(engine::Size(226.0f, 78.0f));
-  giveUp->setPressedActionEnabled(true);
-  giveUp->setTitleText(texts->getStringForKey("STR_WILL_LOSE_BUTTON"));
-  giveUp->setTitleFontSize(22);
-  giveUp->setName(isAI ? kOpponentGiveUpButton : kUserGiveUpButton);
-  giveUp->setPosition(centre - engine::Vec2(0.0f, text->getContentSize().height * 0.5f + 78.0f * 0.7f));
-  giveUp->setEnabled(!isAI);
-  giveUp->addClickEventListener([this, isAI](engine::Ref*) {
-    SoundManager::playClickEffect();
-    onGiveUpWaiting(isAI);
-  });
-  cover->addChild(giveUp);
 }
 
 namespace {

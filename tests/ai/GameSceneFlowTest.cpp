@@ -42,7 +42,9 @@ class GameSceneFlowTest : public testsupport::ScreenTest {
   }
   int shownTiles() const {
     int shown = 0;
-    for (const engine::Node* child : competitor()->getChildren()) shown += child->isVisible();
+    for (const engine::Node* child : competitor()->getChildren()) {
+      if (child->getName().rfind(GameScene::kOpponentTileButtonPrefix, 0) == 0) shown += child->isVisible();
+    }
     return shown;
   }
   // A new match whose opponent plays at `type`: the profile is set so that the scene chooses it, then
@@ -119,12 +121,10 @@ TEST_F(GameSceneFlowTest, AHintItemShowsOnTheOpponentsButtonsAndCounter) {
   AIPlayer record = UserManager::getInstance()->getAIPlayer();
   record.hintItemNum = 2;
   UserManager::getInstance()->setAIPlayer(record);
-  engine::Node* hintButton = engine::Node::create();
-  hintButton->setName(GameScene::kHintButton);
-  engine::ui::Text* badge = engine::ui::Text::create();
-  badge->setName(GameScene::kRemainingItemNumber);
-  hintButton->addChild(badge);
-  competitor()->addChild(hintButton);
+  engine::Node* hintButton = competitor()->getChildByName(GameScene::kHintButton);
+  ASSERT_NE(hintButton, nullptr);
+  auto* badge = hintButton->getChildByName<engine::ui::Button>(GameScene::kRemainingItemNumber);
+  ASSERT_NE(badge, nullptr);
   const std::vector<int> pair = opponent()->getSuggestZunkel();
   ASSERT_EQ(pair.size(), 2u);
   aiOpponentState().aiElapsed = 0.0f;
@@ -134,7 +134,7 @@ TEST_F(GameSceneFlowTest, AHintItemShowsOnTheOpponentsButtonsAndCounter) {
   ASSERT_EQ(engine::scriptedRandomLeft(), 0u);
 
   EXPECT_EQ(UserManager::getInstance()->getAIPlayer().hintItemNum, 1);
-  EXPECT_EQ(badge->getString(), "01");
+  EXPECT_EQ(badge->getTitleText(), "01");
   for (int cell : pair) {
     engine::Node* button = scene->getOpponentTileButton(cell);
     ASSERT_NE(button, nullptr);

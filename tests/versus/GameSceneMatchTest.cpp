@@ -88,8 +88,10 @@ class GameSceneMatchTest : public testsupport::ScreenTest {
 TEST_F(GameSceneMatchTest, NothingIsTouchedAndNothingIsAtRiskBeforeTheStart) {
   setProfile(10000, 3000, 0, 0);
   GameScene* scene = startScene(SOLO_SCORE_MODE);
-  EXPECT_FALSE(shown(GameScene::kHintButton));
-  step(GameScene::kIntroSeconds + 0.1);
+  // The player's items are the scene's own; the opponent's counters of the same names are in its panel.
+  EXPECT_FALSE(scene->getChildByName(GameScene::kHintButton)->isVisible());
+  // The player's intro ends with its bottom-right tile; the countdown starts then.
+  ASSERT_TRUE(stepUntil([&] { return find(GameScene::kCountdownDigit) != nullptr; }, GameScene::kIntroSeconds));
   const int cell = scene->getGameBoard(false)->getSuggestZunkel().empty()
                        ? 13
                        : scene->getGameBoard(false)->getSuggestZunkel()[0];
@@ -97,13 +99,13 @@ TEST_F(GameSceneMatchTest, NothingIsTouchedAndNothingIsAtRiskBeforeTheStart) {
   EXPECT_FALSE(scene->getGameBoard(false)->getAtPosGameboard(cell)->selected)
       << "disableLayer takes the touch";
   EXPECT_EQ(MatchStake::atRisk(), 0);
-  step(3.3);
+  step(3.4);
   EXPECT_FALSE(scene->isMatchStarted()) << "the countdown's 1 comes 3.5 s after the intro";
-  step(0.3);
+  step(0.15);
   EXPECT_TRUE(scene->isMatchStarted());
   EXPECT_EQ(find(GameScene::kDisableLayer), nullptr);
-  EXPECT_TRUE(shown(GameScene::kHintButton));
-  EXPECT_TRUE(shown(GameScene::kShuffleButton));
+  EXPECT_TRUE(scene->getChildByName(GameScene::kHintButton)->isVisible());
+  EXPECT_TRUE(scene->getChildByName(GameScene::kShuffleButton)->isVisible());
   EXPECT_EQ(MatchStake::atRisk(), 3000);
   EXPECT_EQ(storedUser()["user"]["matchStake"].GetInt64(), 3000);
   EXPECT_TRUE(scene->isScheduled(GameScene::kOpponentTickKey));
