@@ -129,12 +129,7 @@ void GameScene::newLevelGame(bool isAI) {
       removeClickEffect(button);
       setIcon(button, images, cell->type, woodType, true);
     } else {
-      button = VOQButton::create(kTileFrame, kTileFrame, kTileFrame, engine::ui::TextureResType::PLIST);
-      // Without its picture the tile still takes touches and shows its icon.
-      if (button == nullptr && (button = VOQButton::create()) != nullptr) {
-        button->setScale9Enabled(true);
-        button->setContentSize(engine::Size(kTileWidth, kTileHeight));
-      }
+      button = frameButton(kTileFrame, engine::Size(kTileWidth, kTileHeight));
       if (button == nullptr) {
         ++order;
         continue;
@@ -417,8 +412,7 @@ void GameScene::addWaitingLayerWhenUserLostInSoloMode(bool isAI) {
   text->setName(isAI ? "waittingTextAI" : "waittingTextUser");
   text->setPosition(centre);
   cover->addChild(text);
-  VOQButton* giveUp = VOQButton::create("9path/orange_btn.png", "9path/orange_btn.png",
-                                        "9path/orange_btn.png", engine::ui::TextureResType::PLIST);
+  VOQButton* giveUp = frameButton("9path/orange_btn.png", engine::Size(226.0f, 78.0f));
   if (giveUp == nullptr) return;
   giveUp->setScale9Enabled(true);
   giveUp->setContentSize(engine::Size(226.0f, 78.0f));

@@ -80,17 +80,14 @@ void GameScene::initCompetitorScreenAndChatBoxGUI() {
   const Counter counters[] = {{kShuffleButton, "gs/shuffle_button.png", 29.5f, opponent.shuffleItemNum},
                               {kHintButton, "gs/hint_button.png", 85.5f, opponent.hintItemNum}};
   for (const Counter& counter : counters) {
-    VOQButton* button =
-        VOQButton::create(counter.frame, counter.frame, counter.frame, engine::ui::TextureResType::PLIST);
+    VOQButton* button = frameButton(counter.frame, engine::Size(80, 80));
     if (button == nullptr) continue;
     button->setName(counter.name);
     button->setScale(kCounterScale);
     button->setEnabled(false);
     button->setPosition(engine::Vec2(414.5f, h - counter.fromTop));
     competitor->addChild(button, 6);
-    engine::ui::Button* badge =
-        engine::ui::Button::create("gs/remaining_item_num.png", "gs/remaining_item_num.png",
-                                   "gs/remaining_item_num.png", engine::ui::TextureResType::PLIST);
+    engine::ui::Button* badge = frameButton("gs/remaining_item_num.png", engine::Size(40, 28));
     if (badge == nullptr) continue;
     badge->setName(kRemainingItemNumber);
     badge->setEnabled(false);
@@ -120,7 +117,7 @@ void GameScene::initCompetitorScreenAndChatBoxGUI() {
   float innerWidth = 0.0f;
   for (int i = 1; i <= kChatIconCount; ++i) {
     const std::string picture = chatPicture(i);
-    VOQButton* icon = VOQButton::create(picture, picture, picture, engine::ui::TextureResType::PLIST);
+    VOQButton* icon = frameButton(picture, engine::Size(64, 64));
     if (icon == nullptr) continue;
     char name[24];
     std::snprintf(name, sizeof name, kChatIconFormat, i);

@@ -8,6 +8,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "voq_lib/VOQButton.h"
 
 namespace match_widgets {
 
@@ -38,6 +39,16 @@ inline engine::Sprite* frameSprite(const std::string& frame, engine::Size size =
   sprite = engine::Sprite::create();
   if (sprite != nullptr) sprite->setContentSize(size);
   return sprite;
+}
+
+// A button of one sheet frame for all its states; without the frame, a bare button of `size`, so it
+// still takes touches and holds its children.
+inline VOQButton* frameButton(const std::string& frame, engine::Size size) {
+  VOQButton* button = VOQButton::create(frame, frame, frame, engine::ui::TextureResType::PLIST);
+  if (button != nullptr || (button = VOQButton::create()) == nullptr) return button;
+  button->setScale9Enabled(true);
+  button->setContentSize(size);
+  return button;
 }
 
 inline engine::Label* ttfLabel(const std::string& text, float size) {

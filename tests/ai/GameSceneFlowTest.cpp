@@ -3,6 +3,7 @@
 // item shows on its buttons and counter, and a pause that drops the scene's actions leaves no lock.
 #include "OpponentTestSupport.h"
 #include "engine/scene/Director.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "manager/GameManager.h"
 #include "support/ScreenTest.h"

@@ -91,7 +91,8 @@ TEST_F(GameSceneMatchTest, NothingIsTouchedAndNothingIsAtRiskBeforeTheStart) {
   // The player's items are the scene's own; the opponent's counters of the same names are in its panel.
   EXPECT_FALSE(scene->getChildByName(GameScene::kHintButton)->isVisible());
   // The player's intro ends with its bottom-right tile; the countdown starts then.
-  ASSERT_TRUE(stepUntil([&] { return find(GameScene::kCountdownDigit) != nullptr; }, GameScene::kIntroSeconds));
+  ASSERT_TRUE(
+      stepUntil([&] { return find(GameScene::kCountdownDigit) != nullptr; }, GameScene::kIntroSeconds));
   const int cell = scene->getGameBoard(false)->getSuggestZunkel().empty()
                        ? 13
                        : scene->getGameBoard(false)->getSuggestZunkel()[0];
