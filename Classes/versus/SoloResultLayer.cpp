@@ -8,10 +8,12 @@
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/scene/ClippingNode.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
+#include "manager/AnimationManager.h"
 #include "manager/HelperManager.h"
 #include "manager/LanguageManager.h"
 #include "manager/SoundManager.h"
@@ -19,6 +21,9 @@
 #include "manager/UserManager.h"
 #include "versus/MatchRules.h"
 #include "versus/VersusOutsideCalls.h"
+#include "voq_lib/VOQButton.h"
+#include "voq_lib/VOQLabelBMFontAnimated.h"
+#include "voq_lib/VOQSpriteWithHue.h"
 
 namespace {
 
@@ -33,13 +38,22 @@ engine::Sprite* frameSprite(const std::string& frame, engine::Size size) {
   return sprite;
 }
 
-engine::ui::Button* frameButton(const std::string& frame, const std::string& disabled, engine::Size size) {
-  engine::ui::Button* button = engine::ui::Button::create();
-  button->loadTextures(frame, "", disabled, engine::ui::TextureResType::PLIST);
-  button->setScale9Enabled(true);
-  button->setContentSize(size);
+// A button of its picture's own size; without the picture, a bare one of `size` that still takes touches.
+VOQButton* frameButton(const std::string& frame, const std::string& disabled, engine::Size size) {
+  VOQButton* button = VOQButton::create(frame, "", disabled, engine::ui::TextureResType::PLIST);
+  if (button == nullptr) {
+    button = VOQButton::create();
+    button->setScale9Enabled(true);
+    button->setContentSize(size);
+  }
   button->setPressedActionEnabled(true);
   return button;
+}
+
+engine::ActionInterval* leafSwing(float degrees) {
+  return engine::RepeatForever::create(
+      engine::Sequence::create(engine::EaseBackIn::create(engine::RotateBy::create(3.0f, degrees)),
+                               engine::EaseBackOut::create(engine::RotateBy::create(3.0f, -degrees))));
 }
 
 engine::Label* textLabel(const std::string& text, const std::string& font, float size) {
@@ -48,9 +62,11 @@ engine::Label* textLabel(const std::string& text, const std::string& font, float
   return label;
 }
 
-engine::ActionInterval* pop() {
-  return engine::Sequence::create(engine::EaseBackIn::create(engine::ScaleTo::create(0.1f, 1.1f, 0.9f)),
-                                  engine::EaseBackOut::create(engine::ScaleTo::create(0.1f, 1.0f)), nullptr);
+// A squash and back to `scale`, the node's own.
+engine::ActionInterval* pop(float scale = 1.0f) {
+  return engine::Sequence::create(
+      engine::EaseBackIn::create(engine::ScaleTo::create(0.1f, 1.1f * scale, 0.9f * scale)),
+      engine::EaseBackOut::create(engine::ScaleTo::create(0.1f, scale)), nullptr);
 }
 
 // The amount as the count-up shows it: its digits up to 9999, the short form above.
@@ -82,6 +98,13 @@ bool SoloResultLayer::init(E_RESULT resultValue, int userScore, int aiScore, GAM
   LanguageManager* texts = LanguageManager::getInstance();
   UserManager* user = UserManager::getInstance();
 
+  if (won) {
+    if (engine::Node* fireworks = AnimationManager::addParticleEffectToNode(this, "effects/fireworks.plist",
+                                                                            0, "particle/fireworks.png")) {
+      fireworks->setName(kFireworks);
+      fireworks->setPosition(origin + engine::Vec2(visible.width / 2, visible.height / 2));
+    }
+  }
   panel = frameSprite("popup/background.png", engine::Size(926.0f, 560.0f));
   panel->setName(kPanel);
   addChild(panel);
@@ -95,14 +118,24 @@ bool SoloResultLayer::init(E_RESULT resultValue, int userScore, int aiScore, GAM
   };
 
   add(frameSprite("popup/solo_result/scale9spr.png", engine::Size(838, 320)), w / 2, h - 246.5f, false);
-  engine::Node* plate =
-      add(frameSprite("popup/title_bg.png", engine::Size(548, 90)), w / 2, h - 23.5f, false);
+  engine::Node* plate = VOQSpriteWithHue::createWithSpriteFrameName("popup/title_bg.png");
+  if (plate == nullptr) plate = frameSprite("popup/title_bg.png", engine::Size(548, 90));
+  // A lost match shows the plate in a cooler hue.
+  if (auto* hued = dynamic_cast<VOQSpriteWithHue*>(plate); hued != nullptr && !won) hued->setHue(-0.5585054f);
+  plate->setName(kTitlePlate);
+  add(plate, w / 2, h - 23.5f, false);
   const engine::Size plateSize = plate->getContentSize();
-  engine::Label* title = engine::Label::createWithBMFont(
-      won ? "fonts/solo_win_font-export.fnt" : "fonts/solo_lost_font-export.fnt",
-      texts->getStringForKey(won ? "STR_SOLO_WIN" : "STR_SOLO_LOSE"));
-  if (title == nullptr)
-    title = textLabel(texts->getStringForKey(won ? "STR_SOLO_WIN" : "STR_SOLO_LOSE"), "", 40);
+  for (const bool mirrored : {false, true}) {
+    engine::Sprite* leaf = frameSprite("popup/leaf.png", engine::Size(60, 40));
+    leaf->setFlippedX(mirrored);
+    leaf->setPosition(engine::Vec2(mirrored ? 14.0f : 534.0f, plateSize.height - 34.5f));
+    leaf->runAction(leafSwing(mirrored ? -30.0f : 30.0f));
+    plate->addChild(leaf, -1);
+  }
+  const std::string titleText = texts->getStringForKey(won ? "STR_SOLO_WIN" : "STR_SOLO_LOSE");
+  engine::Label* title = VOQLabelBMFontAnimated::createWithBMFont(
+      won ? "fonts/solo_win_font-export.fnt" : "fonts/solo_lost_font-export.fnt", titleText);
+  if (title == nullptr) title = textLabel(titleText, "", 40);
   title->setName(kTitle);
   title->setVisible(false);
   title->setPosition(engine::Vec2(plateSize.width / 2 - 100.0f, plateSize.height / 2 + 200.0f));
@@ -145,22 +178,41 @@ bool SoloResultLayer::init(E_RESULT resultValue, int userScore, int aiScore, GAM
     } else {
       user->setRegainAdsNum(offers - 1);
     }
-    engine::ui::Button* adButton = frameButton("popup/solo_result/ads_9path.png", "", engine::Size(298, 85));
+    VOQButton* adButton = frameButton("popup/solo_result/ads_9path.png", "", engine::Size(298, 85));
+    adButton->setScale9Enabled(true);
+    adButton->setContentSize(engine::Size(298, 85));
     adButton->setName(kAdButton);
-    adButton->setTitleText(texts->getStringForKey(won ? "STR_SOLO_X2_REWARD" : "STR_SOLO_REGAIN_BET"));
-    adButton->setTitleFontSize(24);
+    const float bh = adButton->getContentSize().height;
+    engine::Sprite* icon = frameSprite("popup/losing/ads_ic.png", engine::Size(60, 60));
+    icon->setPosition(engine::Vec2(47.5f, bh / 2));
+    adButton->addChild(icon);
+    engine::Label* offer =
+        textLabel(texts->getStringForKey(won ? "STR_SOLO_X2_REWARD" : "STR_SOLO_REGAIN_BET"),
+                  "fonts/UVNNhanNang.ttf", 24);
+    offer->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
+    offer->setPosition(engine::Vec2(89.0f, bh / 2 - offer->getContentSize().height / 2));
+    offer->enableOutline(engine::Color4B(166, 40, 33, 255), 2);
+    // A long text is fitted into the button.
+    const float room = adButton->getContentSize().width - 89.0f - 10.0f;
+    if (offer->getContentSize().width > room) offer->setScale(room / offer->getContentSize().width);
+    adButton->addChild(offer);
     adButton->addClickEventListener([this](engine::Ref*) { onAdButtonPressed(); });
     add(adButton, w / 2, h - 349.5f, true);
   }
-  engine::ui::Button* play =
+  VOQButton* play =
       frameButton("popup/losing/play_btn.png", "popup/losing/disable_play_btn.png", engine::Size(190, 85));
   play->setName(kPlayButton);
   play->addClickEventListener([this](engine::Ref*) { onPlayButtonPressed(); });
   add(play, offered ? 692.5f : 567.5f, h - 349.5f, true);
-  engine::ui::Button* menu = frameButton("popup/losing/menu_btn.png", "", engine::Size(190, 85));
+  VOQButton* menu = frameButton("popup/losing/menu_btn.png", "", engine::Size(190, 85));
   menu->setName(kMenuButton);
   menu->addClickEventListener([this](engine::Ref*) { onMenuButtonPressed(); });
   add(menu, offered ? 232.5f : 357.5f, h - 349.5f, true);
+  if (offered) {
+    // Beside the ad button the two buttons are drawn smaller, so the three do not overlap.
+    play->setScale(0.8f);
+    menu->setScale(0.8f);
+  }
 
   for (engine::Node* node : revealNodes) node->setVisible(false);
 
@@ -198,13 +250,23 @@ void SoloResultLayer::addPlayerPlate(const Avatar& avatar, const std::string& so
   const std::string picture =
       engine::FileUtils::getInstance()->getWritablePath() + "/avatars/" + socialId + ".png";
   if (avatar.useSocialPicture) {
-    // The cached social picture; with none the avatar stays empty.
+    // The cached social picture, cut round by the avatar's shape; with none the avatar stays empty.
     if (!socialId.empty() && engine::FileUtils::getInstance()->isFileExist(picture)) {
-      if (engine::Sprite* photo = engine::Sprite::create(picture)) {
-        photo->setName("avatar");
+      engine::Sprite* photo = engine::Sprite::create(picture);
+      engine::Sprite* stencil = frameSprite("user_avatar.png", border->getContentSize());
+      stencil->setPosition(centre);
+      engine::ClippingNode* clipper = photo != nullptr ? engine::ClippingNode::create(stencil) : nullptr;
+      if (clipper != nullptr) {
+        clipper->setName(kAvatar);
+        clipper->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        clipper->setIgnoreAnchorPointForPosition(false);
+        clipper->setContentSize(border->getContentSize());
+        clipper->setPosition(centre);
+        clipper->setAlphaThreshold(0.5f);
         photo->setPosition(centre);
         photo->setScale(border->getContentSize().width / std::max(photo->getContentSize().width, 1.0f));
-        border->addChild(photo, -1);
+        clipper->addChild(photo, -1);
+        border->addChild(clipper);
       }
     }
   } else {
@@ -221,13 +283,15 @@ void SoloResultLayer::addPlayerPlate(const Avatar& avatar, const std::string& so
   panel->addChild(namePlate);
   revealNodes.push_back(namePlate);
   engine::Label* nameLabel = textLabel(name, "fonts/UVNNhanNang.ttf", 20);
-  nameLabel->setName("nameLabel");
-  nameLabel->setPosition(engine::Vec2(102.0f, 23.0f));
+  nameLabel->setName(kNameLabel);
+  nameLabel->enableGlow(engine::Color4B(134, 205, 19, 255));
+  nameLabel->setPosition(
+      engine::Vec2(namePlate->getContentSize().width / 2, namePlate->getContentSize().height / 2));
   namePlate->addChild(nameLabel);
 }
 
 void SoloResultLayer::settleStake() {
-  if (engine::Node* plate = panel->getChildren().size() > 1 ? panel->getChildren()[1] : nullptr) {
+  if (engine::Node* plate = panel->getChildByName(kTitlePlate)) {
     if (engine::Node* title = plate->getChildByName(kTitle)) {
       title->runAction(engine::RepeatForever::create(engine::Sequence::create(
           engine::EaseBackIn::create(engine::ScaleTo::create(3.0f, 0.9f, 1.1f)),
@@ -236,7 +300,7 @@ void SoloResultLayer::settleStake() {
   }
   for (engine::Node* node : revealNodes) {
     node->setVisible(true);
-    node->runAction(pop());
+    node->runAction(pop(node->getScale()));
   }
   const engine::Director* director = engine::Director::getInstance();
   const match_rules::CountUp up = match_rules::countUpFor(
@@ -259,7 +323,7 @@ void SoloResultLayer::onAdButtonPressed() {
                                      1000);
 }
 
-void SoloResultLayer::updateUIWhenAdsShowSuccess(int, long) {
+void SoloResultLayer::updateUIWhenAdsShowSuccess(int /*kind*/, int64_t /*value*/) {
   if (engine::Node* waiting = VersusOutsideCalls::createWaitingLayer()) {
     waiting->setName(kWaitingLayer);
     addChild(waiting, 1000);

@@ -27,7 +27,8 @@ class SoloResultLayer : public BaseLayer {
   static int64_t pickRandomStake(int64_t money) { return stake_money::randomStake(money); }
 
   // The rewarded ad was watched: a win is paid again, a loss gives back what it took; the menu 3.5 s later.
-  void updateUIWhenAdsShowSuccess(int kind, long value);
+  // The ad layer's two arguments are not used: the settlement says what is paid.
+  virtual void updateUIWhenAdsShowSuccess(int kind, int64_t value);
   void addPlayerPlate(const Avatar& avatar, const std::string& socialId, const std::string& name, float x,
                       float y);
   // The intro's last step: the panel's items appear and the amount counts up.
@@ -46,6 +47,10 @@ class SoloResultLayer : public BaseLayer {
   static constexpr const char* kPlayButton = "playButton";
   static constexpr const char* kMenuButton = "menuButton";
   static constexpr const char* kWaitingLayer = "waittingLayer";
+  static constexpr const char* kTitlePlate = "titlePlate";
+  static constexpr const char* kFireworks = "fireworks";
+  static constexpr const char* kNameLabel = "nameLabel";
+  static constexpr const char* kAvatar = "avatar";
   // When the panel's items appear and the count-up starts, from the moment the layer is shown.
   static constexpr float kSettleSeconds = 1.85f;
 
