@@ -2,6 +2,8 @@
 // message rows and the slides.
 #include "menus/ChatLayer.h"
 
+#include <algorithm>
+
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Log.h"
@@ -252,6 +254,15 @@ void ChatLayer::rebuildInputView(const std::string& text) {
   inputView->setWrapMode(engine::ui::RichText::WrapMode::WRAP_PER_WORD);
   inputView->setPosition(editBox->getPosition());
   panel->addChild(inputView, 200);
+  centreInputView();
+}
+
+void ChatLayer::centreInputView() {
+  // The view draws its line at the top of its box; the anchor moves so the line sits mid-box.
+  inputView->formatText();
+  const float box = inputView->getContentSize().height;
+  const float line = std::min(inputView->getTextSize().height, box);
+  inputView->setAnchorPoint(engine::Vec2(0.5f, box > 0 ? 0.5f + (box - line) / (2 * box) : 0.5f));
 }
 
 void ChatLayer::editBoxEditingDidBegin(engine::ui::EditBox*) {
@@ -300,6 +311,7 @@ void ChatLayer::onEmoticonPicked(const std::string& frame) {
     lastRenderedChatInput = text;
     if (inputView != nullptr && text.size() <= kInputViewBytes) {
       inputView->pushBackElement(engine::ui::RichElementImage::create(0, kTextColor, 255, frame, 1));
+      centreInputView();
       return;
     }
     rebuildInputView(text);

@@ -80,6 +80,7 @@ class ChatLayer : public BaseLayer, public engine::ui::EditBoxDelegate {
   void onSend();
   void rebuildInputView(const std::string& text);
   void removeInputView();
+  void centreInputView();
   engine::Vec2 shownPosition() const;
 
   ChatSendGate sendGate;
