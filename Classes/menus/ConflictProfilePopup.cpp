@@ -206,6 +206,8 @@ void ConflictProfilePopup::buildSide(engine::Node* panel, const Side& side) {
   }
   frame->setName(kAvatarBg);
   frame->setPosition(engine::Vec2(side.avatarX, H - 147));
+  // Our frame picture is wider than the room the rows leave beside them.
+  frame->setScale(kAvatarFrameScale);
   panel->addChild(frame);
   border->setName(kAvatarBorder);
   border->setPosition(engine::Vec2(frame->getContentSize().width / 2, frame->getContentSize().height / 2));

@@ -35,6 +35,7 @@ class ConflictProfilePopup : public BaseLayer {
   static constexpr int64_t kTrackedMoney = 1000000;
   static constexpr float kPanelWidth = 926;
   static constexpr float kPanelHeight = 480;
+  static constexpr float kAvatarFrameScale = 0.75f;
 
   // Null when the colour layer's set-up fails; the caller adds the popup.
   static ConflictProfilePopup* createPopup(const std::string& key, const std::string& name, int64_t money,
