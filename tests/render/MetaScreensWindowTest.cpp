@@ -11,9 +11,12 @@
 #include "RenderFixture.h"
 #include "engine/platform/Settings.h"
 #include "engine/ui/EditBox.h"
+#include "manager/AchievementManager.h"
 #include "manager/EncryptManager.h"
 #include "manager/LanguageManager.h"
 #include "manager/UserManager.h"
+#include "menus/AboutLayer.h"
+#include "menus/AchievementLayer.h"
 #include "menus/AvatarChangePopup.h"
 #include "menus/ChatLayer.h"
 #include "menus/ConflictProfilePopup.h"
@@ -162,4 +165,24 @@ TEST_F(MetaScreensWindowTest, TheProfileWithItsRenamingAndAvatarPopups) {
   ASSERT_NE(avatars, nullptr);
   profile->addChild(avatars, UserProfileLayer::kPopupZOrder);
   drawAndKeep(scene, "render_avatar_change.png", 1.5f);
+}
+
+TEST_F(MetaScreensWindowTest, TheAchievementListAndTheAboutText) {
+  AchievementManager* store = AchievementManager::getInstance();
+  store->setNeedToDownAchiementConfig(false);
+  store->setachievementsFromUserData("1|1|1*2|4|0*3|100|0");
+  store->excuteSetAchievementsFromUserDataFunction();
+  Scene* scene = Scene::create();
+  scene->addChild(LayerColor::create(kMenuColour, 1331, 900));
+  AchievementLayer* list = AchievementLayer::createLayer();
+  ASSERT_NE(list, nullptr);
+  scene->addChild(list, AchievementLayer::kMenuZOrder);
+  const Image achievements = drawAndKeep(scene, "render_achievements.png", 2.5f);
+  EXPECT_GT(coloursIn(achievements, list->getDescendantByName(AchievementLayer::kListView)), 12u);
+  list->removeFromParentAndCleanup(true);
+  AboutLayer* about = AboutLayer::createLayer();
+  ASSERT_NE(about, nullptr);
+  scene->addChild(about, AboutLayer::kMenuZOrder);
+  const Image text = drawAndKeep(scene, "render_about.png", 1.0f);
+  EXPECT_GT(coloursIn(text, about->getDescendantByName(AboutLayer::kInnerPanel)), 12u);
 }
