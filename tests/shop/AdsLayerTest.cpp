@@ -16,6 +16,7 @@
 #include "tests/shop/ShopTestSupport.h"
 #include "ui/AdsLayer.h"
 #include "ui/ToastLayer.h"
+#include "versus/MatchStake.h"
 #include "versus/SoloResultLayer.h"
 
 namespace admob = services::admob;
@@ -205,6 +206,44 @@ TEST_F(AdsLayerTest, ClassicOwnersGetTheirRewardCalls) {
   ASSERT_NE(openOn(losing, "", ""), nullptr);
   playRequest();
   EXPECT_GT(losing->getBarPercent(), before);
+}
+
+// A result panel that notes what the ad layer hands it.
+class RecordingResultLayer : public SoloResultLayer {
+ public:
+  static RecordingResultLayer* create(E_RESULT result) {
+    auto* layer = engine::makeRef<RecordingResultLayer>();
+    return engine::initOrNull(layer, layer->init(result, 30, 20, SOLO_SCORE_MODE,
+                                                 MatchStake::Settlement{result == WIN, 4000, 4000}));
+  }
+  void updateUIWhenAdsShowSuccess(int kind, int64_t value) override {
+    calls.push_back({kind, value});
+    SoloResultLayer::updateUIWhenAdsShowSuccess(kind, value);
+  }
+  std::vector<std::pair<int, int64_t>> calls;
+};
+
+TEST_F(AdsLayerTest, TheResultPanelGetsTheKindAndTheStakeOfItsOffer) {
+  setUpAds(behaviourFor(Ad::FILLS_AND_REWARDS));
+  engine::Scene* scene = runPlainScene();
+  UserManager::getInstance()->setMoney(10000, UserManager::SAVE_LOCAL);
+  for (const auto& [result, kind] :
+       {std::pair{SoloResultLayer::WIN, 0}, std::pair{SoloResultLayer::LOSE, 1}}) {
+    SCOPED_TRACE(kind);
+    RecordingResultLayer* panel = RecordingResultLayer::create(result);
+    ASSERT_NE(panel, nullptr);
+    scene->addChild(panel, 1000);
+    step(SoloResultLayer::kSettleSeconds + 0.1);
+    const int64_t before = UserManager::getInstance()->getMoney();
+    panel->onAdButtonPressed();
+    playRequest();
+    ASSERT_EQ(panel->calls.size(), 1u);
+    EXPECT_EQ(panel->calls[0].first, kind) << "\"0\" after a win, \"1\" after a loss";
+    EXPECT_EQ(panel->calls[0].second, 4000) << "the settled stake";
+    EXPECT_EQ(UserManager::getInstance()->getMoney(), before + 4000);
+    panel->removeFromParent();
+    step(0.1);
+  }
 }
 
 TEST_F(AdsLayerTest, AnOwnerOfAnotherTypeGetsNoVideoAndTheLayerGoesAtTheEndOfTheWait) {

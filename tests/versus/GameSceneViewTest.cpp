@@ -48,7 +48,9 @@ class GameSceneViewTest : public testsupport::ScreenTest {
     scene = GameScene::createScene(mode);
     engine::Director::getInstance()->replaceScene(scene);
     step(kFrameSeconds);
-    if (untilStart) EXPECT_TRUE(stepUntil([this] { return scene->isMatchStarted(); }, 6.0));
+    if (untilStart) {
+      EXPECT_TRUE(stepUntil([this] { return scene->isMatchStarted(); }, 6.0));
+    }
     return scene;
   }
   engine::Node* competitor() const { return scene->getChildByName(GameScene::kCompetitorScreen); }
