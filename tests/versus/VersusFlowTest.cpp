@@ -3,6 +3,7 @@
 // to the menu button; then the user file and the local server's record are read back.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,6 +22,7 @@
 #include "menus/MainMenuScene.h"
 #include "services/admob/AdMob.h"
 #include "support/ScreenTest.h"
+#include "ui/CommonPopup.h"
 #include "versus/BetMoneyPopup.h"
 #include "versus/FindingScene.h"
 #include "versus/GameScene.h"
@@ -85,7 +87,7 @@ class VersusFlowTest : public testsupport::ScreenTest {
   std::string text(const char* key) const { return LanguageManager::getInstance()->getStringForKey(key); }
 
   // The menu, its mode button, a stake, OK; the search finds "Lan" and hands over to the match.
-  GameScene* stakeAndSearch(const char* modeButton, int stakeButton, int64_t stake) {
+  GameScene* stakeAndSearch(const char* modeButton, int stakeButton, int64_t stake, double searchDraw = 50) {
     MainMenuScene* menu = show<MainMenuScene>();
     EXPECT_NE(menu, nullptr);
     step(0.5);
@@ -93,7 +95,7 @@ class VersusFlowTest : public testsupport::ScreenTest {
     step(0.6);  // the popup's entrance
     EXPECT_TRUE(tap(BetMoneyPopup::stakeButtonName(stakeButton)));
     // The search's set-up: the opponent from the names, its money, best score, then the search draw.
-    engine::scriptRandom({0.9, 0, 3, 0.5, 3, 420, 50});
+    engine::scriptRandom({0.9, 0, 3, 0.5, 3, 420, searchDraw});
     EXPECT_TRUE(tap(BetMoneyPopup::kOkButton));
     step(2 * kFrameSeconds);
     FindingScene* search = runningAs<FindingScene>();
@@ -102,6 +104,7 @@ class VersusFlowTest : public testsupport::ScreenTest {
     EXPECT_EQ(textOf(FindingScene::kStakeLabel), std::to_string(stake));
     EXPECT_EQ(MatchStake::chosen(), stake);
     EXPECT_EQ(MatchStake::atRisk(), 0) << "nothing is at risk during the search";
+    if (searchDraw <= 10) return nullptr;  // the search fails
     EXPECT_TRUE(stepUntil([] { return textOf(FindingScene::kAIPlayerNameLabel) == "Lan"; }, 6.0));
     EXPECT_TRUE(stepUntil([] { return runningAs<GameScene>() != nullptr; }, 2.5));
     return runningAs<GameScene>();
@@ -245,6 +248,86 @@ TEST_F(VersusFlowTest, TimeModeGivingUpIsALoss) {
   EXPECT_EQ(storedUser()["user"]["matchStake"].GetInt64(), 0);
   profile_test::flushProfileWrites();
   EXPECT_EQ(serverStake(), 0);
+}
+
+// Every way out of a match through the real screens, against the next main menu's charge: nothing, or
+// the stake once, also when the process ended (the profile read again) and when the database's write of
+// 0 was lost (the start-up read brings the stake back).
+TEST_F(VersusFlowTest, EveryWayOutCostsNothingOrTheStakeOnce) {
+  constexpr int64_t kMoney = 10000;
+  constexpr int64_t kStake = 1000;
+  auto exitConfirmed = [this](GameScene* scene) {
+    scene->onBack(nullptr);
+    step(1.0);  // the confirmation's entrance
+    ASSERT_TRUE(tap(CommonPopup::kOkButton));
+    step(2 * kFrameSeconds);
+  };
+  struct Case {
+    const char* name;
+    double searchDraw;
+    bool started;
+    std::function<void(GameScene*)> wayOut;  // null: the process ends here
+    int64_t moneyAfter;
+  };
+  const Case cases[] = {
+      {"search failure", 10, false, nullptr, kMoney},
+      {"exit before the start", 50, false, exitConfirmed, kMoney},
+      {"process end before the start", 50, false, nullptr, kMoney},
+      {"exit after the start", 50, true, exitConfirmed, kMoney - kStake},
+      {"network stop after the start", 50, true,
+       [this](GameScene* scene) {
+         scene->showFailedConnectionPopup();
+         engine::Clock::advance(181.0);
+         scene->removeFailedConnectionPopup();
+         step(1.0);
+         ASSERT_TRUE(tap(CommonPopup::kOkButton));
+         step(2 * kFrameSeconds);
+       },
+       kMoney - kStake},
+      {"process end after the start", 50, true, nullptr, kMoney - kStake},
+      {"result", 50, true,
+       [this](GameScene* scene) {
+         scene->onGiveUpWaiting(false);
+         step(2 * kFrameSeconds);
+         step(SoloResultLayer::kSettleSeconds + 2.6);
+         ASSERT_TRUE(tap(SoloResultLayer::kMenuButton));
+         step(2 * kFrameSeconds);
+       },
+       kMoney - kStake},
+  };
+  for (const Case& c : cases) {
+    for (const bool staleDatabase : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (staleDatabase ? ", the database's 0 lost" : ""));
+      user()->setMoney(kMoney, UserManager::SAVE_LOCAL);
+      user()->setWinNum(0, UserManager::SAVE_LOCAL);
+      user()->setLossNum(5, UserManager::SAVE_LOCAL);
+      GameScene* scene = stakeAndSearch(MainMenuScene::kSoloTimeButton, 1, kStake, c.searchDraw);
+      if (c.searchDraw <= 10) {
+        EXPECT_TRUE(stepUntil([] { return runningAs<MainMenuScene>() != nullptr; }, 8.5))
+            << "the failed search";
+      } else {
+        ASSERT_NE(scene, nullptr);
+        if (c.started) {
+          ASSERT_TRUE(stepUntil([&] { return scene->isMatchStarted(); }, 6.0));
+        } else {
+          EXPECT_FALSE(scene->isMatchStarted());
+        }
+        if (c.wayOut) {
+          c.wayOut(scene);
+          EXPECT_NE(runningAs<MainMenuScene>(), nullptr);
+        }
+      }
+      // The next start of the game: the profile read again, the database's stake back, then the menu.
+      user()->init();
+      if (staleDatabase) user()->setStartGameFee(kStake, UserManager::SAVE_LOCAL);
+      show<MainMenuScene>();
+      step(0.5);
+      EXPECT_EQ(user()->getMoney(), c.moneyAfter);
+      EXPECT_EQ(storedUser()["user"]["money"].GetInt64(), c.moneyAfter);
+      EXPECT_EQ(MatchStake::atRisk(), 0);
+      EXPECT_EQ(MatchStake::settleAbandoned(), 0) << "nothing is charged twice";
+    }
+  }
 }
 
 }  // namespace
