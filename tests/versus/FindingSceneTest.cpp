@@ -10,6 +10,7 @@
 #include <optional>
 #include <thread>
 
+#include "ProfileServer.h"
 #include "engine/base/Random.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
@@ -278,6 +279,24 @@ TEST_F(FindingSceneTest, APictureThatNeverArrivesGivesUpAtNinetySeconds) {
   step(3.0);
   EXPECT_NE(running(), scene);
   EXPECT_EQ(MatchStake::chosen(), 0);
+}
+
+TEST_F(FindingSceneTest, ABotsPictureIsDownloadedIntoTheCacheAndThenRevealed) {
+  CommonUserInfor bot;
+  bot.name = "Bot Pic";
+  bot.socialId = "bot_picture_1";
+  bot.avatar = Avatar{true, 1};
+  opponents->bots = {bot};
+  const std::string host = engine::settings().pictureHost;
+  engine::settings().pictureHost = profile_test::server().url();  // its picture service
+  ASSERT_FALSE(std::filesystem::exists(GameManager::getAvatarPath("bot_picture_1"))) << "not cached yet";
+  FindingScene* scene = startSearch({0.1, 0, 0.5, 3, 100, 50});
+  engine::settings().pictureHost = host;
+  ASSERT_TRUE(runUntil([scene] { return scene->isAvatarReady(); }, 10.0)) << "the reply arrives";
+  ASSERT_LT(scene->getSearchSeconds(), FindingScene::kRevealAfter);
+  EXPECT_TRUE(std::filesystem::exists(GameManager::getAvatarPath("bot_picture_1"))) << "saved as PNG";
+  EXPECT_TRUE(stepUntil([] { return revealed(); }, 6.0));
+  EXPECT_EQ(textOf(FindingScene::kAIPlayerNameLabel), "Bot Pic");
 }
 
 TEST_F(FindingSceneTest, AnIdThatCannotNameAFileIsShownWithoutPicture) {
