@@ -40,7 +40,7 @@ int progressOf(int id) {
 }
 
 std::string storedProgress() {
-  const std::map<std::string, Variant> leaves = writtenLeaves();
+  const std::map<std::string, Variant> leaves = servertest::leavesUnder({"users", "tracking"});
   const auto it = leaves.find("users/player_1/achievements");
   return it == leaves.end() ? "(none)" : it->second.string_value();
 }
@@ -110,7 +110,7 @@ TEST_F(AchievementTest, AClaimSurvivesARestartWithoutTheServer) {
   readyAchievements(kWins);
   user()->setWinNum(1, kServer);
   ASSERT_TRUE(achievements()->setAchievementUsers(ACHIEVEMENT_WIN_1, 1, true));
-  flushProfileWrites();
+  servertest::flushGameDatabase();
   EXPECT_EQ(storedUser()["user"]["achievements"].GetString(), std::string("1|1|1*2|1|0*3|1|0"));
 
   // The restart: the profile read again from the same folder, a fresh store, no server reply.
@@ -144,7 +144,7 @@ TEST_F(AchievementTest, AnAdoptedTextReplacesTheEntries) {
 
 TEST_F(AchievementTest, RecordingAndClaimingTakeEffectOnce) {
   readyAchievements(kWins, "1|0|0*2|3|0*3|1|0");
-  clearTree();
+  servertest::removeNodes({"users", "tracking"});
 
   struct Step {
     const char* name;
@@ -167,7 +167,7 @@ TEST_F(AchievementTest, RecordingAndClaimingTakeEffectOnce) {
     SCOPED_TRACE(s.name);
     EXPECT_EQ(achievements()->setAchievementUsers(static_cast<ACHIEVEMENT_ID>(s.id), s.value, s.claim),
               s.takesEffect);
-    flushProfileWrites();
+    servertest::flushGameDatabase();
     EXPECT_EQ(storedProgress(), s.text);
     EXPECT_EQ(user()->getAchievement(), s.text == std::string("(none)") ? "" : s.text);
   }
@@ -316,8 +316,8 @@ TEST_F(AchievementTest, AStoredFileWithoutTheArrayTakesNoDownload) {
 }
 
 TEST_F(AchievementTest, DownloadedDefinitionsReplaceTheStoredOnesAndAFailedOneKeepsThem) {
-  engine::settings().functionsHost = server().url();
-  const std::string served = serverDataDir() + "/achievements.json";
+  engine::settings().functionsHost = servertest::server().url();
+  const std::string served = servertest::dataDir() + "/achievements.json";
   std::ofstream(served) << R"([{"id": 1, "title": "STR_SERVED", "totalNeed": 4}, {"id": 2, "totalNeed": 8}])";
 
   ProfileEnv::writeDataFile(env->packagedPath("config/achievement.voq"), kWins);
@@ -344,7 +344,7 @@ TEST_F(AchievementTest, DownloadedDefinitionsReplaceTheStoredOnesAndAFailedOneKe
   // The announced version was not adopted, so the next launch downloads again.
   EXPECT_EQ(user()->getAchivementVersion(), 9);
   engine::resetSettings();
-  engine::settings().databaseHost = server().url();
+  engine::settings().databaseHost = servertest::server().url();
 }
 
 }  // namespace

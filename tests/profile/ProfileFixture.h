@@ -10,9 +10,9 @@
 #include <string>
 
 #include "ProfileEnv.h"
-#include "ProfileServer.h"
 #include "manager/AchievementManager.h"
 #include "manager/UserManager.h"
+#include "support/LocalServerFixture.h"
 #include "support/ScopedInstance.h"
 
 namespace profile_test {
@@ -52,10 +52,10 @@ class ProfileTest : public ::testing::Test {
     env = std::make_unique<ProfileEnv>();
     achievementScope.emplace();  // a fresh store, made on first use
     loadProfile("{}");
-    clearTree();
+    servertest::removeNodes({"users", "tracking"});
   }
   void TearDown() override {
-    flushProfileWrites();
+    servertest::flushGameDatabase();
     env.reset();
     engine::FileUtils::setDelegate(std::make_unique<engine::FileUtils>());
   }
@@ -91,8 +91,8 @@ class ProfileTest : public ::testing::Test {
 
   // What the server received since the last clear, after the profile's writes have arrived.
   std::map<std::string, services::Variant> received() {
-    flushProfileWrites();
-    return writtenLeaves();
+    servertest::flushGameDatabase();
+    return servertest::leavesUnder({"users", "tracking"});
   }
 
   rapidjson::Document storedUser() { return ProfileEnv::readDataFile(UserManager::getUserFilePath()); }

@@ -266,7 +266,7 @@ TEST_F(SetterTest, GuardsFileWritesAndDatabaseWrites) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     loadProfile("{}");
-    clearTree();
+    servertest::removeNodes({"users", "tracking"});
     c.set(*user());
     EXPECT_EQ(fileWrites, c.fileWrites);
     EXPECT_EQ(received(), c.database);
@@ -369,7 +369,7 @@ TEST_F(SetterTest, EveryDatabaseTypeWritesItsPathOnly) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.type);
-    clearTree();
+    servertest::removeNodes({"users", "tracking"});
     user()->setUserDataToSever(static_cast<SEVER_DATA_TYPE>(c.type), 500, "t");
     Leaves expected;
     if (c.path != nullptr) expected[c.path] = c.text ? Variant("t") : Variant(500);

@@ -12,7 +12,7 @@
 #include "menus/MainMenuScene.h"
 #include "services/admob/AdMob.h"
 #include "services/admob/RewardedVideo.h"
-#include "tests/shop/ShopServer.h"
+#include "support/LocalServerFixture.h"
 #include "tests/shop/ShopTestSupport.h"
 #include "ui/AdsLayer.h"
 #include "ui/ToastLayer.h"
@@ -145,7 +145,7 @@ TEST_F(AdsLayerTest, OnTheMainMenuTheRewardPaysOnceAndAFailureShowsTheRedToast) 
     SCOPED_TRACE(c.name);
     UserManager::getInstance()->setUserID(kPlayer);
     UserManager::getInstance()->setMoney(0, UserManager::SAVE_LOCAL);
-    shoptest::clearServerUsers();
+    servertest::removeNodes({"users"});
     engine::Director::getInstance()->resetForTests();
     endAds();
     ads_.emplace();
@@ -161,9 +161,9 @@ TEST_F(AdsLayerTest, OnTheMainMenuTheRewardPaysOnceAndAFailureShowsTheRedToast) 
     playRequest();
     EXPECT_EQ(UserManager::getInstance()->getMoney(), c.money);
     EXPECT_EQ(shoptest::storedUser()["user"]["money"].GetInt64(), c.money);
-    shoptest::flushProfileWrites();
+    servertest::flushGameDatabase();
     const std::optional<services::Variant> online =
-        shoptest::serverValue(std::string("users/") + kPlayer + "/money");
+        servertest::valueAt(std::string("users/") + kPlayer + "/money");
     if (c.money > 0) {
       ASSERT_TRUE(online.has_value()) << "the reward reaches the database";
       EXPECT_EQ(online->int64_value(), c.money);

@@ -10,7 +10,6 @@
 #include <optional>
 #include <thread>
 
-#include "ProfileServer.h"
 #include "engine/base/Random.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
@@ -19,6 +18,7 @@
 #include "manager/GameManager.h"
 #include "manager/LanguageManager.h"
 #include "manager/UserManager.h"
+#include "support/LocalServerFixture.h"
 #include "support/ScreenTest.h"
 #include "versus/FindingScene.h"
 #include "versus/GameScene.h"
@@ -288,7 +288,7 @@ TEST_F(FindingSceneTest, ABotsPictureIsDownloadedIntoTheCacheAndThenRevealed) {
   bot.avatar = Avatar{true, 1};
   opponents->bots = {bot};
   const std::string host = engine::settings().pictureHost;
-  engine::settings().pictureHost = profile_test::server().url();  // its picture service
+  engine::settings().pictureHost = servertest::server().url();  // its picture service
   ASSERT_FALSE(std::filesystem::exists(GameManager::getAvatarPath("bot_picture_1"))) << "not cached yet";
   FindingScene* scene = startSearch({0.1, 0, 0.5, 3, 100, 50});
   engine::settings().pictureHost = host;

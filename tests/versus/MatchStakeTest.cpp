@@ -5,7 +5,7 @@
 #include <functional>
 #include <limits>
 
-#include "ProfileFixture.h"
+#include "profile/ProfileFixture.h"
 #include "versus/MatchStake.h"
 
 namespace profile_test {
@@ -142,7 +142,7 @@ TEST_F(MatchStakeTest, SettlementIsOneFileWriteWithResultMoneyAndClearedStake) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     loadProfile(c.profile);
-    clearTree();
+    servertest::removeNodes({"users", "tracking"});
     MatchStake::choose(c.stake);
     MatchStake::putAtRisk();
     fileWrites = 0;

@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 
-#include "ProfileServer.h"
 #include "engine/base/Random.h"
 #include "engine/platform/Clock.h"
 #include "engine/scene/Director.h"
@@ -21,6 +20,7 @@
 #include "manager/UserManager.h"
 #include "menus/MainMenuScene.h"
 #include "services/admob/AdMob.h"
+#include "support/LocalServerFixture.h"
 #include "support/ScreenTest.h"
 #include "ui/CommonPopup.h"
 #include "versus/BetMoneyPopup.h"
@@ -57,13 +57,13 @@ class VersusFlowTest : public testsupport::ScreenTest {
     engine::seedRandom(5);
     engine::Clock::setManual(1.0e9, 1000.0);
     VersusOutsideCalls::record() = {};
-    profile_test::clearTree();
+    servertest::removeNodes({"users", "tracking"});
     UserManager* user = UserManager::getInstance();
     user->setUserName("Flow", UserManager::SAVE_LOCAL);
     user->setUserID(kPlayer);
   }
   void TearDown() override {
-    profile_test::flushProfileWrites();
+    servertest::flushGameDatabase();
     engine::Director::getInstance()->resetForTests();
     services::admob::drainForTesting();
     ads.reset();
@@ -136,7 +136,7 @@ class VersusFlowTest : public testsupport::ScreenTest {
     EXPECT_NE(runningAs<MainMenuScene>(), nullptr) << "the menu button leads to the main menu";
   }
   int64_t serverStake() {
-    const auto leaves = profile_test::writtenLeaves();
+    const auto leaves = servertest::leavesUnder({"users", "tracking"});
     const auto it = leaves.find(std::string("users/") + kPlayer + "/startGameFee");
     return it == leaves.end() ? -1 : it->second.int64_value();
   }
@@ -159,7 +159,7 @@ TEST_F(VersusFlowTest, ScoreModeAWinOverASlowOpponent) {
   untilStart(scene);
   EXPECT_EQ(scene->getAIType(), GameBoard::AI_BEGINNER);
   EXPECT_EQ(MatchStake::atRisk(), 5000) << "at risk from the start";
-  profile_test::flushProfileWrites();
+  servertest::flushGameDatabase();
   EXPECT_EQ(serverStake(), 5000);
 
   bool halfway = false;
@@ -186,7 +186,7 @@ TEST_F(VersusFlowTest, ScoreModeAWinOverASlowOpponent) {
   EXPECT_EQ(stored["user"]["matchStake"].GetInt64(), 0) << "no stake left";
   EXPECT_EQ(MatchStake::settleAbandoned(), 0) << "the next menu charges nothing";
   EXPECT_EQ(user()->getMoney(), 15000);
-  profile_test::flushProfileWrites();
+  servertest::flushGameDatabase();
   EXPECT_EQ(serverStake(), 0);
 }
 
@@ -227,7 +227,7 @@ TEST_F(VersusFlowTest, TimeModeTheOpponentPassesAPlayerWhoStopped) {
   EXPECT_EQ(stored["user"]["winNum"].GetInt(), 10);
   EXPECT_EQ(stored["user"]["matchStake"].GetInt64(), 0);
   EXPECT_EQ(MatchStake::settleAbandoned(), 0);
-  profile_test::flushProfileWrites();
+  servertest::flushGameDatabase();
   EXPECT_EQ(serverStake(), 0);
 }
 
@@ -246,7 +246,7 @@ TEST_F(VersusFlowTest, TimeModeGivingUpIsALoss) {
   resultToMenu(text("STR_SOLO_LOSE"), "-5000");
   EXPECT_EQ(storedUser()["user"]["money"].GetInt64(), 1000);
   EXPECT_EQ(storedUser()["user"]["matchStake"].GetInt64(), 0);
-  profile_test::flushProfileWrites();
+  servertest::flushGameDatabase();
   EXPECT_EQ(serverStake(), 0);
 }
 

@@ -10,21 +10,15 @@
 #include "manager/AdsManager.h"
 #include "manager/ChatManager.h"
 #include "services/app/Variant.h"
+#include "support/LocalServerFixture.h"
 #include "support/ScopedInstance.h"
 #include "tests/ui/UiTest.h"
 
-namespace services {
-inline void PrintTo(const Variant& value, std::ostream* os) { *os << value.DebugString(); }
-}  // namespace services
-
 namespace flowtest {
 
-// The leaves under a node of the server's tree, keyed by path ("users/p1/money").
-std::map<std::string, services::Variant> leavesUnder(const std::string& node);
-// Writes a value into the tree through a second client (another device) and waits for it.
-void putTree(const std::string& path, const services::Variant& value);
-// Waits until the game's database client has answered everything asked so far.
-void flushGameDatabase();
+using servertest::flushGameDatabase;
+using servertest::leavesUnder;
+using servertest::putTree;
 
 class FlowTest : public uitest::UiTest {
  protected:

@@ -37,6 +37,7 @@
 #include "services/analytics/Analytics.h"
 #include "services/app/App.h"
 #include "services/database/Database.h"
+#include "support/LocalServerFixture.h"
 #include "support/ScreenTest.h"
 #include "tools/localserver/LocalServer.h"
 #include "ui/CommonPopup.h"
@@ -52,15 +53,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using M = MainMenuScene;
-
-void flatten(const std::string& prefix, const services::Variant& value,
-             std::map<std::string, services::Variant>& out) {
-  if (!value.is_map()) {
-    out[prefix] = value;
-    return;
-  }
-  for (const auto& [key, child] : value.map()) flatten(prefix + "/" + key, child, out);
-}
 
 class GameFlowTest : public testsupport::ScreenTest {
  protected:
@@ -130,19 +122,10 @@ class GameFlowTest : public testsupport::ScreenTest {
     user["avatar"] = services::Variant(std::string("0|3"));
     ASSERT_TRUE(helper_->GetReference(("users/" + id).c_str()).SetValue(services::Variant(user)).Wait(10s));
   }
-  static void flushGameDatabase() {
-    services::database::Database* client =
-        services::database::Database::GetInstance(services::App::GetInstance());
-    ASSERT_NE(client, nullptr);
-    ASSERT_TRUE(client->GetReference("flush").SetValue(services::Variant(1)).Wait(10s));
-  }
+  static void flushGameDatabase() { servertest::flushGameDatabase(); }
+  // This test's own server: its clock is set for the leaderboard window.
   std::map<std::string, services::Variant> leavesUnder(const std::string& node) const {
-    std::map<std::string, services::Variant> leaves;
-    const services::Variant tree = server_->tree();
-    if (!tree.is_map()) return leaves;
-    const auto it = tree.map().find(node);
-    if (it != tree.map().end()) flatten(node, it->second, leaves);
-    return leaves;
+    return servertest::leavesOf(server_->tree(), node);
   }
 
   // What the launch does: the splash's own sheet under decryption, then the splash as first scene.
