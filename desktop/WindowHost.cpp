@@ -64,9 +64,15 @@ std::unique_ptr<WindowHost> WindowHost::open(const Config& config, std::string& 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  const engine::GLContextAttrs& gl = config.gl;
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, gl.redBits);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, gl.greenBits);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, gl.blueBits);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, gl.alphaBits);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, gl.depthBits);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, gl.stencilBits);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, gl.multisamplingCount > 0 ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, gl.multisamplingCount);
 
   // The design size, scaled down to fit the screen.
   int width = config.designWidth, height = config.designHeight;
@@ -81,7 +87,9 @@ std::unique_ptr<WindowHost> WindowHost::open(const Config& config, std::string& 
   host->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    width, height, flags);
   if (!host->window_) {
+    // A display without those buffers: the renderer needs neither alpha nor depth in the frame.
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     host->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      width, height, flags);
   }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/platform/Application.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/scene/DesignSize.h"
 
@@ -21,7 +22,8 @@ class WindowHost {
     std::string title = "Quillborne";
     int designWidth = static_cast<int>(engine::kDesignWidth);
     int designHeight = static_cast<int>(engine::kDesignHeight);
-    bool hidden = false;  // tests: a window that is never shown
+    bool hidden = false;        // tests: a window that is never shown
+    engine::GLContextAttrs gl;  // what the application asked for
   };
 
   // Null (and `error` says why) when there is no display or no usable GL 2.1 context.

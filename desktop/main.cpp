@@ -1,6 +1,6 @@
-// main.cpp - the desktop host: chooses the folders, plays the Java part, readies the profile and the
-// texts, and runs the engine in a window (SDL2 + OpenGL), or headless when there is no display or
-// --headless is given.
+// main.cpp - the desktop host: chooses the folders, plays the Java part, starts the game through the
+// same entry and launch as the phone, and steps the Director in a window (SDL2 + OpenGL), or headless
+// when there is no display or --headless is given.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,19 +11,14 @@
 #include "desktop/HeadlessLoop.h"
 #include "desktop/WindowHost.h"
 #include "engine/base/Log.h"
+#include "engine/platform/AppLaunch.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/SdlAudioBackend.h"
-#include "engine/platform/Settings.h"
-#include "engine/render/SpriteFrameCache.h"
-#include "engine/scene/DesignSize.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/Scene.h"
-#include "manager/EncryptManager.h"
 #include "manager/LanguageManager.h"
 #include "manager/UserManager.h"
-#include "menus/SplashScene.h"
-#include "utils/HexToBinary.h"
 
 namespace {
 
@@ -106,46 +101,44 @@ int main(int argc, char** argv) {
   engine::FileUtils* files = engine::FileUtils::getInstance();
   files->setWritablePath(options.dataDir);
   files->setSearchPaths({VOQ_PACKAGED_RESOURCES, VOQ_SOURCE_RESOURCES});
-  files->addSearchPath(options.dataDir, true);
   desktop::registerJavaPart();
-
   const bool firstRun = !files->isFileExist(UserManager::getUserFilePath());
-  UserManager* profile = UserManager::getInstance();
-  profile->init();
-  LanguageManager* texts = LanguageManager::getInstance();
-  texts->init(firstRun);
 
-  engine::Director* director = engine::Director::getInstance();
-  director->setDesignResolutionSize(engine::kDesignWidth, engine::kDesignHeight,
-                                    engine::ResolutionPolicy::NO_BORDER);
-  director->setAnimationInterval(1.0 / 60.0);
-
-  // A window when there is a display, else the same game headless.
+  // A window when there is a display, else the same game headless. The launch asks for it with its
+  // title, after the application has set the drawing-surface attributes.
   std::unique_ptr<desktop::WindowHost> window;
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   const bool haveDisplay = (display && *display) || (wayland && *wayland);
   if (!options.headless && haveDisplay) {
-    std::string why;
-    window = desktop::WindowHost::open(desktop::WindowHost::Config(), why);
-    if (!window) std::printf("voq_game: no window (%s); running headless\n", why.c_str());
-    // Sound with the window; headless the engine keeps its recording backend (silent).
-    if (window) engine::AudioEngine::setBackend(std::make_unique<engine::SdlAudioBackend>());
+    engine::Application::setWindowMaker([&window](const std::string& title) {
+      desktop::WindowHost::Config config;
+      config.title = title;
+      config.gl = engine::Application::getGLContextAttrs();
+      std::string why;
+      window = desktop::WindowHost::open(config, why);
+      if (!window) std::printf("voq_game: no window (%s); running headless\n", why.c_str());
+      // Sound with the window; headless the engine keeps its recording backend (silent).
+      if (window) engine::AudioEngine::setBackend(std::make_unique<engine::SdlAudioBackend>());
+      return window != nullptr;
+    });
   } else if (!options.headless) {
     std::printf("voq_game: no display; running headless\n");
   }
-  // The launch loads the splash's own sheet (stored encrypted like every sheet); then the splash.
-  const engine::Settings& settings = engine::settings();
-  EncryptManager::getInstance()->setEncryptEnabled(true, hexToBinary(settings.dataFileKey),
-                                                   hexToBinary(settings.dataFileIV), 0);
-  engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("res/splash_screen.plist");
-  EncryptManager::getInstance()->setEncryptEnabled(false, "", "", 0);
-  engine::Scene* splash = SplashScene::createScene();
-  if (splash == nullptr) {
-    std::fprintf(stderr, "voq_game: the splash could not be made\n");
+  // The same entry and launch as the phone's start-up; the launch runs the splash.
+  applicationEntry(nullptr);
+  if (!engine::launchApplication()) {
+    std::fprintf(stderr, "voq_game: the game did not start\n");
     return 1;
   }
-  director->runWithScene(splash);
+  engine::Application::setWindowMaker(nullptr);
+  engine::Director* director = engine::Director::getInstance();
+  if (director->getRunningScene() == nullptr && director->getNextScene() == nullptr) {
+    std::fprintf(stderr, "voq_game: the launch made no first scene\n");
+    return 1;
+  }
+  UserManager* profile = UserManager::getInstance();
+  LanguageManager* texts = LanguageManager::getInstance();
 
   std::printf("voq_game: data folder %s (%s)\n", options.dataDir.c_str(),
               firstRun ? "new profile from the packaged template" : "existing profile");

@@ -2,6 +2,7 @@
 #include "manager/EventLoggerManager.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "app/GameServicesApp.h"
 
@@ -23,6 +24,10 @@ void EventLoggerManager::logEvent(const std::string& name,
     return;
   }
   services::analytics::LogEvent(name.c_str(), parameters.data(), parameters.size());
+}
+
+void EventLoggerManager::flush() {
+  services::analytics::GetAnalyticsInstanceId().Wait(std::chrono::seconds(1));
 }
 
 void EventLoggerManager::setUserProperties(const engine::ValueMap& properties) {

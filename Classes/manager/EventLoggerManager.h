@@ -22,6 +22,10 @@ class EventLoggerManager : public BaseSingleton<EventLoggerManager> {
   // One user property per text-valued entry, in ascending key order; entries of other kinds are skipped.
   void setUserProperties(const engine::ValueMap& properties);
 
+  // Waits, at most a second, until the service has handled every call so far: only at process exit,
+  // while the service still stands.
+  void flush();
+
  private:
   friend class BaseSingleton<EventLoggerManager>;
   EventLoggerManager() = default;

@@ -93,8 +93,11 @@ std::string UserManager::getUserFilePath() {
 bool UserManager::init() {
   services::App* app = getOrCreateServicesApp();
   database = services::database::Database::GetInstance(app);
+  readFields(loadUserData());
+  return true;
+}
 
-  rapidjson::Document doc = loadUserData();
+void UserManager::readFields(const rapidjson::Document& doc) {
   const rapidjson::Value* user = member(&doc, "user");
   const rapidjson::Value* classic = member(user, "classic");
   const rapidjson::Value* settings = member(user, "gameSettings");
@@ -140,7 +143,6 @@ bool UserManager::init() {
   achievements.clear();
   readStringIfPresent(user, "achievements", achievements);
   startGameFee = 0;
-  return true;
 }
 
 rapidjson::Document UserManager::loadUserData() {
@@ -223,6 +225,10 @@ void UserManager::saveAvatarFields() {
 
 UserManager::FileBatch::FileBatch(UserManager* manager) : manager(manager) {
   if (manager->batchDepth++ == 0) manager->batchDoc.emplace(manager->loadUserData());
+}
+
+UserManager::FileBatch::FileBatch(UserManager* manager, rapidjson::Document start) : manager(manager) {
+  if (manager->batchDepth++ == 0) manager->batchDoc.emplace(std::move(start));
 }
 
 UserManager::FileBatch::~FileBatch() {

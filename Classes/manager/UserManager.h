@@ -84,6 +84,8 @@ class UserManager : public BaseSingleton<UserManager> {
   class FileBatch {
    public:
     explicit FileBatch(UserManager* manager);
+    // The outermost group starts from `start` instead of the user file: the file is replaced whole.
+    FileBatch(UserManager* manager, rapidjson::Document start);
     ~FileBatch();
     FileBatch(const FileBatch&) = delete;
     FileBatch& operator=(const FileBatch&) = delete;
@@ -94,6 +96,8 @@ class UserManager : public BaseSingleton<UserManager> {
 
   // Readies the database handle and loads every persistent field from the user file. Always true.
   bool init();
+  // Loads every persistent field from a user-file document; nothing is written.
+  void readFields(const rapidjson::Document& doc);
   // The user file's document; on a first run the packaged template, copied to the writable directory.
   rapidjson::Document loadUserData();
   // Writes the document as the user file (atomically); false, logged, when the write failed.

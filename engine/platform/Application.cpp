@@ -16,6 +16,10 @@ struct AppState {
   std::vector<std::string> opened;
   std::function<void()> endHandler;
   bool ending = false;
+  GLContextAttrs glAttrs;
+  bool hasWindow = false;
+  std::string windowTitle;
+  std::function<bool(const std::string&)> windowMaker;
 };
 
 AppState& app() {
@@ -76,12 +80,30 @@ void Application::end() {
 bool Application::isEnding() { return app().ending; }
 void Application::setEndHandler(std::function<void()> handler) { app().endHandler = std::move(handler); }
 
+void Application::setGLContextAttrs(const GLContextAttrs& attrs) { app().glAttrs = attrs; }
+GLContextAttrs Application::getGLContextAttrs() { return app().glAttrs; }
+void Application::setHasWindow(bool hasWindow) { app().hasWindow = hasWindow; }
+bool Application::hasWindow() { return app().hasWindow; }
+void Application::setWindowMaker(std::function<bool(const std::string&)> maker) {
+  app().windowMaker = std::move(maker);
+}
+bool Application::makeWindow(const std::string& title) {
+  app().windowTitle = title;
+  if (!app().hasWindow && app().windowMaker) app().hasWindow = app().windowMaker(title);
+  return app().hasWindow;
+}
+std::string Application::getWindowTitle() { return app().windowTitle; }
+
 void Application::resetForTests() {
   app().language.clear();
   app().opener = nullptr;
   app().opened.clear();
   app().endHandler = nullptr;
   app().ending = false;
+  app().glAttrs = GLContextAttrs();
+  app().hasWindow = false;
+  app().windowTitle.clear();
+  app().windowMaker = nullptr;
 }
 
 }  // namespace engine

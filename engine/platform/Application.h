@@ -7,6 +7,17 @@
 
 namespace engine {
 
+// The drawing surface the application asks for (bits per channel, multisampling samples).
+struct GLContextAttrs {
+  int redBits = 8;
+  int greenBits = 8;
+  int blueBits = 8;
+  int alphaBits = 8;
+  int depthBits = 24;
+  int stencilBits = 8;
+  int multisamplingCount = 0;
+};
+
 class Application {
  public:
   Application();
@@ -19,6 +30,21 @@ class Application {
   virtual bool applicationDidFinishLaunching() { return true; }
   virtual void applicationDidEnterBackground() {}
   virtual void applicationWillEnterForeground() {}
+  // Called before the host makes its drawing surface; the application sets the attributes it wants.
+  virtual void initGLContextAttrs() {}
+
+  // What the host reads when it makes its surface and window.
+  static void setGLContextAttrs(const GLContextAttrs& attrs);
+  static GLContextAttrs getGLContextAttrs();
+  // The host says whether it has a window already (the phone's surface exists before the launch).
+  static void setHasWindow(bool hasWindow);
+  static bool hasWindow();
+  // The launch asks for a window with its title when there is none. A host that makes windows sets
+  // a maker (it reads getGLContextAttrs); without one only the title is kept. True when a window
+  // exists afterwards.
+  static void setWindowMaker(std::function<bool(const std::string& title)> maker);
+  static bool makeWindow(const std::string& title);
+  static std::string getWindowTitle();
 
   // Two-letter code of the device language ("vi", "en", ...): the set one, else from the
   // environment (LC_ALL, LC_MESSAGES, LANG), else "en".

@@ -11,6 +11,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
 #include "manager/HelperManager.h"
+#include "ui/BaseScene.h"
 
 using engine::JniHelper;
 
@@ -105,6 +106,11 @@ JNIEXPORT jobjectArray JNICALL Java_jnitest_JniProbe_runGameThread(JNIEnv* env, 
   }
   env->DeleteLocalRef(stringClass);
   return out;
+}
+
+JNIEXPORT jstring JNICALL Java_jnitest_JniProbe_runningSceneName(JNIEnv* env, jclass) {
+  const auto* scene = dynamic_cast<const BaseScene*>(engine::Director::getInstance()->getRunningScene());
+  return JniHelper::string2jstring(env, scene != nullptr ? scene->getSceneName() : std::string());
 }
 
 }  // extern "C"

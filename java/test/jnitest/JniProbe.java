@@ -19,4 +19,6 @@ final class JniProbe {
   static native void installRecorders();
 
   static native String[] runGameThread();
+
+  static native String runningSceneName();
 }
