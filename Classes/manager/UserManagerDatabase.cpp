@@ -9,6 +9,7 @@
 #include "engine/platform/GameThread.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Settings.h"
+#include "engine/scene/Director.h"
 #include "manager/AchievementManager.h"
 #include "manager/ChatChildListener.h"
 #include "manager/GameManager.h"
@@ -16,6 +17,7 @@
 #include "manager/OnlineKeyValueListener.h"
 #include "manager/UserManager.h"
 #include "menus/ConflictProfilePopup.h"
+#include "menus/MainMenuScene.h"
 #include "services/database/Database.h"
 #include "ui/BaseScene.h"
 
@@ -281,10 +283,15 @@ void UserManager::applySocialLoginRecord(const StoredRecord& record) {
   // The player chooses between the two profiles; only a scene of the game's base can show the choice.
   auto* scene = dynamic_cast<BaseScene*>(GameManager::getInstance()->getCurrentScene());
   if (scene == nullptr) return;
-  if (ConflictProfilePopup* popup = ConflictProfilePopup::createPopup(
-          record.key, record.name, record.money, record.score, record.hintItemNum, record.shuffleItemNum,
-          record.addingTimeItemNum, record.achievements))
-    scene->addChild(popup, ConflictProfilePopup::kSceneZOrder);
+  ConflictProfilePopup* popup = ConflictProfilePopup::createPopup(
+      record.key, record.name, record.money, record.score, record.hintItemNum, record.shuffleItemNum,
+      record.addingTimeItemNum, record.achievements);
+  if (popup == nullptr) return;
+  scene->addChild(popup, ConflictProfilePopup::kSceneZOrder);
+  // The installation's own record goes only once the player has the choice in front of them (both
+  // choices write the profile under the account's id), and never when it is the account's record
+  // itself (a second login with the same account).
+  if (userID != record.key) removeOldUser(userID);
 }
 
 void UserManager::applyNewSocialAccount() {
@@ -296,4 +303,9 @@ void UserManager::applyNewSocialAccount() {
   createNewUser(socialId);
   registerListenerKey();
   AchievementManager::getInstance()->setachievementsFromUserData("");
+  if (engine::Scene* menu = MainMenuScene::createScene()) {
+    engine::Director::getInstance()->replaceScene(menu);
+  } else {
+    engine::log("UserManager: the main menu could not be made");
+  }
 }

@@ -3,13 +3,27 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "StartupFixture.h"
 #include "app/IAPAndroid.h"
+#include "app/IAPAndroidDelegate.h"
 #include "app/JavaBridge.h"
+#include "classic/ClassicGameScene.h"
+#include "engine/platform/Settings.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/scene/Label.h"
+#include "manager/EncryptManager.h"
+#include "manager/GameManager.h"
+#include "manager/HelperManager.h"
 #include "manager/JsonManager.h"
+#include "manager/LanguageManager.h"
 #include "manager/UserManager.h"
+#include "menus/MainMenuScene.h"
+#include "ui/ToastLayer.h"
+#include "utils/HexToBinary.h"
 
 using services::Variant;
 using startup_test::leavesUnder;
@@ -36,6 +50,20 @@ class BridgeTest : public StartupTest {
   void TearDown() override {
     JavaBridge::setCallbacks({});
     StartupTest::TearDown();
+  }
+  // The game's packaged data behind the test's own folder: the texts, the level data, the sheets.
+  void usePackagedGameData() {
+    engine::FileUtils::getInstance()->setSearchPaths(
+        {packaged.string(), std::string(VOQ_BINARY_DIR) + "/Resources"});
+    // The sheets, as the loading scene loads them: the toast, the waiting layer and the scenes draw from
+    // them.
+    EncryptManager::getInstance()->setEncryptEnabled(true, hexToBinary(engine::settings().dataFileKey),
+                                                     hexToBinary(engine::settings().dataFileIV), 0);
+    for (const std::string& picture : HelperManager::getSourceListFromSysFile()) {
+      const std::string sheet = picture.substr(0, picture.size() - 3) + "plist";
+      EXPECT_TRUE(engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet)) << sheet;
+    }
+    EncryptManager::getInstance()->setEncryptEnabled(false, "", "", 0);
   }
   rapidjson::Document storedUser() {
     return JsonManager::getInstance()->readJsonFromFile(UserManager::getUserFilePath().c_str());
@@ -115,4 +143,136 @@ TEST_F(BridgeTest, ShareRewardAndTheSocialIdArriveOnTheGameThread) {
   const auto leaves = leavesUnder("users");
   EXPECT_EQ(leaves.count("users/p1/money"), 1u);
   EXPECT_EQ(leaves.count("users/p1/avatar/fbAvUrl"), 0u) << "the social id is stored locally only";
+}
+
+namespace {
+
+// A main menu that counts the refreshes it is asked for.
+class CountingMenu : public MainMenuScene {
+ public:
+  ENGINE_CREATE_FUNC(CountingMenu)
+  void updateUIWhenMoneyChanged() override { ++moneyRefreshes; }
+  void updateUIWhenSupportItemChanged(bool hint, bool shuffle, bool addingTime) override {
+    if (hint && shuffle && addingTime) ++itemRefreshes;
+  }
+  int moneyRefreshes = 0;
+  int itemRefreshes = 0;
+};
+
+// The registered scene's purchase toast: its text, or "(none)".
+std::string toastText(engine::Node* scene) {
+  if (scene == nullptr) return "(none)";
+  for (engine::Node* child : scene->getChildren()) {
+    if (dynamic_cast<ToastLayer*>(child) == nullptr) continue;
+    EXPECT_EQ(child->getLocalZOrder(), IAPAndroidDelegate::kToastZOrder);
+    std::vector<engine::Node*> open = {child};
+    while (!open.empty()) {
+      engine::Node* node = open.back();
+      open.pop_back();
+      if (auto* label = dynamic_cast<engine::Label*>(node)) return label->getString();
+      for (engine::Node* grandChild : node->getChildren()) open.push_back(grandChild);
+    }
+    return "(no text)";
+  }
+  return "(none)";
+}
+
+}  // namespace
+
+TEST_F(BridgeTest, APurchaseTellsTheRegisteredSceneWithAToastAndItsRefreshes) {
+  usePackagedGameData();
+  LanguageManager::getInstance()->init(true);
+  const std::string success = LanguageManager::getInstance()->getStringForKey("STR_BUY_IAP_SUCCESS");
+  ASSERT_FALSE(success.empty());
+  struct Product {
+    const char* id;
+    bool money, items;
+  };
+  const Product kProducts[] = {
+      {"com.money.1", false, true},
+      {"com.money.3", true, false},
+      {"com.money.4", true, true},
+      {"com.money.9", false, false},  // unknown: nothing granted, nothing shown
+  };
+  enum Scene { kMenu, kClassic, kNone };
+  for (const Scene kind : {kMenu, kClassic, kNone}) {
+    for (const Product& p : kProducts) {
+      SCOPED_TRACE(std::string(p.id) + (kind == kMenu      ? " on the main menu"
+                                        : kind == kClassic ? " on a classic scene"
+                                                           : " with no scene"));
+      startup_test::freshManager<GameManager>();
+      engine::RefPtr<CountingMenu> menu;
+      engine::RefPtr<ClassicGameScene> classic;
+      engine::Scene* scene = nullptr;
+      if (kind == kMenu) {
+        menu = CountingMenu::create();
+        ASSERT_NE(menu.get(), nullptr);
+        scene = menu.get();
+      } else if (kind == kClassic) {
+        classic = ClassicGameScene::createScene();
+        ASSERT_NE(classic.get(), nullptr);
+        scene = classic.get();
+      }
+      ASSERT_EQ(GameManager::getInstance()->getCurrentScene(), scene);
+      if (menu) menu->moneyRefreshes = menu->itemRefreshes = 0;
+
+      const std::string id = p.id;
+      fromJavaThread([id] { JavaBridge::onCompletePurchase(id); });
+      step(kFrame);
+
+      const bool known = p.money || p.items;
+      EXPECT_EQ(toastText(scene), scene != nullptr && known ? success : "(none)");
+      if (menu) {
+        EXPECT_EQ(menu->moneyRefreshes, p.money ? 1 : 0);
+        EXPECT_EQ(menu->itemRefreshes, p.items ? 1 : 0);
+      }
+      if (classic && p.items) {
+        engine::Node* hint = classic->getChildByName(ClassicGameScene::kHintButton);
+        ASSERT_NE(hint, nullptr);
+        engine::Node* badge = hint->getChildByName(ClassicGameScene::kRemainingItemNumber);
+        ASSERT_NE(badge, nullptr);
+        EXPECT_TRUE(badge->isVisible());
+      }
+    }
+  }
+}
+
+TEST_F(BridgeTest, TheSocialLoginShowsItsWaitingLayerUntilThePictureStepEnds) {
+  usePackagedGameData();
+  struct Case {
+    const char* name;
+    bool cached;
+    int pictureStatus;
+  };
+  const Case kCases[] = {
+      {"picture cached", true, 200},
+      {"picture request fails", false, 500},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    startup_test::freshManager<GameManager>();
+    scripted.clear();
+    scripted.script("/F1/picture", {{c.pictureStatus, "no picture"}});
+    user()->setFaceBookID("F1", false);
+    const std::string picture = GameManager::getAvatarPath("F1");
+    std::filesystem::remove(picture);
+    if (c.cached) {
+      std::filesystem::create_directories(std::filesystem::path(picture).parent_path());
+      std::ofstream(picture, std::ios::binary) << startup_test::pngBytes(4, 4);
+    }
+    engine::RefPtr<CountingMenu> menu = CountingMenu::create();
+    ASSERT_NE(menu.get(), nullptr);
+
+    fromJavaThread([] { JavaBridge::onSignWithAccestoken(); });
+    step(kFrame);
+    if (!c.cached) {
+      EXPECT_NE(menu->getChildByName(IAPAndroidDelegate::kLoginWaitingLayer), nullptr)
+          << "shown while it loads";
+      ASSERT_TRUE(
+          runUntil([&] { return menu->getChildByName(IAPAndroidDelegate::kLoginWaitingLayer) == nullptr; }));
+      EXPECT_FALSE(std::filesystem::exists(picture)) << "a failed reply caches nothing";
+    }
+    EXPECT_EQ(menu->getChildByName(IAPAndroidDelegate::kLoginWaitingLayer), nullptr);
+    settleDatabase();  // the record read the login asked for
+  }
 }

@@ -8,10 +8,15 @@
 #include <thread>
 
 #include "StartupFixture.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "manager/AchievementManager.h"
+#include "manager/GameManager.h"
 #include "manager/JsonManager.h"
 #include "manager/UserManager.h"
+#include "menus/ConflictProfilePopup.h"
+#include "menus/MainMenuScene.h"
+#include "ui/BaseScene.h"
 
 using services::Variant;
 using startup_test::leavesUnder;
@@ -302,6 +307,81 @@ TEST_F(RecordTest, SocialLoginReadWithoutARecordReKeysTheProfileAndItsListener) 
   EXPECT_TRUE(childrenOf("users/X").empty()) << "the installation's record is removed";
   EXPECT_EQ(childrenOf("users/F"), kRecordChildren);
   EXPECT_EQ(user()->getOnlineKeyListenerPath(), "users/F/onlineKey") << "registered again on the new id";
+  step(kFrame);
+  EXPECT_NE(dynamic_cast<MainMenuScene*>(engine::Director::getInstance()->getRunningScene()), nullptr)
+      << "a new main menu follows";
+}
+
+namespace {
+
+// A scene that registers itself as the current one, as every network-checking scene does.
+class RegisteredScene : public BaseScene {
+ public:
+  ENGINE_CREATE_FUNC(RegisteredScene)
+  bool init() override { return BaseScene::init("RegisteredScene", true); }
+  void onBack(engine::Ref*) override {}
+};
+
+ConflictProfilePopup* conflictPopupOn(engine::Node* scene) {
+  if (scene == nullptr) return nullptr;
+  for (engine::Node* child : scene->getChildren()) {
+    if (auto* popup = dynamic_cast<ConflictProfilePopup*>(child)) return popup;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TEST_F(RecordTest, SocialLoginReadWithARecordOffersTheConflictAndThenRemovesTheInstallationsRecord) {
+  struct Case {
+    const char* name;
+    bool scene;
+    const char* userId;
+    bool popup;
+    bool installationRecordKept;
+  };
+  const Case kCases[] = {
+      {"a registered scene", true, "X", true, false},
+      {"no registered scene: nothing is offered, nothing removed", false, "X", false, true},
+      {"the profile is the account's already", true, "F", true, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    startup_test::clearTree();
+    startup_test::freshManager<GameManager>();
+    putTree(std::string("users/") + c.userId, Variant(Variant::Map{{"name", Variant("Local")}}));
+    putTree("users/F", Variant(Variant::Map{{"name", Variant("Ann")},
+                                            {"money", Variant::FromInt64(70)},
+                                            {"score", Variant::FromInt64(9)},
+                                            {"hintItemNum", Variant::FromInt64(2)},
+                                            {"shuffleItemNum", Variant::FromInt64(3)},
+                                            {"addingTimeItemNum", Variant::FromInt64(4)},
+                                            {"achievements", Variant("1|3|0")}}));
+    loadProfile(c.userId, "F");
+    engine::RefPtr<RegisteredScene> scene;
+    if (c.scene) scene = RegisteredScene::create();
+
+    user()->requestUserData("F", nullptr);
+    settleDatabase();
+    startup_test::flushGameDatabase();
+
+    ConflictProfilePopup* popup = conflictPopupOn(scene.get());
+    ASSERT_EQ(popup != nullptr, c.popup);
+    if (popup != nullptr) {
+      EXPECT_EQ(popup->getLocalZOrder(), ConflictProfilePopup::kSceneZOrder);
+      EXPECT_EQ(popup->getKey(), "F");
+      EXPECT_EQ(popup->getName(), "Ann");
+      EXPECT_EQ(popup->getMoney(), 70);
+      EXPECT_EQ(popup->getScore(), 9);
+      EXPECT_EQ(popup->getHintItemNum(), 2);
+      EXPECT_EQ(popup->getShuffleItemNum(), 3);
+      EXPECT_EQ(popup->getAddingTimeItemNum(), 4);
+      EXPECT_EQ(popup->getAchievements(), "1|3|0");
+    }
+    EXPECT_EQ(!childrenOf(std::string("users/") + c.userId).empty(), c.installationRecordKept);
+    EXPECT_EQ(childrenOf("users/F").size(), 7u) << "the account's record stays";
+    EXPECT_EQ(user()->getUserID(), c.userId) << "the choice re-keys, not the read";
+  }
 }
 
 TEST_F(RecordTest, OnlineKeyListenerNeedsAnId) {
