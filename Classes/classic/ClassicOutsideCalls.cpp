@@ -6,9 +6,7 @@
 #include "engine/scene/Node.h"
 #include "manager/AdsManager.h"
 #include "manager/GameManager.h"
-#include "ui/AdsLayer.h"
-#include "ui/SettingsLayer.h"
-#include "ui/ShopLayer.h"
+#include "ui/ScreenCalls.h"
 
 namespace ClassicOutsideCalls {
 
@@ -20,23 +18,17 @@ Record& record() {
 void openRewardedAd(engine::Node* owner, const std::string& kind, const std::string& value, int z) {
   ++record().rewardedAds;
   record().lastAdKind = kind;
-  if (owner == nullptr) return;
-  if (AdsLayer* layer = AdsLayer::createAdsLayer(owner)) {
-    layer->setParamForMain(kind, value);
-    owner->addChild(layer, z);
-  }
+  ScreenCalls::openRewardedAd(owner, kind, value, z);
 }
 
 void openShop(engine::Node* parent, int z) {
   ++record().shops;
-  if (parent == nullptr) return;
-  if (ShopLayer* shop = ShopLayer::createLayer()) parent->addChild(shop, z);
+  ScreenCalls::openShop(parent, z);
 }
 
 void openSettings(engine::Node* parent, int z) {
   ++record().settings;
-  if (parent == nullptr) return;
-  if (SettingsLayer* settings = SettingsLayer::createLayer()) parent->addChild(settings, z);
+  ScreenCalls::openSettings(parent, z);
 }
 
 void showInterstitial() {

@@ -10,10 +10,8 @@
 #include "manager/GameManager.h"
 #include "manager/LanguageManager.h"
 #include "menus/MainMenuScene.h"
-#include "ui/AdsLayer.h"
 #include "ui/CommonPopup.h"
-#include "ui/SettingsLayer.h"
-#include "ui/ShopLayer.h"
+#include "ui/ScreenCalls.h"
 #include "ui/ToastLayer.h"
 #include "ui/WaittingLayer.h"
 #include "versus/FindingScene.h"
@@ -64,25 +62,19 @@ void openSearch(int mode) {
 
 void openShop(engine::Node* parent, int z) {
   ++record().shops;
-  if (parent == nullptr) return;
-  if (ShopLayer* shop = ShopLayer::createLayer()) parent->addChild(shop, z);
+  ScreenCalls::openShop(parent, z);
 }
 
 void openSettings(engine::Node* parent, int z) {
   ++record().settings;
-  if (parent == nullptr) return;
-  if (SettingsLayer* settings = SettingsLayer::createLayer()) parent->addChild(settings, z);
+  ScreenCalls::openSettings(parent, z);
 }
 
 void openRewardedAd(engine::Node* owner, const std::string& kind, const std::string& value, int z) {
   ++record().rewardedAds;
   record().lastAdKind = kind;
   record().lastAdValue = value;
-  if (owner == nullptr) return;
-  if (AdsLayer* layer = AdsLayer::createAdsLayer(owner)) {
-    layer->setParamForMain(kind, value);
-    owner->addChild(layer, z);
-  }
+  ScreenCalls::openRewardedAd(owner, kind, value, z);
 }
 
 void showToast(engine::Node* parent, const std::string& text, bool green, int z) {
