@@ -418,7 +418,7 @@ TEST_F(RecordTest, VersionReadCancelsTheDownloadOrAnnouncesTheNewVersion) {
     startup_test::freshManager<UserManager>();
     startup_test::freshManager<AchievementManager>();
     if (c.version.is_null()) {
-      ASSERT_TRUE(startup_test::helperClient()
+      ASSERT_TRUE(servertest::secondClient()
                       .GetReference("versionAchiement")
                       .RemoveValue()
                       .Wait(std::chrono::seconds(10)));

@@ -1,4 +1,4 @@
-// StartupFixture.cpp - the process-wide local server and the per-test set-up of the start-up tests.
+// StartupFixture.cpp - the per-test set-up of the start-up tests over the process's local server.
 #include "StartupFixture.h"
 
 #include <rapidjson/document.h>
@@ -27,45 +27,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::unique_ptr<localserver::LocalServer> gServer;
-std::filesystem::path gServerDir;
-std::unique_ptr<services::database::Database> gHelper;
-
-class ServerEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "startup-server-XXXXXX").string();
-    gServerDir = mkdtemp(tmpl.data());
-    localserver::Options options;
-    options.port = 0;
-    options.dataDir = gServerDir;
-    gServer = std::make_unique<localserver::LocalServer>(options);
-    ASSERT_TRUE(gServer->start());
-    // The game's client follows the app's database URL; the host setting is left to the REST read.
-    services::AppOptions app;
-    app.database_url = gServer->url();
-    ASSERT_NE(services::App::Create(app), nullptr);
-    gHelper = services::database::Database::Connect(gServer->url());
-  }
-  void TearDown() override {
-    gHelper.reset();
-    gServer->stop();
-    std::error_code ignored;
-    std::filesystem::remove_all(gServerDir, ignored);
-  }
-};
-
-const ::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
-
-void flatten(const std::string& prefix, const services::Variant& value,
-             std::map<std::string, services::Variant>& out) {
-  if (!value.is_map()) {
-    out[prefix] = value;
-    return;
-  }
-  for (const auto& [key, child] : value.map()) flatten(prefix + "/" + key, child, out);
-}
-
 std::vector<std::function<void()>>& releasers() {
   static std::vector<std::function<void()>> list;
   return list;
@@ -90,34 +51,7 @@ void releaseManagers() {
   for (auto it = list.rbegin(); it != list.rend(); ++it) (*it)();
 }
 
-localserver::LocalServer& server() { return *gServer; }
-services::database::Database& helperClient() { return *gHelper; }
-
-void flushGameDatabase() {
-  services::database::Database* client =
-      services::database::Database::GetInstance(services::App::GetInstance());
-  ASSERT_NE(client, nullptr);
-  ASSERT_TRUE(client->GetReference("flush").SetValue(services::Variant(1)).Wait(10s));
-}
-
-std::map<std::string, services::Variant> leavesUnder(const std::string& node) {
-  std::map<std::string, services::Variant> leaves;
-  const services::Variant tree = gServer->tree();
-  if (!tree.is_map()) return leaves;
-  const auto it = tree.map().find(node);
-  if (it != tree.map().end()) flatten(node, it->second, leaves);
-  return leaves;
-}
-
-void clearTree() {
-  for (const char* node : {"users", "tracking", "chatRoom1", "versionAchiement"}) {
-    ASSERT_TRUE(gHelper->GetReference(node).RemoveValue().Wait(10s));
-  }
-}
-
-void putTree(const std::string& path, const services::Variant& value) {
-  ASSERT_TRUE(gHelper->GetReference(path.c_str()).SetValue(value).Wait(10s));
-}
+void clearTree() { servertest::removeNodes({"users", "tracking", "chatRoom1", "versionAchiement"}); }
 
 std::string pngBytes(int width, int height) {
   std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4, 200);

@@ -17,27 +17,18 @@
 #include "engine/platform/FileUtils.h"
 #include "services/app/Variant.h"
 #include "services/database/Database.h"
+#include "support/LocalServerFixture.h"
 #include "support/ScopedInstance.h"
 #include "tools/localserver/LocalServer.h"
 
-namespace services {
-inline void PrintTo(const Variant& value, std::ostream* os) { *os << value.DebugString(); }
-}  // namespace services
-
 namespace startup_test {
 
-localserver::LocalServer& server();
-// A second client of the local server, standing for the hosted console or another device.
-services::database::Database& helperClient();
-// Waits until every request the game's database client has queued so far was answered (its requests
-// run in call order), so completions of earlier reads have been posted.
-void flushGameDatabase();
-// The leaves under a node of the tree, keyed by path ("users/p1/money").
-std::map<std::string, services::Variant> leavesUnder(const std::string& node);
+using servertest::flushGameDatabase;
+using servertest::leavesUnder;
+using servertest::putTree;
+using servertest::server;
 // Removes the nodes the game writes ("users", "tracking", "chatRoom1", "versionAchiement").
 void clearTree();
-// Writes a value into the tree through the helper client and waits for it.
-void putTree(const std::string& path, const services::Variant& value);
 
 class StartupTest : public ::testing::Test {
  protected:

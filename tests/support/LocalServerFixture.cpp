@@ -76,7 +76,15 @@ std::string dataDir() {
 
 void useAsGameDatabase() {
   engine::settings().databaseHost = server().url();
-  if (services::App::GetInstance() == nullptr) services::App::Create();
+  if (services::App::GetInstance() != nullptr) return;
+  services::AppOptions app;
+  app.database_url = server().url();
+  services::App::Create(app);
+}
+
+services::database::Database& secondClient() {
+  start();
+  return *gHelper;
 }
 
 void removeNodes(std::initializer_list<const char*> nodes) {

@@ -17,14 +17,21 @@ namespace services {
 inline void PrintTo(const Variant& value, std::ostream* os) { *os << value.DebugString(); }
 }  // namespace services
 
+namespace services::database {
+class Database;
+}
+
 namespace servertest {
 
 localserver::LocalServer& server();
 // The folder the server keeps its files in (and reads "achievements.json" from).
 std::string dataDir();
 
-// Points the game's database at the server: the host setting, and the app object if there is none.
+// Points the game's database at the server: the host setting, and an app object with the server's
+// URL if there is none.
 void useAsGameDatabase();
+// The second client (the hosted console or another device).
+services::database::Database& secondClient();
 
 // Waits for the game's queued writes, then removes the nodes through the second client and waits
 // until the server has done it.
