@@ -69,6 +69,8 @@ class GameFlowTest : public testsupport::ScreenTest {
     engine::Settings& s = engine::settings();
     s.databaseHost = s.functionsHost = s.timeZoneHost = s.storeHost = s.pictureHost = server_->url();
     s.startupRequestTimeoutMs = 3000;
+    // The process's app object talks to the shared server; this run's follows the settings above.
+    delete services::App::GetInstance();
 
     ScreenTest::SetUp();
     engine::Application::resetForTests();
