@@ -44,14 +44,6 @@ bool parseObject(const std::string& text, rapidjson::Document& doc) {
   return !doc.HasParseError() && doc.IsObject();
 }
 
-void* gameThreadJavaEnv() {
-#if defined(VOQ_HAVE_JNI)
-  return engine::JniHelper::getEnv();
-#else
-  return nullptr;
-#endif
-}
-
 }  // namespace
 
 GameApplication::GameApplication() {
@@ -86,7 +78,7 @@ void GameApplication::initGLContextAttrs() {
 
 bool GameApplication::applicationDidFinishLaunching() {
   if (!engine::Application::hasWindow()) engine::Application::makeWindow(kWindowTitle);
-  AdsManager::getInstance()->setUpAds(gameThreadJavaEnv(), nullptr);
+  AdsManager::getInstance()->setUpAds(engine::JniHelper::getEnvOrNull(), nullptr);
 
   engine::Director* director = engine::Director::getInstance();
   director->setAnimationInterval(kFrameInterval);

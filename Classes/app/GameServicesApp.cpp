@@ -5,9 +5,5 @@
 
 services::App* getOrCreateServicesApp() {
   if (services::App* app = services::App::GetInstance()) return app;
-  void* env = nullptr;
-#if defined(VOQ_HAVE_JNI)
-  env = engine::JniHelper::getEnv();
-#endif
-  return services::App::Create(services::AppOptions(), env, nullptr);
+  return services::App::Create(services::AppOptions(), engine::JniHelper::getEnvOrNull(), nullptr);
 }

@@ -15,20 +15,6 @@
 #include "ui/WaittingLayer.h"
 #include "versus/SoloResultLayer.h"
 
-namespace {
-
-// The game thread's Java environment on the phone; none off it, where the ad service needs none. The
-// activity is the ad service's own to keep (it has it from the launch).
-void* javaEnvironment() {
-#if defined(VOQ_HAVE_JNI)
-  return engine::JniHelper::getEnv();
-#else
-  return nullptr;
-#endif
-}
-
-}  // namespace
-
 AdsLayer::Owner AdsLayer::ownerKind(engine::Node* owner) {
   if (dynamic_cast<MainMenuScene*>(owner) != nullptr) return Owner::MAIN_MENU;
   if (dynamic_cast<SoloResultLayer*>(owner) != nullptr) return Owner::SOLO_RESULT;
@@ -62,7 +48,8 @@ bool AdsLayer::init(engine::Node* owner) {
   // Registered only once the set-up can no longer fail, so a failed layer leaves nothing behind.
   AdsManager* ads = AdsManager::getInstance();
   ads->setAdsLayer(this);
-  if (!ads->getIsSetup()) ads->setUpAds(javaEnvironment(), nullptr);
+  if (!ads->getIsSetup())
+    ads->setUpAds(engine::JniHelper::getEnvOrNull(), nullptr);  // the activity is the ad service's own
   runAction(engine::Sequence::create(engine::DelayTime::create(kWaitSeconds),
                                      engine::CallFunc::create([this] { showStep(); }), nullptr));
   return true;

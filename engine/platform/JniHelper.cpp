@@ -220,6 +220,14 @@ bool JniHelper::hasJavaVM() {
 #endif
 }
 
+void* JniHelper::getEnvOrNull() {
+#if defined(VOQ_HAVE_JNI)
+  return getEnv();
+#else
+  return nullptr;
+#endif
+}
+
 #if defined(VOQ_HAVE_JNI)
 
 void JniHelper::setJavaVM(JavaVM* vm) { g_vm = vm; }

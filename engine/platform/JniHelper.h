@@ -45,6 +45,9 @@ class JniHelper {
 
   // True when calls go through a Java VM.
   static bool hasJavaVM();
+  // The calling thread's environment as the services' SDK calls take it; null without a VM (and in a
+  // build without JNI, where the services need none).
+  static void* getEnvOrNull();
 
 #if defined(VOQ_HAVE_JNI)
   static void setJavaVM(JavaVM* vm);  // null goes back to the desktop backend
