@@ -2,17 +2,12 @@
 // account-conflict popup drawn by the window host from the game's painted sheets; the pixels show
 // the panels where they belong, and the screenshots are kept in the build tree (render_chat_panel.png,
 // render_conflict_popup.png) to look at.
-#include <stdlib.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <set>
 
-#include "RenderFixture.h"
-#include "engine/platform/Settings.h"
+#include "GameScreensWindowFixture.h"
 #include "engine/ui/EditBox.h"
 #include "manager/AchievementManager.h"
-#include "manager/EncryptManager.h"
 #include "manager/LanguageManager.h"
 #include "manager/UserManager.h"
 #include "menus/AboutLayer.h"
@@ -22,7 +17,6 @@
 #include "menus/ConflictProfilePopup.h"
 #include "menus/RenamingPopup.h"
 #include "menus/UserProfileLayer.h"
-#include "utils/HexToBinary.h"
 
 using namespace engine;
 
@@ -30,70 +24,7 @@ namespace {
 
 const Color4B kMenuColour(40, 90, 70, 255);
 
-class MetaScreensWindowTest : public RenderTest {
- protected:
-  bool hiddenWindow() const override { return false; }
-  void SetUp() override {
-    RenderTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    std::string pattern = (std::filesystem::temp_directory_path() / "voq-meta-render-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    writable = pattern;
-    const std::string resources = std::string(VOQ_BINARY_DIR) + "/Resources";
-    FileUtils::getInstance()->setSearchPaths({resources, std::string(VOQ_SOURCE_DIR) + "/Resources"});
-    FileUtils::getInstance()->setWritablePath(writable.string());
-    EncryptManager::getInstance()->setEncryptEnabled(true, hexToBinary(settings().dataFileKey),
-                                                     hexToBinary(settings().dataFileIV), 0);
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(resources + "/res", ec))
-      if (entry.path().extension() == ".plist")
-        SpriteFrameCache::getInstance()->addSpriteFramesWithFile("res/" + entry.path().filename().string());
-    LanguageManager::getInstance()->init(true);
-    LanguageManager::getInstance()->setCurrentLanguage("vi");
-    ASSERT_TRUE(UserManager::getInstance()->init());
-    EncryptManager::getInstance()->setEncryptEnabled(false, "", "", 0);
-  }
-  void TearDown() override {
-    RenderTest::TearDown();
-    FileUtils::getInstance()->setSearchPaths({});
-    std::error_code ignored;
-    if (!writable.empty()) std::filesystem::remove_all(writable, ignored);
-  }
-
-  Image drawAndKeep(Scene* scene, const char* file, float seconds) {
-    Director* director = Director::getInstance();
-    if (director->getRunningScene() != scene) director->runWithScene(scene);
-    for (float t = 0; t < seconds; t += 1.0f / 60) director->mainLoop(1.0f / 60);
-    Image image;
-    EXPECT_TRUE(gl().readPixels(image));
-    host_->present();
-    const std::string shot = std::string(VOQ_BINARY_DIR) + "/" + file;
-    EXPECT_TRUE(image.saveToFile(shot, true)) << shot;
-    return image;
-  }
-
-  // Frame pixel of a design point.
-  static Rgba at(const Image& image, const Vec2& world) {
-    Director* d = Director::getInstance();
-    const float left = (d->getFrameSize().width - d->getDesignResolutionSize().width * d->getScaleX()) / 2;
-    const float bottom =
-        (d->getFrameSize().height - d->getDesignResolutionSize().height * d->getScaleY()) / 2;
-    return pixelAt(image, static_cast<int>(left + world.x * d->getScaleX()),
-                   static_cast<int>(bottom + world.y * d->getScaleY()));
-  }
-  static size_t coloursIn(const Image& image, const Node* node) {
-    std::set<uint32_t> colours;
-    const Size s = node->getContentSize();
-    for (int i = 1; i < 12; ++i)
-      for (int j = 1; j < 12; ++j) {
-        const Rgba p = at(image, node->convertToWorldSpace(Vec2(s.width * i / 12, s.height * j / 12)));
-        colours.insert(static_cast<uint32_t>(p.r << 16 | p.g << 8 | p.b));
-      }
-    return colours.size();
-  }
-
-  std::filesystem::path writable;
-};
+class MetaScreensWindowTest : public GameScreensWindowTest {};
 
 }  // namespace
 
