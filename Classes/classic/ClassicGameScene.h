@@ -16,6 +16,7 @@
 #include "classic/ClassicLevelRules.h"
 #include "engine/scene/ProgressTimer.h"
 #include "ui/BaseScene.h"
+#include "ui/TileEffects.h"
 
 namespace engine::ui {
 class Button;
@@ -27,8 +28,8 @@ class ClassicGameScene : public BaseScene, public ClassicBoardScene {
   // Node names.
   static constexpr const char* kTileButtonPrefix = "tileButton|";
   static constexpr const char* kAnimal = "animal";
-  static constexpr const char* kClickEffect = "clickEffect";
-  static constexpr const char* kHintEffect = "hintEffect";
+  static constexpr const char* kClickEffect = TileEffects::kClickEffect;
+  static constexpr const char* kHintEffect = TileEffects::kHintEffect;
   static constexpr const char* kBackground = "background";
   static constexpr const char* kShuffleButton = "shuffleButton";
   static constexpr const char* kHintButton = "hintButton";
@@ -59,8 +60,8 @@ class ClassicGameScene : public BaseScene, public ClassicBoardScene {
   // The user default of the light-off tutorial.
   static constexpr const char* kLightOffTutorialKey = "IS_LIGHT_OFF_TUTORIAL_ACTIVE";
   // Action tags.
-  static constexpr int kHintPulseTag = 24;
-  static constexpr int kSelectionPulseTag = 25;
+  static constexpr int kHintPulseTag = TileEffects::kHintPulseTag;
+  static constexpr int kSelectionPulseTag = TileEffects::kSelectionPulseTag;
   static constexpr int kPopupZ = 8;
   static constexpr int kEndLayerZ = 1000;
   static constexpr int kPauseZ = 5000;

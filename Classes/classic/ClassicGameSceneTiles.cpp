@@ -16,6 +16,7 @@
 #include "manager/EncryptManager.h"
 #include "manager/SoundManager.h"
 #include "ui/StormEfx.h"
+#include "ui/TileEffects.h"
 #include "voq_lib/VOQButton.h"
 #include "voq_lib/VOQSpriteWithHue.h"
 
@@ -204,72 +205,13 @@ void ClassicGameScene::onTileClicked(engine::Ref* sender) {
   clickAction(cell);
 }
 
-void ClassicGameScene::actionWhenClick(engine::Node* tile) {
-  if (tile == nullptr) return;
-  removeClickEffect(tile);
-  const engine::Size size = tile->getContentSize();
-  engine::LayerColor* layer =
-      engine::LayerColor::create(engine::Color4B(0, 0, 0, 0), size.width, size.height);
-  if (layer == nullptr) return;
-  layer->setName(kClickEffect);
-  tile->addChild(layer);
-  if (auto* lightning = VOQSpriteWithHue::createWithSpriteFrameName("effects/lightning02/lightning_01.png")) {
-    const float width = lightning->getContentSize().width;
-    if (width > 0) lightning->setScale(size.width / width);
-    lightning->setPosition(size.width / 2, size.height / 2);
-    if (engine::Animation* frames =
-            engine::AnimationCache::getInstance()->getAnimation("lightning02Effect")) {
-      lightning->runAction(engine::RepeatForever::create(engine::Animate::create(frames)));
-    }
-    lightning->setTag(100);
-    layer->addChild(lightning);
-  }
-  if (auto* sparkle = VOQSpriteWithHue::createWithSpriteFrameName("effects/selected_effect_01.png")) {
-    sparkle->setPosition(33.5f, size.height - 33.5f);
-    sparkle->setHue(0.34906584f);
-    if (engine::Animation* frames = engine::AnimationCache::getInstance()->getAnimation("hintEffect")) {
-      sparkle->runAction(engine::Animate::create(frames));
-    }
-    layer->addChild(sparkle);
-  }
-  engine::Action* pulse = engine::RepeatForever::create(
-      engine::Sequence::create(engine::ScaleTo::create(0.1f, 1.0f), engine::ScaleTo::create(0.1f, 0.9f)));
-  pulse->setTag(kSelectionPulseTag);
-  tile->runAction(pulse);
-}
+void ClassicGameScene::actionWhenClick(engine::Node* tile) { TileEffects::addSelection(tile, 1.0f, 0.1f); }
 
-void ClassicGameScene::removeClickEffect(engine::Node* tile) {
-  if (tile == nullptr) return;
-  engine::Node* effect = tile->getChildByName(kClickEffect);
-  if (effect == nullptr) return;
-  tile->removeChild(effect, true);
-  tile->stopActionByTag(kSelectionPulseTag);
-}
+void ClassicGameScene::removeClickEffect(engine::Node* tile) { TileEffects::removeSelection(tile); }
 
-void ClassicGameScene::actionWhenUseHintItem(engine::Node* tile) {
-  if (tile == nullptr) return;
-  removeHintEffect(tile);
-  if (engine::Sprite* mark = ClassicScreenEffects::frameSprite("effects/selected_effect_01.png")) {
-    mark->setName(kHintEffect);
-    mark->setPosition(33.5f, tile->getContentSize().height - 33.5f);
-    if (engine::Animation* frames = engine::AnimationCache::getInstance()->getAnimation("hintEffect")) {
-      mark->runAction(engine::Animate::create(frames));
-    }
-    tile->addChild(mark);
-  }
-  engine::Action* pulse = engine::RepeatForever::create(
-      engine::Sequence::create(engine::ScaleTo::create(0.1f, 1.0f), engine::ScaleTo::create(0.1f, 0.95f)));
-  pulse->setTag(kHintPulseTag);
-  tile->runAction(pulse);
-}
+void ClassicGameScene::actionWhenUseHintItem(engine::Node* tile) { TileEffects::addHintMark(tile, 1.0f); }
 
-void ClassicGameScene::removeHintEffect(engine::Node* tile) {
-  if (tile == nullptr) return;
-  engine::Node* mark = tile->getChildByName(kHintEffect);
-  if (mark == nullptr) return;
-  tile->removeChild(mark, true);
-  tile->stopActionByTag(kHintPulseTag);
-}
+void ClassicGameScene::removeHintEffect(engine::Node* tile) { TileEffects::removeHintMark(tile); }
 
 void ClassicGameScene::drawLines(int n, ZunkelPoint p1, ZunkelPoint p2, ZunkelPoint p3, ZunkelPoint p4) {
   const ZunkelPoint points[] = {p1, p2, p3, p4};

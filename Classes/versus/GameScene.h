@@ -12,6 +12,7 @@
 #include "board/GameBoard.h"
 #include "board/ScheduleKeys.h"
 #include "ui/BaseScene.h"
+#include "ui/TileEffects.h"
 #include "versus/GameMode.h"
 #include "versus/MatchRules.h"
 
@@ -45,7 +46,7 @@ class GameScene : public BaseScene, public VersusBoardScene {
   static constexpr const char* kCompetitorScreen = "competitorScreen";
   static constexpr const char* kTileButtonPrefix = "tileButton|";            // and the cell index
   static constexpr const char* kOpponentTileButtonPrefix = "tileButtonAI|";  // and the cell index
-  static constexpr const char* kHintEffect = "hintEffect";
+  static constexpr const char* kHintEffect = TileEffects::kHintEffect;
   static constexpr const char* kVsBar = "vsBar";
   static constexpr const char* kTimeBarBackground = "timeBarBackground";
   static constexpr const char* kTimeBar = "timeBar";
@@ -62,7 +63,7 @@ class GameScene : public BaseScene, public VersusBoardScene {
   static constexpr const char* kOpponentTickKey = ::kOpponentTickKey;
   static constexpr const char* kBackground = "background";
   static constexpr const char* kAnimal = "animal";
-  static constexpr const char* kClickEffect = "clickEffect";
+  static constexpr const char* kClickEffect = TileEffects::kClickEffect;
   static constexpr const char* kExplosionEffect = "explosionEffect";
   static constexpr const char* kMetalClickedEffect = "metalClickedEffect";
   static constexpr const char* kUserAvatarBg = "userAvatarBg";

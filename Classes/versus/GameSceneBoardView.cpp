@@ -19,6 +19,7 @@
 #include "manager/SoundManager.h"
 #include "manager/UserManager.h"
 #include "ui/StormEfx.h"
+#include "ui/TileEffects.h"
 #include "versus/GameScene.h"
 #include "versus/GameSceneWidgets.h"
 #include "voq_lib/VOQButton.h"
@@ -31,8 +32,6 @@ namespace {
 constexpr const char* kTileFrame = "gs/tile.png";
 constexpr float kTileWidth = 66.0f;
 constexpr float kTileHeight = 70.0f;
-constexpr int kHintPulseTag = 24;
-constexpr int kSelectionPulseTag = 25;
 constexpr int kIconTagBase = 100;
 constexpr int kIntroCount = 7;
 constexpr int kRows = 6;
@@ -277,69 +276,16 @@ void GameScene::refeshGame(bool isAI) {
 }
 
 void GameScene::actionWhenClick(engine::Node* button, bool isAI) {
-  if (button == nullptr) return;
-  removeClickEffect(button);
-  const engine::Size size = button->getContentSize();
-  engine::LayerColor* layer =
-      engine::LayerColor::create(engine::Color4B(0, 0, 0, 0), size.width, size.height);
-  if (layer == nullptr) return;
-  layer->setName(kClickEffect);
-  button->addChild(layer);
-  if (auto* lightning = VOQSpriteWithHue::createWithSpriteFrameName("effects/lightning02/lightning_01.png")) {
-    const float width = lightning->getContentSize().width;
-    if (width > 0) lightning->setScale(size.width / width);
-    lightning->setPosition(size.width / 2, size.height / 2);
-    if (engine::Animation* frames = animationNamed(AnimationManager::kLightning02))
-      lightning->runAction(engine::RepeatForever::create(engine::Animate::create(frames)));
-    lightning->setTag(100);
-    layer->addChild(lightning);
-  }
-  if (auto* sparkle = VOQSpriteWithHue::createWithSpriteFrameName("effects/selected_effect_01.png")) {
-    sparkle->setPosition(33.5f, size.height - 33.5f);
-    sparkle->setHue(0.34906584f);
-    if (engine::Animation* frames = animationNamed(AnimationManager::kHintEffect))
-      sparkle->runAction(engine::Animate::create(frames));
-    layer->addChild(sparkle);
-  }
-  const float scale = isAI ? kOpponentScale : 1.0f;
-  const float step = isAI ? 0.05f : 0.1f;
-  engine::Action* pulse = engine::RepeatForever::create(engine::Sequence::create(
-      engine::ScaleTo::create(step, scale), engine::ScaleTo::create(step, scale * 0.9f)));
-  pulse->setTag(kSelectionPulseTag);
-  button->runAction(pulse);
+  // The opponent's small tiles pulse around their own scale, twice as fast.
+  TileEffects::addSelection(button, isAI ? kOpponentScale : 1.0f, isAI ? 0.05f : 0.1f);
 }
 
-void GameScene::removeClickEffect(engine::Node* button) {
-  if (button == nullptr) return;
-  engine::Node* effect = button->getChildByName(kClickEffect);
-  if (effect == nullptr) return;
-  button->removeChild(effect, true);
-  button->stopActionByTag(kSelectionPulseTag);
-}
+void GameScene::removeClickEffect(engine::Node* button) { TileEffects::removeSelection(button); }
 
-void GameScene::removeHintEffect(engine::Node* button) {
-  if (button == nullptr) return;
-  engine::Node* mark = button->getChildByName(kHintEffect);
-  if (mark == nullptr) return;
-  button->removeChild(mark, true);
-  button->stopActionByTag(kHintPulseTag);
-}
+void GameScene::removeHintEffect(engine::Node* button) { TileEffects::removeHintMark(button); }
 
 void GameScene::actionWhenUseHintItem(engine::Node* button, bool opponent) {
-  if (button == nullptr) return;
-  removeHintEffect(button);
-  engine::Sprite* mark = frameSprite("effects/selected_effect_01.png");
-  if (mark == nullptr) return;
-  mark->setName(kHintEffect);
-  mark->setPosition(engine::Vec2(33.5f, button->getContentSize().height - 33.5f));
-  if (engine::Animation* frames = animationNamed(AnimationManager::kHintEffect))
-    mark->runAction(engine::Animate::create(frames));
-  button->addChild(mark);
-  const float scale = opponent ? kOpponentScale : 1.0f;
-  engine::Action* pulse = engine::RepeatForever::create(engine::Sequence::create(
-      engine::ScaleTo::create(0.1f, scale), engine::ScaleTo::create(0.1f, scale * 0.95f)));
-  pulse->setTag(kHintPulseTag);
-  button->runAction(pulse);
+  TileEffects::addHintMark(button, opponent ? kOpponentScale : 1.0f);
 }
 
 void GameScene::drawLines(bool isAI, int n, ZunkelPoint p1, ZunkelPoint p2, ZunkelPoint p3, ZunkelPoint p4) {
