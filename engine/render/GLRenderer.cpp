@@ -612,10 +612,17 @@ struct GLRenderer::Impl {
     }
   }
 
-  void drawScale9(ui::Scale9Sprite& s9, const AffineTransform& m) {
+  void drawScale9(ui::Scale9Sprite& s9, const AffineTransform& nodeToClip) {
     SpriteFrame* frame = s9.getSpriteFrame();
     const Size content = s9.getContentSize();
     if (!frame || content.width <= 0 || content.height <= 0) return;
+    // A flipped nine-slice is the same picture mirrored inside its own box.
+    const AffineTransform m = nodeToClip * AffineTransform{s9.isFlippedX() ? -1.0f : 1.0f,
+                                                           0,
+                                                           0,
+                                                           s9.isFlippedY() ? -1.0f : 1.0f,
+                                                           s9.isFlippedX() ? content.width : 0.0f,
+                                                           s9.isFlippedY() ? content.height : 0.0f};
     Texture2D* texture = frame->getTexture();
     if (!texture || texture->isPlaceholder()) {
       placeholder(m, !frame->getName().empty() ? frame->getName() : (texture ? texture->getPath() : "?"), 0,

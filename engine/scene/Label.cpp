@@ -257,12 +257,22 @@ std::vector<Rect> Label::getStrikethroughLines() const {
     e.bottom = std::min(e.bottom, bottom);
     e.top = std::max(e.top, top);
   }
+  // A TrueType letter's box is its whole line: the line goes through the middle of the letters
+  // above the baseline, not through the middle of the box.
+  const bool trueType = kind_ == Kind::TTF && metrics_ && !metrics_->isFixed();
   for (const Extent& e : extents) {
     if (!e.any) continue;
-    const float middle = (e.bottom + e.top) / 2;
+    const float middle =
+        trueType ? e.top - metrics_->ascender() + 0.33f * metrics_->size() : (e.bottom + e.top) / 2;
     lines.emplace_back(e.left, middle - strikeWidth_ / 2, e.right - e.left, strikeWidth_);
   }
   return lines;
+}
+
+void Label::setGlobalZOrder(float z) {
+  ProtectedNode::setGlobalZOrder(z);
+  for (LabelLetter* letter : letters_)
+    if (letter) letter->setGlobalZOrder(z);
 }
 
 void Label::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
@@ -306,6 +316,7 @@ void Label::updateContent() {
     letter->setPosition(laid.x, laid.y);
     letter->setColor(textColor_.rgb());
     letter->setOpacity(textColor_.a);
+    letter->setGlobalZOrder(getGlobalZOrder());
     addProtectedChild(letter, 0);
     letters_[i] = letter;
   }

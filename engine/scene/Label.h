@@ -127,6 +127,9 @@ class Label : public ProtectedNode {
   // struck through. It runs over the line's letters, through the middle of their boxes.
   std::vector<Rect> getStrikethroughLines() const;
 
+  // The letters are the label's own drawing: they share its global z-order.
+  void setGlobalZOrder(float z) override;
+
   // The letters, then the strike-through line over them.
   void visit(Renderer& renderer, const AffineTransform& parentToWorld) override;
 

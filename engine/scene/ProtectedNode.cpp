@@ -76,10 +76,12 @@ void ProtectedNode::visit(Renderer& renderer, const AffineTransform& parentToWor
   if (!visible_) return;
   const AffineTransform world = parentToWorld * getNodeToParentTransform();
   size_t p = 0, c = 0;
-  for (; p < protected_.size() && protected_[p]->getLocalZOrder() < 0; ++p)
-    protected_[p]->visit(renderer, world);
+  // Children below zero go under the node's own parts (a button's pictures), so a veil or a pointer
+  // added behind a button stays behind its picture.
   for (; c < children_.size() && children_[c]->getLocalZOrder() < 0; ++c)
     children_[c]->visit(renderer, world);
+  for (; p < protected_.size() && protected_[p]->getLocalZOrder() < 0; ++p)
+    protected_[p]->visit(renderer, world);
   draw(renderer, world);
   for (; p < protected_.size(); ++p) protected_[p]->visit(renderer, world);
   for (; c < children_.size(); ++c) children_[c]->visit(renderer, world);

@@ -173,6 +173,12 @@ void Button::onPressStateChangedToPressed() {
   }
 }
 
+void Button::setFlippedX(bool flipped) {
+  Widget::setFlippedX(flipped);
+  for (Scale9Sprite* renderer : {normal_, pressed_, disabled_})
+    if (renderer) renderer->setFlippedX(flipped);
+}
+
 void Button::onPressStateChangedToDisabled() {
   if (!normal_) return;
   pressed_->setVisible(false);

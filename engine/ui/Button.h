@@ -51,6 +51,8 @@ class Button : public Widget {
   Label* getTitleLabel() const { return title_; }
 
   void setPressedActionEnabled(bool enabled) { pressedActionEnabled_ = enabled; }
+  // Mirrors the button's pictures (not its title).
+  void setFlippedX(bool flipped) override;
   bool isPressedActionEnabled() const { return pressedActionEnabled_; }
   void setZoomScale(float scale) { zoomScale_ = scale; }
   float getZoomScale() const { return zoomScale_; }

@@ -116,6 +116,15 @@ TEST_F(LabelTest, StrikethroughCrossesEachLineOverItsLetters) {
   EXPECT_TRUE(renderer.rects.empty());
 }
 
+// A label drawn above its neighbours by global z-order takes its letters with it, new ones too.
+TEST_F(LabelTest, GlobalZOrderCarriesTheLetters) {
+  Label* label = Label::createWithSystemFont("ab", "", 20);
+  label->setGlobalZOrder(100);
+  EXPECT_FLOAT_EQ(label->getLetter(1)->getGlobalZOrder(), 100);
+  label->setString("xyz");
+  EXPECT_FLOAT_EQ(label->getLetter(2)->getGlobalZOrder(), 100);
+}
+
 TEST_F(LabelTest, TrueTypeNeedsItsFileAndUsesRealMetrics) {
   EXPECT_EQ(Label::createWithTTF("x", "fonts/UVNNhanNang.ttf", 22), nullptr);
   Label* label =

@@ -2,6 +2,7 @@
 // the parts kept out of the child list, and clone.
 #include "KindsFixture.h"
 #include "engine/scene/EventDispatcher.h"
+#include "engine/scene/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/EditBox.h"
@@ -36,6 +37,29 @@ class WidgetTest : public KindsTest {
   }
   Scene* scene_ = nullptr;
 };
+
+// Draw order of a button: children below zero (a veil, a pointer), then its pictures, then children
+// at zero and above (icons, badges).
+TEST_F(WidgetTest, ChildrenBelowZeroGoUnderTheButtonsPicture) {
+  struct Order : Renderer {
+    void drawNode(Node& node, const AffineTransform&) override {
+      if (dynamic_cast<Scale9Sprite*>(&node) != nullptr && node.isVisible()) drawn.push_back("picture");
+      if (!node.getName().empty()) drawn.push_back(node.getName());
+    }
+    std::vector<std::string> drawn;
+  };
+  Button* button = addButton(100, 100);
+  Sprite* behind = Sprite::create();
+  behind->setName("behind");
+  button->addChild(behind, -1);
+  Sprite* above = Sprite::create();
+  above->setName("above");
+  button->addChild(above, 1);
+  Order order;
+  button->visit(order, AffineTransform::IDENTITY);
+  const std::vector<std::string> expected{"behind", "picture", "above"};
+  EXPECT_EQ(order.drawn, expected);
+}
 
 TEST_F(WidgetTest, ClickFiresOnReleaseInsideOnly) {
   Button* button = addButton(100, 100);

@@ -421,26 +421,72 @@ TEST_F(RenderTest, RotatedAndTrimmedSheetFrames) {
 
 TEST_F(RenderTest, StrikethroughIsALineOfItsColourAndWidthOverTheLetters) {
   useTarget(128, 64);
-  Scene* scene = Scene::create();
-  Label* label = Label::createWithTTF("8888", kDejaVu, 30);
-  ASSERT_NE(label, nullptr);
-  label->setTextColor(Color4B(0, 255, 0, 255));
-  label->enableStrikethrough();
-  label->setStrikethroughColor(Color4B(255, 0, 0, 255));
-  label->setStrikethroughWidth(2);
-  label->setAnchorPoint(Vec2::ZERO);
-  label->setPosition(10, 10);
-  scene->addChild(label);
-  const Image image = draw(scene);
-  const Rect line = label->getStrikethroughLines().at(0);
-  // Along the line, red over the green letters; its rows only.
-  int redAcross = 0;
-  for (int x = static_cast<int>(10 + line.getMinX()) + 1; x < static_cast<int>(10 + line.getMaxX()); ++x)
-    if (near(pixelAt(image, x, static_cast<int>(10 + line.getMidY())), 255, 0, 0, 255, 30)) ++redAcross;
-  EXPECT_GT(redAcross, static_cast<int>(line.size.width) - 3);
-  int redRows = 0;
-  for (int y = 0; y < 64; ++y)
-    if (near(pixelAt(image, static_cast<int>(10 + line.getMidX()), y), 255, 0, 0, 255, 60)) ++redRows;
-  EXPECT_GE(redRows, 2);
-  EXPECT_LE(redRows, 3);
+  struct Case {
+    const char* face;
+    float size;
+  };
+  // DejaVu, and the game's rounded face (Comfortaa) at the shop's old-amount size.
+  const std::string rounded = std::string(VOQ_BINARY_DIR) + "/Resources/fonts/UVNNhanNang.ttf";
+  for (const Case& c : {Case{kDejaVu, 30}, Case{rounded.c_str(), 16}}) {
+    SCOPED_TRACE(c.face);
+    Scene* scene = Scene::create();
+    Label* label = Label::createWithTTF("8888", c.face, c.size);
+    ASSERT_NE(label, nullptr);
+    label->setTextColor(Color4B(0, 255, 0, 255));
+    label->enableStrikethrough();
+    label->setStrikethroughColor(Color4B(255, 0, 0, 255));
+    label->setStrikethroughWidth(2);
+    label->setAnchorPoint(Vec2::ZERO);
+    label->setPosition(10, 10);
+    scene->addChild(label);
+    const Image image = draw(scene);
+    const Rect line = label->getStrikethroughLines().at(0);
+    // Along the line, red over the green letters; its rows only.
+    int redAcross = 0;
+    for (int x = static_cast<int>(10 + line.getMinX()) + 1; x < static_cast<int>(10 + line.getMaxX()); ++x)
+      if (near(pixelAt(image, x, static_cast<int>(10 + line.getMidY())), 255, 0, 0, 255, 30)) ++redAcross;
+    EXPECT_GT(redAcross, static_cast<int>(line.size.width) - 3);
+    int redRows = 0;
+    for (int y = 0; y < 64; ++y)
+      if (near(pixelAt(image, static_cast<int>(10 + line.getMidX()), y), 255, 0, 0, 255, 60)) ++redRows;
+    EXPECT_GE(redRows, 2);
+    EXPECT_LE(redRows, 3);
+    // Through the middle of the digits, not of their line box.
+    int top = -1, bottom = 64;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 128; ++x)
+        if (pixelAt(image, x, y).g > 200 && pixelAt(image, x, y).r < 60) {
+          top = std::max(top, y);
+          bottom = std::min(bottom, y);
+        }
+    const float digitsMiddle = (top + bottom + 1) / 2.0f;
+    EXPECT_NEAR(10 + line.getMidY(), digitsMiddle, 1.5f) << "digits " << bottom << ".." << top;
+  }
+}
+
+// A mirrored button (the settings' left arrows) shows its picture mirrored in the same place.
+TEST_F(RenderTest, AFlippedButtonMirrorsItsPicture) {
+  useTarget(64, 64);
+  paintedTexture(
+      8, 8, [](int x, int) { return x < 4 ? Color4B(255, 0, 0, 255) : Color4B(0, 0, 255, 255); },
+      "arrow.png");
+  struct Case {
+    const char* name;
+    bool flipped;
+    Rgba left;
+  } cases[] = {{"plain", false, {255, 0, 0, 255}}, {"flipped", true, {0, 0, 255, 255}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene* scene = Scene::create();
+    ui::Button* button = ui::Button::create("arrow.png");
+    ASSERT_NE(button, nullptr);
+    button->setScale(6);
+    button->setPosition(32, 32);
+    button->setFlippedX(c.flipped);
+    scene->addChild(button);
+    const Image image = draw(scene);
+    const Rgba left = pixelAt(image, 12, 32), right = pixelAt(image, 52, 32);
+    EXPECT_TRUE(near(left, c.left.r, c.left.g, c.left.b, c.left.a)) << show(left);
+    EXPECT_TRUE(near(right, c.left.b, 0, c.left.r, 255)) << show(right);
+  }
 }
