@@ -23,8 +23,10 @@ constexpr const char* kFont = "fonts/UVNNhanNang.ttf";
 std::string text(const char* key) { return LanguageManager::getInstance()->getStringForKey(key); }
 
 // A button that only shows a text: a disabled nine-slice button with a title.
+// A disabled button that only shows text: its picture is also its disabled picture, so it keeps its
+// colour instead of the engine's grey for a button without one.
 VOQButton* captionButton(const char* frame, float width, float height, float fontSize, bool bold) {
-  VOQButton* button = VOQButton::create(frame, "", "", engine::ui::TextureResType::PLIST);
+  VOQButton* button = VOQButton::create(frame, "", frame, engine::ui::TextureResType::PLIST);
   if (button == nullptr) return nullptr;
   button->setScale9Enabled(true);
   button->setContentSize(engine::Size(width, height));

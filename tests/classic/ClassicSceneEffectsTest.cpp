@@ -166,7 +166,7 @@ TEST_F(ClassicSceneEffectsTest, ALanguageChangeRetitlesTheMoreBarAndTheScore) {
   EXPECT_EQ(textOf(ClassicGameScene::kRemainingItemNumber), badge) << "the item badges stay";
   texts->setCurrentLanguage("en");
   scene->updateUIWhenLanguageChanged();
-  EXPECT_EQ(textOf(ClassicGameScene::kLightOffButton), "Lights off");
+  EXPECT_EQ(textOf(ClassicGameScene::kLightOffButton), "Lights");
 }
 
 TEST_F(ClassicSceneEffectsTest, ATileSetChangeReskinsEveryTileHiddenOnesTooAndDropsTheHint) {

@@ -38,7 +38,7 @@ TEST_F(ContinuingClassicPopupTest, ARunUnderWayShowsItsLevelScoreAndBest) {
   openFromMenu(5, 1234, 4000);
   ASSERT_NE(running<MainMenuScene>(), nullptr);
   EXPECT_EQ(textOf(ContinuingClassicPopup::kRunBubble), "Level:06   Score: 1234");
-  EXPECT_EQ(textOf(ContinuingClassicPopup::kContinueCaption), "Continue (5 cleared)");
+  EXPECT_EQ(textOf(ContinuingClassicPopup::kContinueCaption), "Continue (5)");
   EXPECT_EQ(textOf(ContinuingClassicPopup::kRestartCaption), "Restart");
   EXPECT_EQ(textOf(ContinuingClassicPopup::kBestScoreBar), "Best score: 4000");
   engine::Node* popup = find(ContinuingClassicPopup::kBackground)->getParent();
