@@ -56,7 +56,7 @@ void pinDriverLibraries() {
 }  // namespace
 
 std::unique_ptr<WindowHost> WindowHost::open(const Config& config, std::string& error) {
-  const WindowSystemAllocations windowSystem;
+  [[maybe_unused]] const WindowSystemAllocations windowSystem;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("no display (") + SDL_GetError() + ")";
     return nullptr;
@@ -128,7 +128,7 @@ std::unique_ptr<WindowHost> WindowHost::open(const Config& config, std::string& 
 }
 
 WindowHost::~WindowHost() {
-  const WindowSystemAllocations windowSystem;
+  [[maybe_unused]] const WindowSystemAllocations windowSystem;
   engine::Director* director = engine::Director::getInstance();
   // The renderer holds GL objects of this context: it goes while the context is still current.
   if (renderer_ && director->getRenderer() == renderer_) director->setRenderer(nullptr);
