@@ -246,6 +246,36 @@ TEST_F(AdsLayerTest, TheResultPanelGetsTheKindAndTheStakeOfItsOffer) {
   }
 }
 
+TEST_F(AdsLayerTest, WithoutAWatchedAdTheResultPanelGetsNoCallAndTheFailureToast) {
+  struct Case {
+    const char* name;
+    SoloResultLayer::E_RESULT result;
+    Ad ad;
+  };
+  const Case cases[] = {
+      {"won, no fill", SoloResultLayer::WIN, Ad::NO_FILL},
+      {"lost, closed without reward", SoloResultLayer::LOSE, Ad::CLOSED_WITHOUT_REWARD},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Director::getInstance()->resetForTests();
+    endAds();
+    ads_.emplace();
+    setUpAds(behaviourFor(c.ad));
+    engine::Scene* scene = runPlainScene();
+    RecordingResultLayer* panel = RecordingResultLayer::create(c.result);
+    ASSERT_NE(panel, nullptr);
+    scene->addChild(panel, 1000);
+    step(SoloResultLayer::kSettleSeconds + 0.1);
+    const int64_t before = UserManager::getInstance()->getMoney();
+    panel->onAdButtonPressed();
+    playRequest();
+    EXPECT_TRUE(panel->calls.empty());
+    EXPECT_EQ(toastTextOn(panel), "No video is available right now. Please try again later!");
+    EXPECT_EQ(UserManager::getInstance()->getMoney(), before);
+  }
+}
+
 TEST_F(AdsLayerTest, AnOwnerOfAnotherTypeGetsNoVideoAndTheLayerGoesAtTheEndOfTheWait) {
   setUpAds(behaviourFor(Ad::FILLS_AND_REWARDS));
   engine::Scene* scene = runPlainScene();
