@@ -15,7 +15,6 @@
 #include "manager/AnimationManager.h"
 #include "manager/EncryptManager.h"
 #include "manager/SoundManager.h"
-#include "ui/StormEfx.h"
 #include "ui/TileEffects.h"
 #include "voq_lib/VOQButton.h"
 #include "voq_lib/VOQSpriteWithHue.h"
@@ -214,15 +213,7 @@ void ClassicGameScene::actionWhenUseHintItem(engine::Node* tile) { TileEffects::
 void ClassicGameScene::removeHintEffect(engine::Node* tile) { TileEffects::removeHintMark(tile); }
 
 void ClassicGameScene::drawLines(int n, ZunkelPoint p1, ZunkelPoint p2, ZunkelPoint p3, ZunkelPoint p4) {
-  const ZunkelPoint points[] = {p1, p2, p3, p4};
-  for (int i = 0; i + 1 < n && i < 3; ++i) {
-    StormEfx* storm = StormEfx::create(1, 8);
-    if (storm == nullptr) continue;
-    storm->initStorm(engine::Vec2(points[i].x, points[i].y), engine::Vec2(points[i + 1].x, points[i + 1].y),
-                     0.5f, 48, 20, 96);
-    storm->lifetime = 0.3f;
-    addChild(storm, 2);
-  }
+  TileEffects::addPathLightning(this, n, {p1, p2, p3, p4}, 2);
 }
 
 void ClassicGameScene::addWoodenBoxBreakingEffect(float x, float y) {

@@ -1,11 +1,14 @@
 // TileEffects.cpp - the marks are plain children found by name, so a removed tile takes them along.
 #include "ui/TileEffects.h"
 
+#include <algorithm>
+
 #include "engine/actions/ActionInterval.h"
 #include "engine/scene/Animation.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "manager/AnimationManager.h"
+#include "ui/StormEfx.h"
 #include "voq_lib/VOQSpriteWithHue.h"
 
 namespace TileEffects {
@@ -83,5 +86,19 @@ void addHintMark(engine::Node* tile, float scale) {
 }
 
 void removeHintMark(engine::Node* tile) { removeNamed(tile, kHintEffect, kHintPulseTag); }
+
+void addPathLightning(engine::Node* parent, int n, std::initializer_list<ZunkelPoint> corners, int z) {
+  if (parent == nullptr) return;
+  const ZunkelPoint* points = corners.begin();
+  const int count = std::min(n, static_cast<int>(corners.size()));
+  for (int i = 0; i + 1 < count && i < 3; ++i) {
+    StormEfx* storm = StormEfx::create(1, 8);
+    if (storm == nullptr) continue;
+    storm->initStorm(engine::Vec2(points[i].x, points[i].y), engine::Vec2(points[i + 1].x, points[i + 1].y),
+                     0.5f, 48, 20, 96);
+    storm->lifetime = 0.3f;
+    parent->addChild(storm, z);
+  }
+}
 
 }  // namespace TileEffects

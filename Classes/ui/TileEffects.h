@@ -2,6 +2,10 @@
 // match boards: a named child effect and a pulse whose size follows the tile's own scale.
 #pragma once
 
+#include <initializer_list>
+
+#include "board/ZunkelObject.h"
+
 namespace engine {
 class Node;
 }
@@ -20,5 +24,8 @@ void removeSelection(engine::Node* tile);
 // The hint mark: a sparkle in the corner and a pulse between `scale` and 95 % of it.
 void addHintMark(engine::Node* tile, float scale);
 void removeHintMark(engine::Node* tile);
+// A matched pair's path: one short-lived lightning per straight segment between the first `n` of its
+// corners (at most three segments), added to `parent` at `z`.
+void addPathLightning(engine::Node* parent, int n, std::initializer_list<ZunkelPoint> corners, int z);
 
 }  // namespace TileEffects

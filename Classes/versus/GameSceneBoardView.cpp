@@ -18,7 +18,6 @@
 #include "manager/LanguageManager.h"
 #include "manager/SoundManager.h"
 #include "manager/UserManager.h"
-#include "ui/StormEfx.h"
 #include "ui/TileEffects.h"
 #include "versus/GameScene.h"
 #include "versus/GameSceneWidgets.h"
@@ -291,15 +290,7 @@ void GameScene::actionWhenUseHintItem(engine::Node* button, bool opponent) {
 void GameScene::drawLines(bool isAI, int n, ZunkelPoint p1, ZunkelPoint p2, ZunkelPoint p3, ZunkelPoint p4) {
   engine::Node* parent = isAI ? getChildByName(kCompetitorScreen) : this;
   if (parent == nullptr) return;
-  const ZunkelPoint points[] = {p1, p2, p3, p4};
-  for (int i = 0; i + 1 < n && i < 3; ++i) {
-    StormEfx* storm = StormEfx::create(1, 8);
-    if (storm == nullptr) continue;
-    storm->initStorm(engine::Vec2(points[i].x, points[i].y), engine::Vec2(points[i + 1].x, points[i + 1].y),
-                     0.5f, 48, 20, 96);
-    storm->lifetime = 0.3f;
-    parent->addChild(storm, 3);
-  }
+  TileEffects::addPathLightning(parent, n, {p1, p2, p3, p4}, 3);
 }
 
 void GameScene::addWoodenBoxBreakingEffect(float x, float y) {
