@@ -24,6 +24,7 @@
 #include "manager/SoundManager.h"
 #include "manager/UserManager.h"
 #include "menus/MainMenuScene.h"
+#include "utils/SaturatingAdd.h"
 
 namespace {
 
@@ -278,11 +279,11 @@ void AchievementLayer::onClaim(engine::ui::Button* button, const CommonAchieveme
     addChild(effect, button->getLocalZOrder() + 1);
   }
   UserManager* user = UserManager::getInstance();
-  user->setMoney(user->getMoney() + a.rewardDiamond, UserManager::SAVE_LOCAL_AND_SERVER);
-  user->setAddingTimeItemNum(user->getAddingTimeItemNum() + a.rewardItemAddTime,
-                             UserManager::SAVE_LOCAL_AND_SERVER);
-  user->setShuffleItemNum(user->getShuffleItemNum() + a.rewardItemRefes, UserManager::SAVE_LOCAL_AND_SERVER);
-  user->setHintItemNum(user->getHintItemNum() + a.rewardItemHint, UserManager::SAVE_LOCAL_AND_SERVER);
+  const auto both = UserManager::SAVE_LOCAL_AND_SERVER;
+  user->setMoney(saturatingAdd(user->getMoney(), a.rewardDiamond), both);
+  user->setAddingTimeItemNum(saturatingAdd(user->getAddingTimeItemNum(), a.rewardItemAddTime), both);
+  user->setShuffleItemNum(saturatingAdd(user->getShuffleItemNum(), a.rewardItemRefes), both);
+  user->setHintItemNum(saturatingAdd(user->getHintItemNum(), a.rewardItemHint), both);
   if (auto* menu = dynamic_cast<MainMenuScene*>(getParent())) {
     menu->updateUIWhenSupportItemChanged(a.rewardItemHint != 0, a.rewardItemRefes != 0,
                                          a.rewardItemAddTime != 0);

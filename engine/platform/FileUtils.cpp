@@ -81,7 +81,11 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
 }
 
 void FileUtils::setWritablePath(const std::string& path) {
-  writablePath_ = path;
+  // Kept absolute: a relative folder would be resolved through the search paths, its files never found
+  // there and then written over as if new.
+  std::error_code ec;
+  const fs::path absolute = path.empty() ? fs::path() : fs::absolute(path, ec).lexically_normal();
+  writablePath_ = ec ? path : absolute.string();
   while (writablePath_.size() > 1 && writablePath_.back() == '/') writablePath_.pop_back();
 }
 

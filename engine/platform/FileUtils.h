@@ -55,7 +55,8 @@ class FileUtils {
   const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
   void addSearchPath(const std::string& path, bool front = false);
 
-  // The writable directory, without a trailing '/'. The host chooses it; tests use a fresh folder.
+  // The writable directory, made absolute and without a trailing '/'. The host chooses it; tests use a
+  // fresh folder.
   void setWritablePath(const std::string& path);
   const std::string& getWritablePath() const { return writablePath_; }
 

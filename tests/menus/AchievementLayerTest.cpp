@@ -2,6 +2,7 @@
 // once, and a layout file that lacks its nodes.
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "engine/platform/Settings.h"
@@ -139,6 +140,21 @@ TEST_F(AchievementLayerTest, AClaimPaysOnceAndAReopenedListShowsItClaimed) {
   EXPECT_FALSE(inRow(row(again, 0), AchievementLayer::kClaimButton)->isVisible());
   EXPECT_EQ(again->getFirstClaimableRow(), -1);
   EXPECT_EQ(user->getMoney(), money + 5000);
+}
+
+TEST_F(AchievementLayerTest, AClaimNearTheEndOfTheRangeStopsThere) {
+  readyAchievements("1|1|0");
+  UserManager* user = UserManager::getInstance();
+  user->setMoney(std::numeric_limits<int64_t>::max() - 10, UserManager::SAVE_LOCAL);
+  user->setHintItemNum(std::numeric_limits<int>::max(), UserManager::SAVE_LOCAL);
+  AchievementLayer* layer = open();
+  ASSERT_NE(layer, nullptr);
+  auto* claim = dynamic_cast<engine::ui::Button*>(inRow(row(layer, 0), AchievementLayer::kClaimButton));
+  ASSERT_TRUE(shown(claim));
+  EXPECT_TRUE(tap(claim));
+  EXPECT_EQ(user->getMoney(), std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(user->getHintItemNum(), std::numeric_limits<int>::max());
+  EXPECT_TRUE(AchievementManager::getInstance()->getAchievementUsers()[0].claimed);
 }
 
 TEST_F(AchievementLayerTest, ALayoutWithoutItsNodesStillOpensAndCloses) {
