@@ -460,6 +460,9 @@ void DatabaseTree::forEachChild(const Path& path,
   constexpr size_t kSlice = 512;
   std::string last;
   for (bool first = true;; first = false) {
+    // A writer waiting at the turnstile goes before the next slice: the read lock alone lets
+    // readers that keep coming starve writers.
+    { std::lock_guard<std::mutex> turn(turnstile_); }
     std::shared_lock<std::shared_mutex> lock(treeMutex_);
     const Variant& node = *nodeAt(root_, path);
     if (!node.is_map()) {
@@ -522,6 +525,7 @@ bool DatabaseTree::syncPending(std::unique_lock<std::mutex>& sync) {
   sync.unlock();
   const bool flushed = ::fdatasync(journalFd_) == 0;
   if (flushed) {
+    std::lock_guard<std::mutex> turn(turnstile_);
     std::unique_lock<std::shared_mutex> tree(treeMutex_);
     for (const Pending& item : batch) {
       apply(item.change);

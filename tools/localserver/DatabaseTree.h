@@ -147,7 +147,7 @@ class DatabaseTree {
 
   // Writers append to the journal one at a time (writeMutex_), then wait until a flush covers
   // their record; whoever flushes applies every flushed change to the tree, in journal order.
-  // Lock order: writeMutex_, syncMutex_, pendingMutex_, treeMutex_, streamMutex_.
+  // Lock order: writeMutex_, syncMutex_, pendingMutex_, turnstile_, treeMutex_, streamMutex_.
   std::mutex writeMutex_;
   std::mutex pendingMutex_;
   std::deque<Pending> pending_;  // appended, not yet flushed
@@ -158,6 +158,9 @@ class DatabaseTree {
   bool broken_ = false;  // a flush failed: no more writes
   uint64_t durable_ = 0;
   size_t durableBytes_ = 0;
+  // Taken by the writer that applies changes before treeMutex_, and passed by long scans
+  // between their slices.
+  mutable std::mutex turnstile_;
   mutable std::shared_mutex treeMutex_;
   Variant root_;
   size_t weight_ = 0;

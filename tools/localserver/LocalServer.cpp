@@ -6,6 +6,7 @@
 #include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -548,6 +549,17 @@ void LocalServer::Impl::picture(const std::string& id, httplib::Response& res) {
   }
   res.status = 200;
   res.set_content(*png, "image/png");
+}
+
+size_t defaultMaxTreeBytes() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  constexpr size_t kLeast = size_t{16} << 20;
+  constexpr size_t kMost = size_t{512} << 20;
+  if (pages <= 0 || pageSize <= 0) {
+    return kLeast;
+  }
+  return std::clamp(static_cast<size_t>(pages) * static_cast<size_t>(pageSize) / 64, kLeast, kMost);
 }
 
 LocalServer::LocalServer(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {

@@ -15,6 +15,10 @@
 
 namespace localserver {
 
+// A tree the server can read back and hold on this machine: held in memory, a tree of many small
+// records takes about 20 times its JSON size, so a 64th of the memory (16 to 512 MB).
+size_t defaultMaxTreeBytes();
+
 struct Options {
   int port = 0;  // 0: any free port
   // Holds "database.json" (the tree) and "pictures/<id>.png".
@@ -44,8 +48,8 @@ struct Options {
   // What all streams together may hold (opening values included, one copy of each value they
   // share); past it a stream that is behind is closed and a new one answered 503.
   size_t streamMemoryBytes = size_t{256} << 20;
-  // About the JSON size the whole tree may reach; a write past it is answered 507.
-  size_t maxTreeBytes = size_t{512} << 20;
+  // The JSON size (as saved) the whole tree may reach; a write past it is answered 507.
+  size_t maxTreeBytes = defaultMaxTreeBytes();
   // The write journal is folded into a new snapshot once it passes this and the snapshot's size.
   size_t journalCompactBytes = size_t{8} << 20;
   // The time-zone API's clock; empty: the system clock.
