@@ -825,6 +825,9 @@ DatabaseTree::Event DatabaseTree::openingValue(const Path& path) {
   // Called with treeMutex_ held (shared). Streams opening on the same path with no write in
   // between share one copy.
   const std::string key = joinPath(path);
+  // One opening value is made at a time: streams opening together on one path wait for the
+  // first to make it, instead of each making its own.
+  std::lock_guard<std::mutex> making(openingMutex_);
   {
     std::lock_guard<std::mutex> lock(streamMutex_);
     const auto it = openingValues_.find(key);

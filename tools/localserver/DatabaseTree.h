@@ -170,6 +170,7 @@ class DatabaseTree {
 
   mutable std::mutex streamMutex_;
   std::vector<std::shared_ptr<Stream>> streams_;
+  std::mutex openingMutex_;  // taken under the shared tree lock, before streamMutex_
   // Opening values by path, shared while any stream holds one; emptied by every write.
   std::map<std::string, std::weak_ptr<const std::string>> openingValues_;
   std::shared_ptr<std::atomic<size_t>> heldBytes_ = std::make_shared<std::atomic<size_t>>(0);
