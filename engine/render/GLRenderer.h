@@ -31,6 +31,9 @@ class GLRenderer : public Renderer {
   bool isUsable() const;
   // The window's drawable in pixels (the viewport when no off-screen target is set).
   void setDrawableSize(int width, int height);
+  // The part of the drawable the frame is drawn in, in pixels from its lower-left corner (the rest
+  // shows the clear colour: bars around a letterboxed view). 0 x 0: the whole drawable.
+  void setViewport(int x, int y, int width, int height);
   // Draws into an off-screen target of that many pixels (colour and stencil) from now on; 0 x 0
   // goes back to the window. False when the context has no framebuffer objects.
   bool setOffscreenTarget(int width, int height);
