@@ -111,7 +111,7 @@ void EncryptManager::setEncryptEnabled(bool enable, std::string_view newKey, std
 }
 
 void EncryptManager::setupHookFuncs() {
-  auto layer = std::make_unique<FileUtilsEncrypt>(this);
+  auto layer = std::make_unique<FileUtilsEncrypt>(key, iv);
   layer->init();
   layer->setSearchPaths(engine::FileUtils::getInstance()->getSearchPaths());
   engine::FileUtils::setDelegate(std::move(layer));

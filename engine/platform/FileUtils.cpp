@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -28,6 +29,17 @@ std::unique_ptr<FileUtils>& owner() {
 }
 std::atomic<FileUtils*> g_current{nullptr};
 
+// The reads queued for other threads; never destroyed, as a loader may finish one at exit.
+struct PendingReads {
+  std::mutex mutex;
+  std::condition_variable done;
+  std::size_t count = 0;
+};
+PendingReads& pendingReads() {
+  static PendingReads& reads = *new PendingReads;
+  return reads;
+}
+
 std::string withTrailingSlash(std::string path) {
   if (!path.empty() && path.back() != '/') path += '/';
   return path;
@@ -51,8 +63,27 @@ FileUtils* FileUtils::getInstance() {
   return owner().get();
 }
 
+FileUtils::PendingRead FileUtils::beginPendingRead() {
+  PendingReads& reads = pendingReads();
+  {
+    std::lock_guard<std::mutex> lock(reads.mutex);
+    ++reads.count;
+  }
+  return PendingRead(&reads, [](void* p) {
+    auto* pending = static_cast<PendingReads*>(p);
+    {
+      std::lock_guard<std::mutex> lock(pending->mutex);
+      --pending->count;
+    }
+    pending->done.notify_all();
+  });
+}
+
 void FileUtils::setDelegate(std::unique_ptr<FileUtils> delegate) {
   if (!delegate) return;
+  PendingReads& reads = pendingReads();
+  std::unique_lock<std::mutex> pending(reads.mutex);
+  reads.done.wait(pending, [&] { return reads.count == 0; });
   std::lock_guard<std::mutex> lock(ownerMutex());
   std::unique_ptr<FileUtils>& instance = owner();
   if (instance) {

@@ -40,8 +40,13 @@ class FileUtils {
   // The current file layer; a plain one is made on first use.
   static FileUtils* getInstance();
   // Makes `delegate` the file layer and frees the previous one. The new layer takes over the search
-  // paths and the writable directory. Game thread only, and never while an asynchronous read runs.
+  // paths and the writable directory. Game thread only; it first waits for every pending read.
   static void setDelegate(std::unique_ptr<FileUtils> delegate);
+  // Held by a read handed to another thread from the moment it is queued until it is done: a layer
+  // swap waits until none is held, so a queued read goes through the layer (and key) it was queued
+  // under and no layer is freed while a thread reads through it.
+  using PendingRead = std::shared_ptr<void>;
+  static PendingRead beginPendingRead();
 
   FileUtils() = default;
   virtual ~FileUtils() = default;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine/base/Ref.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine {
@@ -52,6 +53,7 @@ class TextureCache {
     std::function<void(Texture2D*)> callback;
     std::function<bool()> ownerAlive;
     unsigned generation = 0;
+    FileUtils::PendingRead pending;  // until the loader has read the file
   };
   void loaderLoop();
   std::string keyFor(const std::string& path) const;

@@ -36,6 +36,7 @@ class EventStream {
 
   void stop();
   void join();
+  bool onStreamThread() const { return std::this_thread::get_id() == threadId_; }
   bool finished() const { return finished_; }
 
  private:
