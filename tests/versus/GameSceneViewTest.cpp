@@ -258,6 +258,22 @@ TEST_F(GameSceneViewTest, TheMoreBarLightOffSettingsAndTheExitConfirmation) {
   EXPECT_EQ(MatchStake::atRisk(), 2000) << "the next menu charges it";
 }
 
+// The back key asks the exit question once, over a match that goes on; pressed again while it shows,
+// nothing more is added; OK leaves for the menu.
+TEST_F(GameSceneViewTest, TheBackKeyAsksOnceWhetherToLeave) {
+  open(SOLO_SCORE_MODE);
+  pressBack();
+  step(1.0);  // the popup's entrance
+  EXPECT_TRUE(shown(GameScene::kExitConfirmPopup));
+  pressBack();
+  step(1.0);
+  EXPECT_EQ(countOf<CommonPopup>(scene), 1) << "a second press adds no second confirmation";
+  EXPECT_FALSE(scene->isMatchEnded());
+  ASSERT_TRUE(tap(CommonPopup::kOkButton));
+  step(2 * kFrameSeconds);
+  EXPECT_EQ(VersusOutsideCalls::record().mainMenus, 1);
+}
+
 TEST_F(GameSceneViewTest, OnlyTheLastIconSentWithinASecondCanBeAnswered) {
   open(SOLO_SCORE_MODE);
   engine::Node* bar = scene->getChildByName(GameScene::kVsBar);
