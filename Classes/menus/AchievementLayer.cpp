@@ -270,12 +270,15 @@ void AchievementLayer::onClaim(engine::ui::Button* button, const CommonAchieveme
     return;
   engine::ParticleSystem* effect = engine::ParticleSystem::create(
       EncryptManager::getInstance()->getValueMapFromEncryptedFile(kClaimEffect));
-  if (effect != nullptr && button->getParent() != nullptr) {
+  engine::Node* row = button->getParent();
+  if (effect != nullptr && row != nullptr && row->getParent() != nullptr) {
     effect->setName(kEffect);
     effect->setPositionType(engine::ParticleSystem::PositionType::GROUPED);
+    // The star's own rectangle of the sheet, not the whole sheet.
     if (engine::SpriteFrame* star = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(kStarFrame))
-      effect->setTexture(star->getTexture());
-    effect->setPosition(convertToNodeSpace(button->getParent()->convertToWorldSpace(engine::Vec2::ZERO)));
+      effect->setDisplayFrame(star);
+    // The row's own position, in world space.
+    effect->setPosition(convertToNodeSpace(row->getParent()->convertToWorldSpace(row->getPosition())));
     addChild(effect, button->getLocalZOrder() + 1);
   }
   UserManager* user = UserManager::getInstance();

@@ -73,6 +73,7 @@ class GameScene : public BaseScene, public VersusBoardScene {
   static constexpr const char* kLightOffButton = "lightOffButton";
   static constexpr const char* kSettingsButton = "settingsButton";
   static constexpr const char* kExitButton = "exitButton";
+  static constexpr const char* kExitConfirmPopup = "exitConfirmPopup";
   static constexpr const char* kChatBox = "chatBox";
   static constexpr const char* kChatIconList = "chatIconList";
   static constexpr const char* kChatIconFormat = "icon%02d.png";
