@@ -1,5 +1,7 @@
 // FileSync.cpp - the background flusher: a set of renamed files waiting for their fsync, one thread
-// that takes the whole set at most once per interval, and the same flush on demand.
+// that takes the whole set at most once per interval, and the same flush on demand. It also closes
+// the replaced files' descriptors: on ext4 the last release of a replaced file waits for the pages
+// that the rename set writing, a few milliseconds on a busy disk.
 #include "engine/platform/FileSync.h"
 
 #include <fcntl.h>
@@ -10,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace engine {
 
@@ -43,14 +46,16 @@ class FileSyncer {
     return *syncer;
   }
 
-  void schedule(const std::string& path) {
+  void schedule(const std::string& path, int replaced) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (stopped_) {
       lock.unlock();
       syncFiles({path});
+      if (replaced >= 0) ::close(replaced);
       return;
     }
     pending_.insert(path);
+    if (replaced >= 0) replaced_.push_back(replaced);
     if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
     wake_.notify_one();
   }
@@ -105,14 +110,17 @@ class FileSyncer {
   void flushTaken(bool onlyWhenDue) {
     std::lock_guard<std::mutex> flushing(flushMutex_);
     std::set<std::string> files;
+    std::vector<int> replaced;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       const Clock::time_point now = Clock::now();
       if (onlyWhenDue && now < lastFlush_ + interval_) return;
       files.swap(pending_);
+      replaced.swap(replaced_);
       lastFlush_ = now;
     }
     syncFiles(files);
+    for (const int fd : replaced) ::close(fd);
   }
 
   void syncFiles(const std::set<std::string>& files) {
@@ -136,6 +144,7 @@ class FileSyncer {
   std::mutex mutex_;  // pending_, stopped_, interval_, lastFlush_, observer_
   std::condition_variable wake_;
   std::set<std::string> pending_;
+  std::vector<int> replaced_;  // descriptors of replaced files, closed after the flush
   bool stopped_ = false;
   std::chrono::milliseconds interval_ = kFileSyncInterval;
   Clock::time_point lastFlush_{};
@@ -146,7 +155,9 @@ class FileSyncer {
 
 }  // namespace
 
-void scheduleFileSync(const std::string& fullPath) { FileSyncer::instance().schedule(fullPath); }
+void scheduleFileSync(const std::string& fullPath, int replaced) {
+  FileSyncer::instance().schedule(fullPath, replaced);
+}
 
 void syncPendingFiles() { FileSyncer::instance().flush(); }
 

@@ -12,7 +12,9 @@ namespace engine {
 constexpr std::chrono::milliseconds kFileSyncInterval{250};
 
 // Marks a complete file (already in place under its name) to be made durable. Any thread.
-void scheduleFileSync(const std::string& fullPath);
+// `replaced`, when not -1, is an open descriptor of the file the rename replaced: the flusher closes it,
+// so the old file's last release (which waits for its pages still being written) is not the caller's.
+void scheduleFileSync(const std::string& fullPath, int replaced = -1);
 // Makes every marked file durable now, on the calling thread (the game going to the background or
 // ending); returns once they are on disk.
 void syncPendingFiles();

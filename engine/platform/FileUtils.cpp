@@ -1,6 +1,9 @@
 // FileUtils.cpp - the plain file layer over std::filesystem and stdio.
 #include "engine/platform/FileUtils.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -183,13 +186,16 @@ bool FileUtils::writeBytesToFile(const void* bytes, std::size_t size, const std:
   bool ok = size == 0 || std::fwrite(bytes, 1, size, f) == size;
   ok = std::fflush(f) == 0 && ok;
   ok = std::fclose(f) == 0 && ok;
+  // Held open across the rename, so the replaced file is released by the flusher, not here.
+  const int replaced = ok ? ::open(fullPath.c_str(), O_RDONLY | O_CLOEXEC) : -1;
   ok = ok && replaceFile(temp, fullPath);
   if (!ok) {
+    if (replaced >= 0) ::close(replaced);
     std::remove(temp.c_str());
     log("FileUtils: write failed for %s", fullPath.c_str());
     return false;
   }
-  scheduleFileSync(fullPath);
+  scheduleFileSync(fullPath, replaced);
   return true;
 }
 
