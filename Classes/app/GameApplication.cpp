@@ -9,6 +9,7 @@
 #include "app/IAPAndroid.h"
 #include "engine/base/Log.h"
 #include "engine/platform/AudioEngine.h"
+#include "engine/platform/FileSync.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/JniHelper.h"
 #include "engine/platform/Settings.h"
@@ -210,6 +211,8 @@ void GameApplication::applicationDidEnterBackground() {
   if (auto* scene = dynamic_cast<BaseScene*>(current)) scene->onPause(false);
   if (SoundManager::isMusicEffectEnable()) SoundManager::pauseAllBackgroundMusics();
   if (SoundManager::isSoundEffectEnable()) SoundManager::pauseAllSoundEffects();
+  // The app may be killed in the background without another call: what was saved goes to disk now.
+  engine::syncPendingFiles();
 }
 
 void GameApplication::applicationWillEnterForeground() {

@@ -6,6 +6,7 @@
 #include "ClassicLevelTest.h"
 #include "classic/ClassicGameScene.h"
 #include "classic/ClassicLosingLayer.h"
+#include "engine/base/Log.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/scene/EventDispatcher.h"
 #include "menus/MainMenuScene.h"
@@ -68,6 +69,19 @@ TEST_F(ClassicGameSceneTest, EveryCellGetsItsPlaceAndEveryPlayfieldCellItsTile) 
     EXPECT_EQ(buttons, 6 * c.cols);
     EXPECT_EQ(textOf(ClassicGameScene::kLevelLabel), c.level == 0 ? "01" : "69");
   }
+}
+
+// A level start and its intro stay quiet about the tiles: nothing per tile button reaches the log.
+TEST_F(ClassicGameSceneTest, ALevelStartLogsNoLinePerTile) {
+  std::vector<std::string> lines;
+  const engine::LogSink previous =
+      engine::setLogSink([&](const std::string& line) { lines.push_back(line); });
+  ClassicGameScene* scene = startLevel(68);
+  waitForPlay();
+  engine::setLogSink(previous);
+  ASSERT_NE(scene, nullptr);
+  for (const std::string& line : lines)
+    EXPECT_EQ(line.find(ClassicGameScene::kTileButtonPrefix), std::string::npos) << line;
 }
 
 TEST_F(ClassicGameSceneTest, SupportItemsByCount) {

@@ -14,6 +14,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/Clock.h"
+#include "engine/platform/FileSync.h"
 #include "engine/platform/Settings.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/scene/Director.h"
@@ -319,6 +320,23 @@ TEST_F(LaunchTest, TheActiveTimeIsReportedWhenTheApplicationGoes) {
     EXPECT_EQ(record.parameters[0].value.int64_value(), 600);
   }
   EXPECT_EQ(found, 1);
+}
+
+// A phone may end an app in the background without telling it: the saved profile is made durable as
+// the game goes, not up to a flush interval later.
+TEST_F(LaunchTest, GoingToTheBackgroundMakesTheSavedProfileDurableAtOnce) {
+  launch();
+  // The launch's own writes first.
+  engine::syncPendingFiles();
+  engine::setFileSyncInterval(std::chrono::hours(1));  // no background flush during the test
+  std::vector<std::string> synced;
+  engine::setFileSyncObserver([&synced](const std::string& path) { synced.push_back(path); });
+  user()->setMoney(user()->getMoney() + 5, UserManager::SAVE_LOCAL);
+  EXPECT_TRUE(synced.empty());
+  app->applicationDidEnterBackground();
+  engine::setFileSyncObserver(nullptr);
+  engine::setFileSyncInterval(engine::kFileSyncInterval);
+  EXPECT_NE(std::find(synced.begin(), synced.end(), userFile()), synced.end());
 }
 
 namespace {
