@@ -384,9 +384,17 @@ struct GLRenderer::Impl {
     pages.erase(found);
   }
 
-  // The context is going: the pictures still alive take their pixels back from their pages.
-  void givePixelsBack() {
+  // The context is going: the pictures still alive take their pixels back from their pages, unless
+  // the game has ended (nothing draws them again).
+  void givePixelsBack(bool readBack) {
     for (auto& [name, page] : pages) {
+      if (!readBack) {
+        for (const std::weak_ptr<Texture2D>& weak : page.pictures)
+          if (std::shared_ptr<Texture2D> t = weak.lock(); t && t->getName() == name && t->getNameOwner() == owner)
+            t->setGpuPlace(Texture2D::GpuPlace());
+        glDeleteTextures(1, &name);
+        continue;
+      }
       std::vector<unsigned char> rgba;
       for (const std::weak_ptr<Texture2D>& weak : page.pictures) {
         std::shared_ptr<Texture2D> t = weak.lock();
@@ -1263,7 +1271,7 @@ GLRenderer::~GLRenderer() {
   }
   if (!glGetString(GL_VERSION)) return;
   for (GLuint name : im.released) im.dropFromPage(name);
-  im.givePixelsBack();
+  im.givePixelsBack(!Director::getInstance()->isEnded());
   if (im.fbo) glDeleteFramebuffers(1, &im.fbo);
   if (im.fboColor) glDeleteRenderbuffers(1, &im.fboColor);
   if (im.fboStencil) glDeleteRenderbuffers(1, &im.fboStencil);
