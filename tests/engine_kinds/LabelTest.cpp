@@ -201,6 +201,30 @@ TEST_F(RichTextTest, MarkupWrapsAtTheGivenWidthAndBadMarkupGivesNull) {
   EXPECT_EQ(RichText::createWithXML("a</b>"), nullptr);
 }
 
+TEST_F(RichTextTest, AFixedBoxTallerThanTheTextPlacesItsLinesByTheVerticalAlignment) {
+  // One line of 20 points is 24 high; the box is 100 high.
+  struct Case {
+    const char* name;
+    TextVAlignment alignment;
+    float lineBottom;
+  };
+  const Case kCases[] = {{"top", TextVAlignment::TOP, 76},
+                         {"centre", TextVAlignment::CENTER, 38},
+                         {"bottom", TextVAlignment::BOTTOM, 0}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    RichText* text = RichText::createWithXML("<font size='20'>one line</font>");
+    ASSERT_NE(text, nullptr);
+    text->ignoreContentAdaptWithSize(false);
+    text->setContentSize(Size(200, 100));
+    text->setVerticalAlignment(c.alignment);
+    text->formatText();
+    ASSERT_FALSE(text->getProtectedChildren().empty());
+    EXPECT_FLOAT_EQ(text->getProtectedChildren().front()->getPositionY(), c.lineBottom);
+    EXPECT_EQ(text->getContentSize(), Size(200, 100));
+  }
+}
+
 TEST_F(RichTextTest, AppendedElementsAndPicturesBySpriteFrame) {
   writeFile("sheet.plist", kSheet);
   ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet.plist"));
