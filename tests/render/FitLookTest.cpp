@@ -130,7 +130,7 @@ TEST_F(FitLookTest, TheMatchsTwoLevelLabelsStandApart) {
     const Ink opponent = inkOn(plate->getChildByName(GameScene::kOpponentLevelLabel));
     EXPECT_GT(user.pixels, 50);
     EXPECT_GT(opponent.pixels, 50);
-    EXPECT_LE(user.box.getMaxX() + 6, opponent.box.getMinX())
+    EXPECT_GE(opponent.box.getMinX() - user.box.getMaxX(), 20.0f) << "well apart, more than a space"
         << boxText(user.box) << " and " << boxText(opponent.box);
   }
   engine::JniHelper::clearDesktopMethods();
@@ -171,3 +171,4 @@ TEST_F(FitLookTest, AnAchievementsBarEndsBeforeItsClaimAndADisabledClaimReads) {
 }
 
 }  // namespace
+
