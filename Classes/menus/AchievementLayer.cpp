@@ -191,7 +191,7 @@ void AchievementLayer::addRow(engine::ui::Widget* model, engine::ui::ListView* l
     claim->setEnabled(complete);
     claim->setTitleFontName(kClaimFont);
     claim->setTitleFontSize(kClaimFontSize);
-    claim->setTitleColor(complete ? engine::Color3B(188, 101, 35) : engine::Color3B(128, 128, 128));
+    claim->setTitleColor(complete ? engine::Color3B(188, 101, 35) : kDisabledClaimGrey);
     claim->setTitleText(texts->getStringForKey("STR_CLAIM"));
     if (a.claimed) {
       showCompletedIcon(claim);

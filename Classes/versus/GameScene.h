@@ -81,6 +81,7 @@ class GameScene : public BaseScene, public VersusBoardScene {
   static constexpr const char* kSentChatIcon = "sentChatIcon";
   static constexpr const char* kBetMoneyLabel = "betMoneyLabel";
   static constexpr const char* kSoloLevelBg = "soloLevelBg";
+  static constexpr float kLevelLabelWidth = 80.0f;  // the widest a level label is drawn
   static constexpr const char* kUserLevelLabel = "levelLabel01";
   static constexpr const char* kOpponentLevelLabel = "levelLabel02";
   static constexpr const char* kCountdownDigit = "countdownDigit";
