@@ -9,6 +9,7 @@
 
 #include "desktop/DesktopJavaPart.h"
 #include "desktop/HeadlessLoop.h"
+#include "desktop/StoreSheet.h"
 #include "desktop/WindowHost.h"
 #include "engine/base/Log.h"
 #include "engine/platform/AppLaunch.h"
@@ -147,11 +148,16 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   if (window) {
+    // A purchase is put to the player in a dialog over the window, as a store's sheet would be.
+    desktop::setPurchaseConfirmation([&window, texts](const std::string& productId) {
+      return window && desktop::askToBuy(window->window(), productId, texts->getCurrentLanguage());
+    });
     desktop::LoopOptions loop;
     loop.seconds = options.seconds;
     loop.screenshot = options.screenshot;
     loop.frames = options.frames;
     const int code = desktop::runWindowLoop(*window, loop);
+    desktop::setPurchaseConfirmation(nullptr);
     engine::AudioEngine::setBackend(nullptr);
     window.reset();
     return code;

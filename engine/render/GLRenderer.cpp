@@ -145,6 +145,7 @@ struct GLRenderer::Impl {
 
   bool usable = false;
   int drawableW = 1, drawableH = 1;
+  int viewX = 0, viewY = 0, viewW = 0, viewH = 0;  // 0 x 0: the whole drawable
   GLuint fbo = 0, fboColor = 0, fboStencil = 0;
   int targetW = 0, targetH = 0;
   Color4B clear = Color4B(0, 0, 0, 0);
@@ -448,7 +449,8 @@ struct GLRenderer::Impl {
 
   LetterFont lookUpFont(const Label& label) {
     LetterFont font;
-    if (label.getKind() == Label::Kind::TTF) {
+    const bool namedSystemFace = label.getKind() == Label::Kind::SYSTEM && !label.getFontFile().empty();
+    if (label.getKind() == Label::Kind::TTF || namedSystemFace) {
       font.file = label.getFontFile();
       font.size = label.getRenderFontSize();
       // The layout's own ascender (the same face's), so letters sit where the layout put them.
@@ -971,6 +973,7 @@ struct GLRenderer::Impl {
         if (command.texture != boundTexture) {
           glBindTexture(GL_TEXTURE_2D, command.texture);
           boundTexture = command.texture;
+          ++stats.textureBinds;
         }
         if (command.blend != boundBlend) {
           setBlend(command.blend);
@@ -1150,6 +1153,15 @@ void GLRenderer::setDrawableSize(int width, int height) {
   impl_->drawableH = std::max(1, height);
 }
 
+void GLRenderer::setViewport(int x, int y, int width, int height) {
+  Impl& im = *impl_;
+  const bool whole = width <= 0 || height <= 0;
+  im.viewX = whole ? 0 : x;
+  im.viewY = whole ? 0 : y;
+  im.viewW = whole ? 0 : width;
+  im.viewH = whole ? 0 : height;
+}
+
 bool GLRenderer::setOffscreenTarget(int width, int height) {
   Impl& im = *impl_;
   if (im.fbo) {
@@ -1237,6 +1249,8 @@ void GLRenderer::beginFrame() {
   glBindFramebuffer(GL_FRAMEBUFFER, im.fbo);
   if (im.fbo)
     glViewport(0, 0, im.targetW, im.targetH);
+  else if (im.viewW > 0)
+    glViewport(im.viewX, im.viewY, im.viewW, im.viewH);
   else
     glViewport(0, 0, im.drawableW, im.drawableH);
   glDisable(GL_STENCIL_TEST);

@@ -14,6 +14,7 @@ namespace engine {
 
 struct GLFrameStats {
   unsigned drawCalls = 0;
+  unsigned textureBinds = 0;
   unsigned triangles = 0;
   unsigned commands = 0;  // queued draws before merging
   double cpuMs = 0;       // CPU time of the drawing thread for the frame: walking, building, submitting
@@ -31,6 +32,9 @@ class GLRenderer : public Renderer {
   bool isUsable() const;
   // The window's drawable in pixels (the viewport when no off-screen target is set).
   void setDrawableSize(int width, int height);
+  // The part of the drawable the frame is drawn in, in pixels from its lower-left corner (the rest
+  // shows the clear colour: bars around a letterboxed view). 0 x 0: the whole drawable.
+  void setViewport(int x, int y, int width, int height);
   // Draws into an off-screen target of that many pixels (colour and stencil) from now on; 0 x 0
   // goes back to the window. False when the context has no framebuffer objects.
   bool setOffscreenTarget(int width, int height);

@@ -7,6 +7,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Renderer.h"
+#include "engine/text/SystemFonts.h"
 #include "engine/text/Utf8.h"
 
 namespace engine {
@@ -138,10 +139,24 @@ void Label::setSystemFontSize(float size) {
   kind_ = Kind::SYSTEM;
   ttf_ = TTFConfig();
   ttf_.fontSize = systemFontSize_;
-  metrics_ = FontMetrics::fixed(systemFontSize_);
+  applySystemFace();
   bmfont_.reset();
   fntFile_.clear();
   updateContent();
+}
+
+void Label::setSystemFontName(const std::string& name) {
+  systemFontName_ = name;
+  if (kind_ != Kind::SYSTEM) return;
+  applySystemFace();
+  updateContent();
+}
+
+void Label::applySystemFace() {
+  ttf_.fontFilePath = systemFontFile(systemFontName_, bold_);
+  metrics_ = ttf_.fontFilePath.empty()
+                 ? FontMetrics::fixed(systemFontSize_)
+                 : FontMetricsCache::trueTypeOrFixed(ttf_.fontFilePath, systemFontSize_);
 }
 
 float Label::getRenderFontSize() const {
@@ -226,7 +241,13 @@ void Label::enableShadow(const Color4B& color, const Size&, int) {
   effect_ = Effect::SHADOW;
   effectColor_ = color;
 }
-void Label::enableBold() { bold_ = true; }
+void Label::enableBold() {
+  if (bold_) return;
+  bold_ = true;
+  if (kind_ != Kind::SYSTEM || ttf_.fontFilePath.empty()) return;
+  applySystemFace();
+  updateContent();
+}
 void Label::enableItalics() { italics_ = true; }
 void Label::enableUnderline() { underline_ = true; }
 void Label::enableStrikethrough() { strikethrough_ = true; }
@@ -259,7 +280,7 @@ std::vector<Rect> Label::getStrikethroughLines() const {
   }
   // A TrueType letter's box is its whole line: the line goes through the middle of the letters
   // above the baseline, not through the middle of the box.
-  const bool trueType = kind_ == Kind::TTF && metrics_ && !metrics_->isFixed();
+  const bool trueType = kind_ != Kind::BMFONT && metrics_ && !metrics_->isFixed();
   for (const Extent& e : extents) {
     if (!e.any) continue;
     const float middle =

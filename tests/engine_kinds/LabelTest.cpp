@@ -16,7 +16,7 @@ const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 using LabelTest = KindsTest;
 
 TEST_F(LabelTest, LettersOnePerCodePointWithNullForBlanks) {
-  Label* label = Label::createWithSystemFont("Đi  ok\nx", "Arial", 20);
+  Label* label = Label::createWithSystemFont("Đi  ok\nx", "Quillborne Sans", 20);
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->getStringLength(), 8);
   const bool drawn[] = {true, true, false, false, true, true, false, true};
@@ -149,6 +149,52 @@ TEST_F(LabelTest, TrueTypeNeedsItsFileAndUsesRealMetrics) {
   EXPECT_EQ(boxed->getEffect(), Label::Effect::OUTLINE);
   EXPECT_TRUE(boxed->isBold());
   EXPECT_EQ(boxed->getLetter(0)->getColor(), Color3B(221, 220, 221));
+}
+
+TEST_F(LabelTest, APhonesSystemFaceIsItsMetricCompatibleFileBoldWhenBold) {
+  struct Case {
+    const char* name;
+    bool bold;
+    const char* file;  // "" fixed metrics
+  };
+  const Case cases[] = {
+      {"Arial", false, "LiberationSans-Regular.ttf"},
+      {"arial", true, "LiberationSans-Bold.ttf"},
+      {"Helvetica", false, "LiberationSans-Regular.ttf"},
+      {"Times New Roman", true, "LiberationSerif-Bold.ttf"},
+      {"Courier New", false, "LiberationMono-Regular.ttf"},
+      {"", false, ""},
+      {"Comic Sans MS", false, ""},
+      {"Arial Black", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Label* label = Label::createWithSystemFont("Wiki Wii", c.name, 19);
+    ASSERT_NE(label, nullptr);
+    if (c.bold) label->enableBold();
+    const std::string file = label->getFontFile();
+    EXPECT_EQ(file.empty() ? "" : file.substr(file.rfind('/') + 1), c.file);
+    EXPECT_EQ(label->getKind(), Label::Kind::SYSTEM);
+    if (*c.file == '\0') {
+      EXPECT_EQ(label->getContentSize().width, 8 * 9.5f);  // fixed: half the size per letter
+      continue;
+    }
+    // The face's own advances: a W is wider than an i (but in the typewriter face), and the line is
+    // not the fixed one.
+    const float w = label->getLetter(0)->getContentSize().width,
+                i = label->getLetter(1)->getContentSize().width;
+    const bool typewriter = std::string(c.file).find("Mono") != std::string::npos;
+    EXPECT_GT(w, typewriter ? i - 0.5f : 2 * i);
+    EXPECT_NE(label->getContentSize().width, 8 * 9.5f);
+  }
+  // The bold face is wider than the regular one, and the name can come after the label is made.
+  Label* regular = Label::createWithSystemFont("Nguyễn Văn An", "Arial", 19);
+  Label* bold = Label::createWithSystemFont("Nguyễn Văn An", "Arial", 19);
+  bold->enableBold();
+  EXPECT_GT(bold->getContentSize().width, regular->getContentSize().width);
+  Label* renamed = Label::createWithSystemFont("Nguyễn Văn An", "", 19);
+  renamed->setSystemFontName("Arial");
+  EXPECT_EQ(renamed->getContentSize(), regular->getContentSize());
 }
 
 TEST_F(LabelTest, BitmapFontAndItsFallbackWhenTheDescriptionIsMissing) {

@@ -12,19 +12,15 @@ namespace {
 Uint32 windowId(desktop::WindowHost& host) { return SDL_GetWindowID(host.window()); }
 
 // Window pixels (y down) of a design point.
-SDL_Point framePoint(const Vec2& world) {
-  Director* d = Director::getInstance();
-  const float left = (d->getFrameSize().width - d->getDesignResolutionSize().width * d->getScaleX()) / 2;
-  const float bottom = (d->getFrameSize().height - d->getDesignResolutionSize().height * d->getScaleY()) / 2;
-  const float x = left + world.x * d->getScaleX();
-  const float y = d->getFrameSize().height - (bottom + world.y * d->getScaleY());
-  return SDL_Point{static_cast<int>(x), static_cast<int>(y)};
+SDL_Point framePoint(const desktop::WindowHost& host, const Vec2& world) {
+  const Vec2 p = host.worldToWindow(world);
+  return SDL_Point{static_cast<int>(p.x), static_cast<int>(p.y)};
 }
 
 void pushMouse(desktop::WindowHost& host, Uint32 type, const Vec2& world) {
   SDL_Event e{};
   e.type = type;
-  const SDL_Point p = framePoint(world);
+  const SDL_Point p = framePoint(host, world);
   if (type == SDL_MOUSEMOTION) {
     e.motion.windowID = windowId(host);
     e.motion.x = p.x;
