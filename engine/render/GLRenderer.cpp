@@ -973,6 +973,7 @@ struct GLRenderer::Impl {
         if (command.texture != boundTexture) {
           glBindTexture(GL_TEXTURE_2D, command.texture);
           boundTexture = command.texture;
+          ++stats.textureBinds;
         }
         if (command.blend != boundBlend) {
           setBlend(command.blend);

@@ -14,6 +14,7 @@ namespace engine {
 
 struct GLFrameStats {
   unsigned drawCalls = 0;
+  unsigned textureBinds = 0;
   unsigned triangles = 0;
   unsigned commands = 0;  // queued draws before merging
   double cpuMs = 0;       // CPU time of the drawing thread for the frame: walking, building, submitting

@@ -32,9 +32,11 @@ int defaultPort() {
 }
 
 void usage() {
-  std::fprintf(stderr,
-               "usage: localserver [--port N (0: any free port; default: the database host setting's)] "
-               "[--data DIR] [--achievements FILE] [--max-tree-mb N]\n");
+  std::fprintf(
+      stderr,
+      "usage: localserver [--port N (0: any free port; default: the database host setting's)] "
+      "[--data DIR] [--achievements FILE] [--max-tree-mb N (default: %zu, from this machine's memory)]\n",
+      localserver::defaultMaxTreeBytes() >> 20);
 }
 
 }  // namespace
