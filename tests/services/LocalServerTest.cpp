@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "services/app/Json.h"
+#include "tests/services/RawSocket.h"
 #include "tests/services/ServerFixture.h"
 #include "tools/localserver/TimeZone.h"
 
@@ -181,8 +182,10 @@ TEST_F(LocalServerTest, QueriesAreServedOrRefusedNeverIgnored) {
   }
   EXPECT_EQ(server_->tree(), before)
       << "the silent write and delete cancel out; refused writes change nothing";
-  httplib::Headers listen{{"Accept", "text/event-stream"}};
-  EXPECT_EQ(http.Get("/users.json?shallow=true", listen)->status, 400);
+  RawSocket listener(port_);
+  ASSERT_TRUE(listener.listen("/users.json?shallow=true", port_));
+  ASSERT_TRUE(listener.readUntil("\r\n\r\n"));
+  EXPECT_EQ(listener.received().rfind("HTTP/1.1 400", 0), 0u) << "no shallow event stream";
 }
 
 TEST_F(LocalServerTest, TreeSurvivesARestartAndAnUnreadableFileIsNeverOverwritten) {
