@@ -92,7 +92,9 @@ int main(int argc, char** argv) {
   }
 
   std::error_code error;
-  std::filesystem::create_directories(options.dataDir, error);
+  // Absolute from here on: the game's file checks must find the profile a relative name points to.
+  options.dataDir = std::filesystem::absolute(options.dataDir, error).lexically_normal().string();
+  if (!error) std::filesystem::create_directories(options.dataDir, error);
   if (error) {
     std::fprintf(stderr, "voq_game: cannot create the data folder %s: %s\n", options.dataDir.c_str(),
                  error.message().c_str());
@@ -103,7 +105,7 @@ int main(int argc, char** argv) {
   files->setWritablePath(options.dataDir);
   files->setSearchPaths({VOQ_PACKAGED_RESOURCES, VOQ_SOURCE_RESOURCES});
   desktop::registerJavaPart();
-  const bool firstRun = !files->isFileExist(UserManager::getUserFilePath());
+  const bool firstRun = !std::filesystem::exists(UserManager::getUserFilePath(), error);
 
   // A window when there is a display, else the same game headless. The launch asks for it with its
   // title, after the application has set the drawing-surface attributes.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # setup.sh - installs the missing Debian packages, configures and builds.
 #   setup.sh run    release build, then starts the game
-#   setup.sh test   sanitizer build, then runs every test
+#   setup.sh test   sanitizer build, then runs every test; then the threaded suites under
+#                   ThreadSanitizer (build/tsan; VOQ_TSAN=0 leaves that pass out)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 mode="${1:-test}"
@@ -33,7 +34,8 @@ case "$mode" in
     server_pid=""
     # The hosted services, on loopback, for as long as the game runs.
     if "$here/build/release/tools/localserver/localserver" --port 8741 --data "$data/server" \
-        --achievements "$here/Resources/config/achievement.json" > "$data/server/localserver.log" 2>&1 &
+        --achievements "$here/Resources/config/achievement.json" \
+        --seed-from "$here/Resources/config/gameconfig.json" > "$data/server/localserver.log" 2>&1 &
     then
       server_pid=$!
       trap '[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; wait 2>/dev/null' EXIT
@@ -45,8 +47,25 @@ case "$mode" in
   test)
     cmake -S "$here" -B "$here/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOQ_SANITIZE=ON
     cmake --build "$here/build/test" -j "$jobs"
-    cd "$here/build/test"
-    exec ctest --output-on-failure -j "$jobs" "$@"
+    (cd "$here/build/test" && ctest --output-on-failure -j "$jobs" "$@")
+    [ "${VOQ_TSAN:-1}" = "0" ] && exit 0
+    # The threaded suites once more under ThreadSanitizer, in a build of their own that holds only
+    # what they need: the services and the database client, the local server, the loaders (the
+    # texture loader, the loading scene), the game-thread queue.
+    suites="services data engine_kinds engine_core startup menus support"
+    targets=()
+    for s in $suites; do targets+=("${s}_tests"); done
+    targets+=(menus_flow_tests)
+    cmake -S "$here" -B "$here/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOQ_SANITIZE=thread \
+      -DVOQ_TEST_SUITES="${suites// /;}" -DCMAKE_DISABLE_FIND_PACKAGE_Java=ON
+    # The runtime wants the fixed address layout on kernels with a wide address randomisation; the
+    # build runs the test programs too (to list their tests).
+    norandom=()
+    setarch "$(uname -m)" -R true 2>/dev/null && norandom=(setarch "$(uname -m)" -R)
+    "${norandom[@]}" cmake --build "$here/build/tsan" -j "$jobs" --target "${targets[@]}"
+    cd "$here/build/tsan"
+    TSAN_OPTIONS="second_deadlock_stack=1 suppressions=$here/scripts/tsan-suppressions.txt ${TSAN_OPTIONS:-}" \
+      exec "${norandom[@]}" ctest --output-on-failure -j "$jobs" "$@"
     ;;
   *)
     echo "usage: setup.sh run|test" >&2

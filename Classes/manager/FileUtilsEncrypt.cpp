@@ -1,7 +1,6 @@
 // FileUtilsEncrypt.cpp - decrypts in the buffer just read and only shortens it (images are not copied).
 #include "manager/FileUtilsEncrypt.h"
 
-#include "manager/EncryptManager.h"
 #include "utils/AesCbc.h"
 
 namespace detail = crypto::aes::detail;
@@ -9,8 +8,6 @@ namespace detail = crypto::aes::detail;
 std::size_t FileUtilsEncrypt::decryptInPlace(unsigned char* bytes, std::size_t size) const {
   // A length that is not whole blocks is a damaged file: nothing of it is decrypted or returned.
   if (size % detail::kBlockSize != 0) return 0;
-  const std::string& key = manager->getKey();
-  const std::string& iv = manager->getIV();
   if (key.size() != 32 || iv.size() != detail::kBlockSize) return 0;
   if (!detail::cbc_decrypt(bytes, size, reinterpret_cast<const unsigned char*>(key.data()), 256,
                            reinterpret_cast<const unsigned char*>(iv.data()))) {

@@ -2,13 +2,16 @@
 // whole-file read in place, and the plain one.
 #pragma once
 
-#include "engine/platform/FileUtils.h"
+#include <string>
+#include <utility>
 
-class EncryptManager;
+#include "engine/platform/FileUtils.h"
 
 class FileUtilsEncrypt : public engine::FileUtils {
  public:
-  explicit FileUtilsEncrypt(EncryptManager* manager) : manager(manager) {}
+  // The layer keeps its own key and IV: a loader thread may read through it while the game thread
+  // switches the manager to another key.
+  FileUtilsEncrypt(std::string key, std::string iv) : key(std::move(key)), iv(std::move(iv)) {}
   ~FileUtilsEncrypt() override = default;
 
   std::string getStringFromFile(const std::string& filename) override;
@@ -19,7 +22,8 @@ class FileUtilsEncrypt : public engine::FileUtils {
   // Decrypts `size` bytes in place and returns the unpadded size; a damaged block count gives 0.
   std::size_t decryptInPlace(unsigned char* bytes, std::size_t size) const;
 
-  EncryptManager* manager;  // not owned
+  const std::string key;
+  const std::string iv;
 };
 
 class FileUtilsNoEncrypt : public engine::FileUtils {

@@ -347,6 +347,8 @@ void ChatLayer::addChatLine(ChatInfor message) {
   engine::ui::Widget* row = ChatMessageRow::create(message);
   if (row == nullptr) return;
   messageList->pushBackCustomItem(row);
+  // The panel shows what the room keeps: a flood of messages must not grow the menu's tree.
+  while (messageList->getItems().size() > kMaxRows) messageList->removeItem(0);
   messageList->scrollToBottom(0.1f, false);
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/ui/EditBox.h"
 #include "manager/ChatInfor.h"
+#include "manager/ChatManager.h"
 #include "menus/ChatMessageRow.h"
 #include "menus/ChatSendGate.h"
 #include "ui/BaseLayer.h"
@@ -42,11 +43,13 @@ class ChatLayer : public BaseLayer, public engine::ui::EditBoxDelegate {
   static constexpr size_t kInputViewBytes = 29;
   static constexpr float kSlideSeconds = 0.5f;
   static constexpr int kToastZOrder = 200;
+  // The rows shown, the newest ones; older rows leave as new ones come.
+  static constexpr size_t kMaxRows = ChatManager::kMaxMessages;
 
   static ChatLayer* createLayer();
   static ChatLayer* create() { return createLayer(); }
 
-  // One message row at the end of the list; the list scrolls to it.
+  // One message row at the end of the list (the oldest row leaves past kMaxRows); the list scrolls to it.
   void addChatLine(ChatInfor message);
   // Slides the panel in (true) or out (false).
   void setBackgroundVisible(bool visible);

@@ -25,6 +25,7 @@
 #include "ui/CommonPopup.h"
 #include "ui/ScreenRefresh.h"
 #include "ui/ToastLayer.h"
+#include "utils/SaturatingAdd.h"
 #include "voq_lib/VOQButton.h"
 #include "voq_lib/VOQLabelBMFontAnimated.h"
 
@@ -438,9 +439,10 @@ void ShopLayer::confirmCoinPurchase(const IAPConfig& offer, CommonPopup* popup, 
   }
   const int n = offer.rewardSupportItemNum;
   user->setMoney(user->getMoney() - offer.gamePrice, UserManager::SAVE_LOCAL_AND_SERVER);
-  user->setAddingTimeItemNum(user->getAddingTimeItemNum() + n, UserManager::SAVE_LOCAL_AND_SERVER);
-  user->setShuffleItemNum(user->getShuffleItemNum() + n, UserManager::SAVE_LOCAL_AND_SERVER);
-  user->setHintItemNum(user->getHintItemNum() + n, UserManager::SAVE_LOCAL_AND_SERVER);
+  user->setAddingTimeItemNum(saturatingAdd(user->getAddingTimeItemNum(), n),
+                             UserManager::SAVE_LOCAL_AND_SERVER);
+  user->setShuffleItemNum(saturatingAdd(user->getShuffleItemNum(), n), UserManager::SAVE_LOCAL_AND_SERVER);
+  user->setHintItemNum(saturatingAdd(user->getHintItemNum(), n), UserManager::SAVE_LOCAL_AND_SERVER);
   toast(TextFormat::format(text("STR_BUY_IAP_SUCCESS"), "1000"), true);
   ScreenRefresh::moneyChanged(getParent());
   updateUIWhenSupportItemChanged();

@@ -76,6 +76,7 @@ int game(const std::string& dataDir) {
   engine::Director::getInstance()->mainLoop(1.0f / 60);
   window->present();
   firstFrameShown();
+  static_cast<void>(window.release());
   return 0;
 }
 
@@ -100,6 +101,8 @@ int screen(const std::string& name, const std::string& dataDir) {
     engine::Director::getInstance()->mainLoop(1.0f / 60);
     window->present();
   }
+  // Measured in use: the process ends with the window open, as it does right after.
+  static_cast<void>(window.release());
   return 0;
 }
 

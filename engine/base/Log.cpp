@@ -8,12 +8,13 @@
 
 namespace engine {
 namespace {
+// Never destroyed: service threads still log while the process's statics are torn down.
 std::mutex& sinkMutex() {
-  static std::mutex m;
+  static std::mutex& m = *new std::mutex;
   return m;
 }
 LogSink& currentSink() {
-  static LogSink sink;
+  static LogSink& sink = *new LogSink;
   return sink;
 }
 }  // namespace

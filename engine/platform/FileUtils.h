@@ -40,8 +40,13 @@ class FileUtils {
   // The current file layer; a plain one is made on first use.
   static FileUtils* getInstance();
   // Makes `delegate` the file layer and frees the previous one. The new layer takes over the search
-  // paths and the writable directory. Game thread only, and never while an asynchronous read runs.
+  // paths and the writable directory. Game thread only; it first waits for every pending read.
   static void setDelegate(std::unique_ptr<FileUtils> delegate);
+  // Held by a read handed to another thread from the moment it is queued until it is done: a layer
+  // swap waits until none is held, so a queued read goes through the layer (and key) it was queued
+  // under and no layer is freed while a thread reads through it.
+  using PendingRead = std::shared_ptr<void>;
+  static PendingRead beginPendingRead();
 
   FileUtils() = default;
   virtual ~FileUtils() = default;
@@ -55,7 +60,8 @@ class FileUtils {
   const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
   void addSearchPath(const std::string& path, bool front = false);
 
-  // The writable directory, without a trailing '/'. The host chooses it; tests use a fresh folder.
+  // The writable directory, made absolute and without a trailing '/'. The host chooses it; tests use a
+  // fresh folder.
   void setWritablePath(const std::string& path);
   const std::string& getWritablePath() const { return writablePath_; }
 
@@ -80,8 +86,8 @@ class FileUtils {
   // A missing or malformed file gives an empty map and a log line.
   ValueMap getValueMapFromFile(const std::string& filename);
 
-  // Replace the whole content of the file at `fullPath` atomically (temporary file beside it, flushed,
-  // then renamed over it); false, a log line and the old file untouched when the write failed.
+  // Replace the whole content of the file at `fullPath` atomically (temporary file beside it, renamed over
+  // it now, fsynced by FileSync's flusher later); false, a log line and the old file untouched on failure.
   bool writeStringToFile(const std::string& text, const std::string& fullPath);
   bool writeDataToFile(const Data& data, const std::string& fullPath);
   bool writeBytesToFile(const void* bytes, std::size_t size, const std::string& fullPath);

@@ -80,6 +80,8 @@ void TextureCache::addImageAsync(const std::string& path, std::function<void(Tex
     });
     return;
   }
+  // A swap of the file layer waits for this read, so it decrypts with the key it was asked under.
+  job.pending = FileUtils::beginPendingRead();
   jobs_.push_back(std::move(job));
   if (!loader_.joinable()) loader_ = std::thread([this] { loaderLoop(); });
   wake_.notify_one();
@@ -101,7 +103,10 @@ void TextureCache::loaderLoop() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    std::shared_ptr<Image> image = readImage(job.path);
+    // The full path was found on the game thread: the loader never walks the search paths, which
+    // the game thread may be changing. A name not found then is a missing file.
+    std::shared_ptr<Image> image = FileUtils::isAbsolutePath(job.key) ? readImage(job.key) : nullptr;
+    job.pending.reset();
     std::weak_ptr<bool> alive = alive_;
     postToGameThread([this, alive, image, job = std::move(job)]() mutable {
       auto flag = alive.lock();
@@ -165,6 +170,15 @@ void TextureCache::removeAllTextures() {
 size_t TextureCache::textureCount() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return textures_.size();
+}
+
+
+std::vector<std::shared_ptr<Texture2D>> TextureCache::getAllTextures() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<std::shared_ptr<Texture2D>> all;
+  all.reserve(textures_.size());
+  for (const auto& entry : textures_) all.push_back(entry.second);
+  return all;
 }
 
 }  // namespace engine

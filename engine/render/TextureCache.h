@@ -11,8 +11,10 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine {
@@ -41,6 +43,7 @@ class TextureCache {
   void removeTextureForKey(const std::string& path);
   void removeAllTextures();
   size_t textureCount() const;
+  std::vector<std::shared_ptr<Texture2D>> getAllTextures() const;
 
   ~TextureCache();
 
@@ -52,6 +55,7 @@ class TextureCache {
     std::function<void(Texture2D*)> callback;
     std::function<bool()> ownerAlive;
     unsigned generation = 0;
+    FileUtils::PendingRead pending;  // until the loader has read the file
   };
   void loaderLoop();
   std::string keyFor(const std::string& path) const;

@@ -285,7 +285,8 @@ std::vector<Rect> Label::getStrikethroughLines() const {
     if (!e.any) continue;
     const float middle =
         trueType ? e.top - metrics_->ascender() + 0.33f * metrics_->size() : (e.bottom + e.top) / 2;
-    lines.emplace_back(e.left, middle - strikeWidth_ / 2, e.right - e.left, strikeWidth_);
+    const float k = shrinkScale_;
+    lines.emplace_back(e.left * k, middle * k - strikeWidth_ / 2, (e.right - e.left) * k, strikeWidth_);
   }
   return lines;
 }
@@ -313,11 +314,18 @@ void Label::disableEffect() {
   bold_ = italics_ = underline_ = strikethrough_ = false;
 }
 
+void Label::setShrinkToWidth(float width) {
+  shrinkToWidth_ = width > 0 ? width : 0.0f;
+  updateContent();
+}
+
 void Label::updateContent() {
   auto source = glyphs();
   layout_ = layoutText(codepoints_, *source, maxLineWidth_, dimensions_.width, dimensions_.height, hAlign_,
                        vAlign_);
-  setContentSize(Size(layout_.width, layout_.height));
+  const float k = shrinkToWidth_ > 0 && layout_.width > shrinkToWidth_ ? shrinkToWidth_ / layout_.width : 1.0f;
+  shrinkScale_ = k;
+  setContentSize(Size(layout_.width * k, layout_.height * k));
 
   for (LabelLetter* letter : letters_)
     if (letter) removeProtectedChild(letter, true);
@@ -334,7 +342,8 @@ void Label::updateContent() {
     letter->codepoint_ = laid.codepoint;
     letter->index_ = static_cast<int>(i);
     letter->setContentSize(Size(laid.width, laid.height));
-    letter->setPosition(laid.x, laid.y);
+    letter->setPosition(laid.x * k, laid.y * k);
+    if (k < 1.0f) letter->setScale(k);
     letter->setColor(textColor_.rgb());
     letter->setOpacity(textColor_.a);
     letter->setGlobalZOrder(getGlobalZOrder());

@@ -103,6 +103,12 @@ class Label : public ProtectedNode {
   void setMaxLineWidth(float width);
   float getMaxLineWidth() const { return maxLineWidth_; }
   float getLineHeight() const;
+  // A text wider than `width` is drawn smaller, as a whole, to that width (0: never). Every later
+  // text is fitted the same way; the label's own scale stays free for the screens' pulses.
+  void setShrinkToWidth(float width);
+  float getShrinkToWidth() const { return shrinkToWidth_; }
+  // The share the text is drawn at: 1 unless shrunk to fit.
+  float getShrinkScale() const { return shrinkScale_; }
 
   void setTextColor(const Color4B& color);
   const Color4B& getTextColor() const { return textColor_; }
@@ -166,6 +172,8 @@ class Label : public ProtectedNode {
   TextVAlignment vAlign_ = TextVAlignment::TOP;
   Size dimensions_;
   float maxLineWidth_ = 0.0f;
+  float shrinkToWidth_ = 0.0f;
+  float shrinkScale_ = 1.0f;
   Color4B textColor_ = Color4B::WHITE;
   Effect effect_ = Effect::NONE;
   Color4B effectColor_ = Color4B::BLACK;

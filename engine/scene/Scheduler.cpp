@@ -6,27 +6,31 @@
 namespace engine {
 
 void Scheduler::scheduleUpdate(void* target, int priority, bool paused, SchedulerFunc fn) {
-  for (const auto& e : updates_) {
-    if (e->target == target && !e->removed) return;
-  }
+  TargetRecord& record = targets_[target];
+  if (record.update) return;
   auto entry = std::make_shared<UpdateEntry>(
-      UpdateEntry{target, priority, paused || isTargetPaused(target), false, std::move(fn)});
+      UpdateEntry{target, priority, paused || record.paused, false, std::move(fn)});
   auto pos = std::upper_bound(updates_.begin(), updates_.end(), priority,
                               [](int p, const std::shared_ptr<UpdateEntry>& e) { return p < e->priority; });
-  updates_.insert(pos, std::move(entry));
+  updates_.insert(pos, entry);
+  record.update = std::move(entry);
 }
 
 void Scheduler::unscheduleUpdate(void* target) {
-  for (const auto& e : updates_) {
-    if (e->target == target) e->removed = true;
-  }
-  if (!updating_) purgeRemoved();
+  TargetRecord* record = findRecord(target);
+  if (record == nullptr || !record->update) return;
+  const std::shared_ptr<UpdateEntry> entry = std::move(record->update);
+  record->update.reset();
+  dropRecordIfIdle(target);
+  markRemoved(*entry);
+  purgeIfWorthIt();
 }
 
 void Scheduler::schedule(SchedulerFunc fn, void* target, float interval, unsigned repeat, float delay,
                          bool paused, const std::string& key) {
-  for (const auto& t : timers_) {
-    if (t->target == target && t->key == key && !t->removed) {
+  TargetRecord& record = targets_[target];
+  for (const auto& t : record.timers) {
+    if (t->key == key) {
       t->interval = std::max(0.0f, interval);
       return;
     }
@@ -38,65 +42,115 @@ void Scheduler::schedule(SchedulerFunc fn, void* target, float interval, unsigne
   timer->interval = std::max(0.0f, interval);
   timer->delay = std::max(0.0f, delay);
   timer->repeat = repeat;
-  timer->paused = paused || isTargetPaused(target);
+  timer->paused = paused || record.paused;
   timer->delayDone = timer->delay <= 0.0;
-  timers_.push_back(std::move(timer));
+  timers_.push_back(timer);
+  record.timers.push_back(std::move(timer));
 }
 
 void Scheduler::unschedule(const std::string& key, void* target) {
-  for (const auto& t : timers_) {
-    if (t->target == target && t->key == key) t->removed = true;
-  }
-  if (!updating_) purgeRemoved();
+  TargetRecord* record = findRecord(target);
+  if (record == nullptr) return;
+  auto it = std::find_if(record->timers.begin(), record->timers.end(),
+                         [&](const auto& t) { return t->key == key; });
+  if (it == record->timers.end()) return;
+  const std::shared_ptr<Timer> timer = *it;
+  record->timers.erase(it);
+  dropRecordIfIdle(target);
+  markRemoved(*timer);
+  purgeIfWorthIt();
 }
 
 bool Scheduler::isScheduled(const std::string& key, const void* target) const {
-  return std::any_of(timers_.begin(), timers_.end(),
-                     [&](const auto& t) { return t->target == target && t->key == key && !t->removed; });
+  const TargetRecord* record = findRecord(target);
+  if (record == nullptr) return false;
+  return std::any_of(record->timers.begin(), record->timers.end(),
+                     [&](const auto& t) { return t->key == key; });
 }
 
 void Scheduler::unscheduleAllForTarget(void* target) {
-  for (const auto& t : timers_) {
-    if (t->target == target) t->removed = true;
-  }
-  for (const auto& e : updates_) {
-    if (e->target == target) e->removed = true;
-  }
-  pausedTargets_.erase(std::remove(pausedTargets_.begin(), pausedTargets_.end(), target),
-                       pausedTargets_.end());
-  if (!updating_) purgeRemoved();
+  auto it = targets_.find(target);
+  if (it == targets_.end()) return;
+  const TargetRecord record = std::move(it->second);
+  targets_.erase(it);
+  for (const auto& t : record.timers) markRemoved(*t);
+  if (record.update) markRemoved(*record.update);
+  purgeIfWorthIt();
 }
 
 void Scheduler::unscheduleAll() {
-  for (const auto& t : timers_) t->removed = true;
-  for (const auto& e : updates_) e->removed = true;
-  pausedTargets_.clear();
+  targets_.clear();
+  // Copies: a closure let go here may unschedule something itself.
+  const auto timers = timers_;
+  const auto updates = updates_;
+  for (const auto& t : timers) markRemoved(*t);
+  for (const auto& e : updates) markRemoved(*e);
   if (!updating_) purgeRemoved();
 }
 
 void Scheduler::pauseTarget(void* target) {
-  for (const auto& t : timers_) {
-    if (t->target == target) t->paused = true;
-  }
-  for (const auto& e : updates_) {
-    if (e->target == target) e->paused = true;
-  }
-  if (!isTargetPaused(target)) pausedTargets_.push_back(target);
+  TargetRecord& record = targets_[target];
+  record.paused = true;
+  for (const auto& t : record.timers) t->paused = true;
+  if (record.update) record.update->paused = true;
 }
 
 void Scheduler::resumeTarget(void* target) {
-  for (const auto& t : timers_) {
-    if (t->target == target) t->paused = false;
-  }
-  for (const auto& e : updates_) {
-    if (e->target == target) e->paused = false;
-  }
-  pausedTargets_.erase(std::remove(pausedTargets_.begin(), pausedTargets_.end(), target),
-                       pausedTargets_.end());
+  TargetRecord* record = findRecord(target);
+  if (record == nullptr) return;
+  record->paused = false;
+  for (const auto& t : record->timers) t->paused = false;
+  if (record->update) record->update->paused = false;
+  dropRecordIfIdle(target);
 }
 
 bool Scheduler::isTargetPaused(const void* target) const {
-  return std::find(pausedTargets_.begin(), pausedTargets_.end(), target) != pausedTargets_.end();
+  const TargetRecord* record = findRecord(target);
+  return record != nullptr && record->paused;
+}
+
+Scheduler::TargetRecord* Scheduler::findRecord(const void* target) {
+  auto it = targets_.find(target);
+  return it == targets_.end() ? nullptr : &it->second;
+}
+
+const Scheduler::TargetRecord* Scheduler::findRecord(const void* target) const {
+  auto it = targets_.find(target);
+  return it == targets_.end() ? nullptr : &it->second;
+}
+
+void Scheduler::dropRecordIfIdle(const void* target) {
+  auto it = targets_.find(target);
+  if (it == targets_.end()) return;
+  const TargetRecord& record = it->second;
+  if (!record.paused && !record.update && record.timers.empty()) targets_.erase(it);
+}
+
+void Scheduler::markRemoved(UpdateEntry& entry) {
+  if (entry.removed) return;
+  entry.removed = true;
+  ++removedEntries_;
+  // Outside a pass no callback runs, so the closure (and what it holds) can go now.
+  if (updating_) return;
+  const SchedulerFunc gone = std::move(entry.fn);
+  entry.fn = nullptr;
+}
+
+void Scheduler::markRemoved(Timer& timer) {
+  if (timer.removed) return;
+  timer.removed = true;
+  ++removedEntries_;
+  if (updating_) return;
+  const SchedulerFunc gone = std::move(timer.fn);
+  timer.fn = nullptr;
+}
+
+void Scheduler::retireTimer(const std::shared_ptr<Timer>& timer) {
+  markRemoved(*timer);
+  TargetRecord* record = findRecord(timer->target);
+  if (record == nullptr) return;
+  std::erase(record->timers, timer);
+  dropRecordIfIdle(timer->target);
 }
 
 void Scheduler::performFunctionInGameThread(std::function<void()> fn) {
@@ -152,21 +206,34 @@ void Scheduler::update(float dt) {
     t->sinceFired = 0.0;
     ++t->timesFired;
     const bool last = t->repeat != REPEAT_FOREVER && t->timesFired > t->repeat;
-    if (last) t->removed = true;
+    if (last) retireTimer(t);
     t->fn(passed);
   }
 
   if (outer) {
     updating_ = false;
-    purgeRemoved();
+    if (removedEntries_ > 0) purgeRemoved();
   }
 }
 
+void Scheduler::purgeIfWorthIt() {
+  if (updating_) return;
+  if (removedEntries_ * 2 > updates_.size() + timers_.size()) purgeRemoved();
+}
+
 void Scheduler::purgeRemoved() {
-  updates_.erase(std::remove_if(updates_.begin(), updates_.end(), [](const auto& e) { return e->removed; }),
-                 updates_.end());
-  timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const auto& t) { return t->removed; }),
-                timers_.end());
+  // The removed entries leave the lists first and are let go last: their closures may call back.
+  std::vector<std::shared_ptr<UpdateEntry>> goneUpdates;
+  std::vector<std::shared_ptr<Timer>> goneTimers;
+  auto keptUpdates =
+      std::stable_partition(updates_.begin(), updates_.end(), [](const auto& e) { return !e->removed; });
+  goneUpdates.assign(std::make_move_iterator(keptUpdates), std::make_move_iterator(updates_.end()));
+  updates_.erase(keptUpdates, updates_.end());
+  auto keptTimers =
+      std::stable_partition(timers_.begin(), timers_.end(), [](const auto& t) { return !t->removed; });
+  goneTimers.assign(std::make_move_iterator(keptTimers), std::make_move_iterator(timers_.end()));
+  timers_.erase(keptTimers, timers_.end());
+  removedEntries_ = 0;
 }
 
 }  // namespace engine

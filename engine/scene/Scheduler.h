@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -45,6 +46,7 @@ class Scheduler {
   // Everything, on every target.
   void unscheduleAll();
 
+  // Constant time in the number of targets: a scene of thousands of nodes pauses each on its exit.
   void pauseTarget(void* target);
   void resumeTarget(void* target);
   bool isTargetPaused(const void* target) const;
@@ -83,11 +85,27 @@ class Scheduler {
     double sinceFired = 0.0;  // handed to the callback
     unsigned timesFired = 0;
   };
+  // What one target has scheduled, so that pausing, resuming and unscheduling it never walk the
+  // whole list. The flat lists keep the running order; both share the entries.
+  struct TargetRecord {
+    bool paused = false;
+    std::shared_ptr<UpdateEntry> update;
+    std::vector<std::shared_ptr<Timer>> timers;
+  };
+  TargetRecord* findRecord(const void* target);
+  const TargetRecord* findRecord(const void* target) const;
+  void dropRecordIfIdle(const void* target);
+  void markRemoved(UpdateEntry& entry);
+  void markRemoved(Timer& timer);
+  void retireTimer(const std::shared_ptr<Timer>& timer);
+  // Removed entries are dropped from the flat lists once they are half of them, and after each pass.
+  void purgeIfWorthIt();
   void purgeRemoved();
 
   std::vector<std::shared_ptr<UpdateEntry>> updates_;
   std::vector<std::shared_ptr<Timer>> timers_;
-  std::vector<void*> pausedTargets_;
+  std::unordered_map<const void*, TargetRecord> targets_;
+  std::size_t removedEntries_ = 0;
   bool updating_ = false;
 
   mutable std::mutex queueMutex_;

@@ -11,7 +11,6 @@
 namespace services::admob {
 
 namespace {
-std::mutex gMutex;
 // Starts from the build's settings; tests replace it with setStandInBehaviour.
 StandInBehaviour behaviourFromSettings() {
   StandInBehaviour behaviour;
@@ -22,17 +21,35 @@ StandInBehaviour behaviourFromSettings() {
   behaviour.rewards = settings.adsStandInRewards;
   return behaviour;
 }
-StandInBehaviour gBehaviour = behaviourFromSettings();
-std::vector<RequestRecord> gRequests;
+
+// The ads thread and the state it writes, in one object: the thread is stopped and joined (its
+// queue run out) before any of the state goes, at the end of the process too.
+struct AdsStandIn {
+  AdsStandIn() : behaviour(behaviourFromSettings()) {
+    // Made first, so it is still there while the last ads tasks post their completions.
+    detail::callbackThread();
+  }
+  ~AdsStandIn() { thread.stop(); }
+  AdsStandIn(const AdsStandIn&) = delete;
+  AdsStandIn& operator=(const AdsStandIn&) = delete;
+
+  std::mutex mutex;
+  StandInBehaviour behaviour;
+  std::vector<RequestRecord> requests;
+  detail::SdkThread thread{"admob"};
+};
+
+AdsStandIn& standIn() {
+  static AdsStandIn instance;
+  return instance;
+}
+
 std::atomic<bool> gInitialized{false};
 }  // namespace
 
 namespace internal {
 
-detail::SdkThread& adsThread() {
-  static detail::SdkThread* thread = new detail::SdkThread("admob");
-  return *thread;
-}
+detail::SdkThread& adsThread() { return standIn().thread; }
 
 std::vector<std::string> testDevicesOf(const AdRequest& request) {
   std::vector<std::string> devices;
@@ -48,8 +65,9 @@ void recordRequest(const char* kind, const std::string& adUnit, std::vector<std:
   RequestRecord record{kind, adUnit, std::move(testDevices)};
   engine::log("admob: %s load for %s with %zu test device(s)", kind, adUnit.c_str(),
               record.testDevices.size());
-  std::lock_guard<std::mutex> lock(gMutex);
-  gRequests.push_back(std::move(record));
+  AdsStandIn& ads = standIn();
+  std::lock_guard<std::mutex> lock(ads.mutex);
+  ads.requests.push_back(std::move(record));
 }
 
 }  // namespace internal
@@ -68,25 +86,29 @@ void Terminate() {
 }
 
 void setStandInBehaviour(const StandInBehaviour& behaviour) {
-  std::lock_guard<std::mutex> lock(gMutex);
-  gBehaviour = behaviour;
+  AdsStandIn& ads = standIn();
+  std::lock_guard<std::mutex> lock(ads.mutex);
+  ads.behaviour = behaviour;
 }
 
 StandInBehaviour standInBehaviour() {
-  std::lock_guard<std::mutex> lock(gMutex);
-  return gBehaviour;
+  AdsStandIn& ads = standIn();
+  std::lock_guard<std::mutex> lock(ads.mutex);
+  return ads.behaviour;
 }
 
 std::vector<RequestRecord> recordedRequests() {
   drainForTesting();
-  std::lock_guard<std::mutex> lock(gMutex);
-  return gRequests;
+  AdsStandIn& ads = standIn();
+  std::lock_guard<std::mutex> lock(ads.mutex);
+  return ads.requests;
 }
 
 void clearRecordedRequests() {
   drainForTesting();
-  std::lock_guard<std::mutex> lock(gMutex);
-  gRequests.clear();
+  AdsStandIn& ads = standIn();
+  std::lock_guard<std::mutex> lock(ads.mutex);
+  ads.requests.clear();
 }
 
 void drainForTesting() {

@@ -106,6 +106,7 @@ Future<void> DatabaseCore::write(const char* method, const Path& path, const Var
     if (shutDown_) {
       return failedOnSdkThread<void>(kErrorDisconnected, "the client is stopped");
     }
+    reapLocked();
   }
   detail::Promise<void> promise;
   const std::string verb = method;
@@ -143,6 +144,7 @@ Future<DataSnapshot> DatabaseCore::read(const Path& path) {
     if (shutDown_) {
       return failedOnSdkThread<DataSnapshot>(kErrorDisconnected, "the client is stopped");
     }
+    reapLocked();
   }
   detail::Promise<DataSnapshot> promise;
   std::weak_ptr<DatabaseCore> self = weak_from_this();
@@ -221,35 +223,51 @@ void DatabaseCore::addChildListener(const Path& path, ChildListener* listener) {
   }
 }
 
-void DatabaseCore::afterRemoval(const std::string& key, const std::shared_ptr<internal::EventStream>& stream,
+bool DatabaseCore::afterRemoval(const std::string& key, const std::shared_ptr<internal::EventStream>& stream,
                                 bool empty) {
   // Called with mutex_ held.
-  if (empty) {
-    stream->stop();
-    retired_.push_back(stream);
-    streams_.erase(key);
+  if (!empty) {
+    return false;
   }
+  stream->stop();
+  streams_.erase(key);
+  if (stream->onStreamThread()) {
+    // A listener removed itself from its own callback: the thread ends after it; a later call joins it.
+    retired_.push_back(stream);
+    return false;
+  }
+  return true;
 }
 
 template <typename Listener>
 void DatabaseCore::removeListener(const Path& path, Listener* listener) {
   std::shared_ptr<internal::EventStream> stream;
+  bool joinHere = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    reapLocked();
     const std::string key = joinPath(path);
     const auto it = streams_.find(key);
     if (it == streams_.end()) {
       return;
     }
     stream = it->second;
-    afterRemoval(key, stream, stream->remove(listener));
+    joinHere = afterRemoval(key, stream, stream->remove(listener));
   }
   // Outside the lock: a callback that is running may itself call into the database.
   stream->waitForCallbacks();
+  // The stream is no longer listed anywhere, so no other thread joins it.
+  if (joinHere) {
+    stream->join();
+  }
 }
 
-void DatabaseCore::removeValueListener(const Path& path, ValueListener* listener) { removeListener(path, listener); }
+void DatabaseCore::removeValueListener(const Path& path, ValueListener* listener) {
+  removeListener(path, listener);
+}
 
-void DatabaseCore::removeChildListener(const Path& path, ChildListener* listener) { removeListener(path, listener); }
+void DatabaseCore::removeChildListener(const Path& path, ChildListener* listener) {
+  removeListener(path, listener);
+}
 
 }  // namespace services::database

@@ -39,9 +39,11 @@ class DatabaseCore : public std::enable_shared_from_this<DatabaseCore> {
 
  private:
   std::shared_ptr<internal::EventStream> streamFor(const Path& path);
-  void afterRemoval(const std::string& key, const std::shared_ptr<internal::EventStream>& stream, bool empty);
+  // Stops a stream left without listeners; true when the caller is to join its thread.
+  bool afterRemoval(const std::string& key, const std::shared_ptr<internal::EventStream>& stream, bool empty);
   template <typename Listener>
   void removeListener(const Path& path, Listener* listener);
+  // Joins the retired streams whose threads have ended.
   void reapLocked();
 
   std::string url_;

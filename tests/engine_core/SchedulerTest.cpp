@@ -1,4 +1,6 @@
 // SchedulerTest.cpp - the order of one frame, timers, the game-thread queue and self-removal.
+#include <random>
+#include <string>
 #include <thread>
 
 #include "EngineFixture.h"
@@ -190,4 +192,82 @@ TEST_F(EngineCoreTest, APostedResultForANodeThatHasGoneIsDropped) {
   std::thread([=] { scheduler->performFunctionInGameThread([reply]() mutable { reply(404); }); }).join();
   step();  // under ASan, touching the freed popup would stop here
   EXPECT_EQ(shown, 200);
+}
+
+// The per-target index against a plain model: a long random run of schedules, unschedules, pauses
+// and resumes on a handful of targets; after every frame each callback has run exactly as often as
+// the model says. Pausing a target that has nothing scheduled still holds for what comes later.
+TEST(SchedulerIndex, PausesResumesAndUnschedulesTargetsLikeTheModel) {
+  constexpr int kTargets = 6;
+  constexpr int kKeys = 3;
+  struct Model {
+    bool paused = false;
+    bool hasUpdate = false;
+    bool updatePaused = false;
+    bool hasTimer[kKeys] = {};
+    bool timerPaused[kKeys] = {};
+  };
+  Scheduler scheduler;
+  int targets[kTargets] = {};
+  Model model[kTargets];
+  int updateCalls[kTargets] = {}, expectedUpdates[kTargets] = {};
+  int timerCalls[kTargets][kKeys] = {}, expectedTimers[kTargets][kKeys] = {};
+  std::mt19937 random(29);
+  const std::string keys[kKeys] = {"a", "b", "c"};
+
+  for (int op = 0; op < 4000; ++op) {
+    const int t = static_cast<int>(random() % kTargets);
+    const int k = static_cast<int>(random() % kKeys);
+    void* target = &targets[t];
+    Model& m = model[t];
+    switch (random() % 9) {
+      case 0:
+        scheduler.scheduleUpdate(target, t % 3 - 1, false, [&updateCalls, t](float) { ++updateCalls[t]; });
+        if (!m.hasUpdate) m.updatePaused = m.paused;
+        m.hasUpdate = true;
+        break;
+      case 1:
+        scheduler.unscheduleUpdate(target);
+        m.hasUpdate = false;
+        break;
+      case 2:
+        scheduler.schedule([&timerCalls, t, k](float) { ++timerCalls[t][k]; }, target, 0.0f, false, keys[k]);
+        if (!m.hasTimer[k]) m.timerPaused[k] = m.paused;
+        m.hasTimer[k] = true;
+        break;
+      case 3:
+        scheduler.unschedule(keys[k], target);
+        m.hasTimer[k] = false;
+        break;
+      case 4:
+        scheduler.unscheduleAllForTarget(target);
+        m = Model();
+        break;
+      case 5:
+        scheduler.pauseTarget(target);
+        m.paused = m.updatePaused = true;
+        for (bool& p : m.timerPaused) p = true;
+        break;
+      case 6:
+        scheduler.resumeTarget(target);
+        m.paused = m.updatePaused = false;
+        for (bool& p : m.timerPaused) p = false;
+        break;
+      default:
+        scheduler.update(kFrame);
+        for (int i = 0; i < kTargets; ++i) {
+          if (model[i].hasUpdate && !model[i].updatePaused) ++expectedUpdates[i];
+          for (int j = 0; j < kKeys; ++j)
+            if (model[i].hasTimer[j] && !model[i].timerPaused[j]) ++expectedTimers[i][j];
+        }
+        for (int i = 0; i < kTargets; ++i) {
+          ASSERT_EQ(updateCalls[i], expectedUpdates[i]) << "target " << i << " after op " << op;
+          ASSERT_EQ(scheduler.isTargetPaused(&targets[i]), model[i].paused) << "target " << i;
+          for (int j = 0; j < kKeys; ++j) {
+            ASSERT_EQ(timerCalls[i][j], expectedTimers[i][j]) << "target " << i << " key " << keys[j];
+            ASSERT_EQ(scheduler.isScheduled(keys[j], &targets[i]), model[i].hasTimer[j]);
+          }
+        }
+    }
+  }
 }

@@ -34,6 +34,26 @@ TEST_F(LabelTest, LettersOnePerCodePointWithNullForBlanks) {
   EXPECT_EQ(label->getContentSize(), Size(30, 24));
 }
 
+TEST_F(LabelTest, ATextWiderThanItsShrinkWidthIsDrawnSmallerAShortOneAsItIs) {
+  Label* label = Label::createWithSystemFont("1234", "Sans", 20);
+  ASSERT_NE(label, nullptr);
+  const Size natural = label->getContentSize();
+  const float letterX = label->getLetter(3)->getPositionX();
+  label->setShrinkToWidth(natural.width / 2);
+  EXPECT_FLOAT_EQ(label->getContentSize().width, natural.width / 2);
+  EXPECT_FLOAT_EQ(label->getContentSize().height, natural.height / 2);
+  EXPECT_FLOAT_EQ(label->getLetter(3)->getScale(), 0.5f);
+  EXPECT_FLOAT_EQ(label->getLetter(3)->getPositionX(), letterX / 2);
+  EXPECT_FLOAT_EQ(label->getScale(), 1.0f) << "the label's own scale stays the screens'";
+
+  label->setString("12");  // fits: drawn at its own size
+  EXPECT_FLOAT_EQ(label->getShrinkScale(), 1.0f);
+  EXPECT_FLOAT_EQ(label->getContentSize().width, natural.width / 2);
+  EXPECT_FLOAT_EQ(label->getLetter(1)->getScale(), 1.0f);
+  label->setString("12345678");  // refitted on every text
+  EXPECT_FLOAT_EQ(label->getContentSize().width, natural.width / 2);
+}
+
 TEST_F(LabelTest, AZOrderOnALetterLeavesTheLabelsChildrenAlone) {
   Label* label = Label::createWithSystemFont("ab", "", 20);
   Node* child = Node::create();
@@ -245,6 +265,30 @@ TEST_F(RichTextTest, MarkupWrapsAtTheGivenWidthAndBadMarkupGivesNull) {
 
   EXPECT_EQ(RichText::createWithXML("<font size='20'>open"), nullptr);
   EXPECT_EQ(RichText::createWithXML("a</b>"), nullptr);
+}
+
+TEST_F(RichTextTest, AFixedBoxTallerThanTheTextPlacesItsLinesByTheVerticalAlignment) {
+  // One line of 20 points is 24 high; the box is 100 high.
+  struct Case {
+    const char* name;
+    TextVAlignment alignment;
+    float lineBottom;
+  };
+  const Case kCases[] = {{"top", TextVAlignment::TOP, 76},
+                         {"centre", TextVAlignment::CENTER, 38},
+                         {"bottom", TextVAlignment::BOTTOM, 0}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    RichText* text = RichText::createWithXML("<font size='20'>one line</font>");
+    ASSERT_NE(text, nullptr);
+    text->ignoreContentAdaptWithSize(false);
+    text->setContentSize(Size(200, 100));
+    text->setVerticalAlignment(c.alignment);
+    text->formatText();
+    ASSERT_FALSE(text->getProtectedChildren().empty());
+    EXPECT_FLOAT_EQ(text->getProtectedChildren().front()->getPositionY(), c.lineBottom);
+    EXPECT_EQ(text->getContentSize(), Size(200, 100));
+  }
 }
 
 TEST_F(RichTextTest, AppendedElementsAndPicturesBySpriteFrame) {

@@ -10,6 +10,8 @@
 #include "classic/ClassicGameScene.h"
 #include "classic/ContinuingClassicPopup.h"
 #include "engine/base/Random.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/ListView.h"
@@ -530,14 +532,24 @@ TEST_F(MainMenuSceneTest, RefreshHooks) {
   step(1.6);
   for (engine::Node* child : menu->getChildren()) EXPECT_NE(child->getName(), M::kFlyingIconName);
 
-  // A new avatar replaces the old picture in the border.
+  // A new avatar replaces the old picture in the border. The old node is held, so the new one can
+  // never reuse its address; the pictures are told apart by the frame they show.
   engine::Node* border = find(M::kAvatarBorder);
   ASSERT_NE(border, nullptr);
-  engine::Node* before = border->getChildByName(GUIManager::kAvatar);
+  const engine::RefPtr<engine::Sprite> before(border->getChildByName<engine::Sprite>(GUIManager::kAvatar));
+  ASSERT_TRUE(before);
+  ASSERT_NE(user->getAvatar().index, 4);
   user->setAvatar(Avatar{false, 4}, UserManager::SAVE_LOCAL);
   menu->updateUIWhenAvatarChanged();
   ASSERT_EQ(border->getChildren().size(), 1u);
-  EXPECT_NE(border->getChildByName(GUIManager::kAvatar), before);
+  EXPECT_EQ(before->getParent(), nullptr);
+  auto* after = border->getChildByName<engine::Sprite>(GUIManager::kAvatar);
+  ASSERT_NE(after, nullptr);
+  EXPECT_NE(after, before.get());
+  char frame[64];
+  std::snprintf(frame, sizeof frame, GUIManager::kAvatarFrameFormat, 4);
+  EXPECT_TRUE(after->isFrameDisplayed(engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame)));
+  EXPECT_FALSE(before->isFrameDisplayed(after->getSpriteFrame()));
 }
 
 TEST_F(MainMenuSceneTest, TheChatPanelStartsHiddenWithTheStoredMessagesAndOpensFromItsButton) {
@@ -576,9 +588,39 @@ TEST_F(MainMenuSceneTest, TheChatPanelStartsHiddenWithTheStoredMessagesAndOpensF
             LanguageManager::getInstance()->getStringForKey("STR_SEND_BUTTON"));
 }
 
-TEST_F(MainMenuSceneTest, TheBackKeyEndsTheGameWithAClick) {
+TEST_F(MainMenuSceneTest, AChatFloodKeepsOnlyTheNewestRowsAndTheMenuStillLeaves) {
   M* menu = openMenu();
-  menu->onBack(nullptr);
+  ChatLayer* chat = childOf<ChatLayer>(menu);
+  ASSERT_NE(chat, nullptr);
+  auto* messages = chat->getDescendantByName<engine::ui::ListView>(ChatLayer::kMsgListView);
+  ASSERT_NE(messages, nullptr);
+  constexpr int kFlood = 1000;
+  for (int i = 1; i <= kFlood; ++i) {
+    const std::string n = std::to_string(i);
+    ChatManager::getInstance()->addNewMessage(
+        ChatInfor{"P" + n, Avatar{false, 1 + i % 4}, "m" + n, "k" + n, ""});
+  }
+  const std::vector<engine::ui::Widget*>& rows = messages->getItems();
+  ASSERT_EQ(rows.size(), ChatLayer::kMaxRows);
+  // Oldest first, the newest last: the rows are the room's last messages in their order.
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    auto* name = rows[i]->getDescendantByName<engine::Label>(ChatLayer::kNameLabel);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->getString(), "P" + std::to_string(kFlood - ChatLayer::kMaxRows + 1 + i));
+  }
+  EXPECT_EQ(messages->getChildrenCount(), 1u) << "the list's inner container only";
+
+  UserManager::getInstance()->setCurrentLevel(0);
+  step(0.5);
+  ASSERT_TRUE(tap(M::kClassicButton));
+  step(2.0);
+  EXPECT_NE(running<ClassicGameScene>(), nullptr);
+}
+
+TEST_F(MainMenuSceneTest, TheBackKeyEndsTheGameWithAClick) {
+  ASSERT_NE(openMenu(), nullptr);
+  ASSERT_FALSE(engine::Director::getInstance()->isEnded());
+  pressBack();
   step(uitest::kFrame);
   EXPECT_TRUE(engine::Director::getInstance()->isEnded());
   EXPECT_EQ(effectsPlayed().back(), "sound/click.mp3");

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include "RenderFixture.h"
+#include "ui/BaseScene.h"
 
 using namespace engine;
 
@@ -51,6 +52,17 @@ void pushWindowEvent(desktop::WindowHost& host, Uint8 event) {
   e.window.event = event;
   SDL_PushEvent(&e);
 }
+
+// A game scene whose back action only counts.
+class CountingBackScene : public BaseScene {
+ public:
+  static CountingBackScene* create() {
+    auto* scene = new (std::nothrow) CountingBackScene();
+    return initOrNull(scene, scene != nullptr && scene->init("CountingBackScene", false));
+  }
+  void onBack(Ref*) override { ++backs; }
+  int backs = 0;
+};
 
 class RecordingApp : public Application {
  public:
@@ -108,6 +120,23 @@ TEST_F(RenderTest, EscapeIsTheBackKey) {
   ASSERT_EQ(keys.size(), 2u);
   EXPECT_EQ(keys[0], std::make_pair(KeyCode::KEY_BACK, true));
   EXPECT_EQ(keys[1], std::make_pair(KeyCode::KEY_BACK, false));
+}
+
+// One press of Escape is one back action of the running game scene.
+TEST_F(RenderTest, EscapeRunsTheGameScenesBackActionOncePerPress) {
+  CountingBackScene* scene = CountingBackScene::create();
+  ASSERT_NE(scene, nullptr);
+  Director::getInstance()->runWithScene(scene);
+  Director::getInstance()->mainLoop(0);
+
+  pushKey(*host_, SDL_KEYDOWN, SDLK_ESCAPE);
+  host_->pumpEvents();
+  EXPECT_EQ(scene->backs, 0) << "on release, not on press";
+  pushKey(*host_, SDL_KEYUP, SDLK_ESCAPE);
+  pushKey(*host_, SDL_KEYDOWN, SDLK_a);
+  pushKey(*host_, SDL_KEYUP, SDLK_a);
+  host_->pumpEvents();
+  EXPECT_EQ(scene->backs, 1);
 }
 
 TEST_F(RenderTest, TypedTextGoesToTheEditBoxBeingEdited) {

@@ -2,9 +2,12 @@
 // reward chosen by the test, test devices carried by every request.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "services/admob/AdMob.h"
+#include "services/admob/AdMobInternal.h"
 #include "services/admob/BannerView.h"
 #include "services/admob/InterstitialAd.h"
 #include "services/admob/RewardedVideo.h"
@@ -189,4 +192,19 @@ TEST_F(AdsTest, RewardedLoadWithoutFillFails) {
   ASSERT_EQ(outcomeOf(rewarded_video::Initialize()).error, kAdMobErrorNone);
   EXPECT_EQ(outcomeOf(rewarded_video::LoadAd("rewarded-unit", testRequest())).error, kAdMobErrorNoFill);
   EXPECT_NE(outcomeOf(rewarded_video::Show(nullptr)).error, kAdMobErrorNone);
+}
+
+// The process ends while the ads thread is still busy: the loads queued behind are handled (and
+// recorded) before the stand-in's state goes, never after.
+TEST_F(AdsTest, AtExitTheAdsThreadFinishesItsQueueBeforeItsStateGoes) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        InterstitialAd ad;
+        outcomeOf(ad.Initialize(nullptr, "exit-unit"));
+        internal::adsThread().post([] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
+        ad.LoadAd(testRequest());
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "admob: interstitial load for exit-unit with 2 test device");
 }

@@ -153,15 +153,17 @@ TEST_F(JournalTest, ADamagedRecordInTheMiddleLoadsThoseBeforeItAndKeepsTheWholeF
 TEST_F(JournalTest, RecordsRefusedNowAreSkippedAndKeptAside) {
   const std::filesystem::path dir = folder("refused");
   std::filesystem::create_directories(dir);
-  // As an older server wrote them: a key and a text that are not UTF-8 between good records.
+  // As an older server wrote them: keys and texts that are not UTF-8 between good records (a lone
+  // surrogate escape was saved as its three bytes).
   const std::string journal = record("P\tusers/u1\t{\"name\":\"Ann\"}") + record("P\tu/\xff\t1") +
-                              record("P\tusers/u2\t{\"name\":\"\\udc00\"}") + record("P\tusers/u3/money\t7");
+                              record("P\tusers/u2\t{\"name\":\"\\udc00\"}") + record("P\tusers/u3/money\t7") +
+                              record("P\tusers/u4\t{\"name\":\"\xed\xb0\x80\",\"money\":3}");
   writeFile(dir / "database.journal", journal);
   std::string error;
   {
     DatabaseTree tree(dir, TreeLimits{});
     ASSERT_TRUE(tree.open(error)) << error;
-    EXPECT_EQ(tree.root(), json(R"({"users":{"u1":{"name":"Ann"},"u3":{"money":7}}})"));
+    EXPECT_EQ(tree.root(), json(R"({"users":{"u1":{"name":"Ann"},"u3":{"money":7},"u4":{"money":3}}})"));
   }
   const auto aside = filesStarting(dir, "database.journal.damaged-");
   ASSERT_EQ(aside.size(), 1u);
@@ -169,8 +171,27 @@ TEST_F(JournalTest, RecordsRefusedNowAreSkippedAndKeptAside) {
   // What was loaded is saved as JSON that loads again, and the refused records are not met again.
   DatabaseTree again(dir, TreeLimits{});
   ASSERT_TRUE(again.open(error)) << error;
-  EXPECT_EQ(again.root(), json(R"({"users":{"u1":{"name":"Ann"},"u3":{"money":7}}})"));
+  EXPECT_EQ(again.root(), json(R"({"users":{"u1":{"name":"Ann"},"u3":{"money":7},"u4":{"money":3}}})"));
   EXPECT_EQ(filesStarting(dir, "database.journal.damaged-").size(), 1u);
+}
+
+TEST_F(JournalTest, ASnapshotSavedWithTextThatIsNotUtf8LoadsTheRestAndIsKeptAside) {
+  const std::filesystem::path dir = folder("not-utf8");
+  std::filesystem::create_directories(dir);
+  const std::string saved = "{\"u\":{\"\xff\":1},\"x\":{\"n\":\"\xed\xb0\x80\",\"m\":2},\"ok\":1}";
+  writeFile(dir / "database.json", saved);
+  std::string error;
+  {
+    DatabaseTree tree(dir, TreeLimits{});
+    ASSERT_TRUE(tree.open(error)) << error;
+    EXPECT_EQ(tree.root(), json(R"({"x":{"m":2},"ok":1})"));
+  }
+  const auto aside = filesStarting(dir, "database.json.damaged-");
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(fileText(aside[0]), saved);
+  DatabaseTree again(dir, TreeLimits{});
+  ASSERT_TRUE(again.open(error)) << error;
+  EXPECT_EQ(again.root(), json(R"({"x":{"m":2},"ok":1})"));
 }
 
 TEST_F(JournalTest, EveryFlippedBitInTheSnapshotIsRefusedAndTheFileKept) {

@@ -313,12 +313,12 @@ class Gate {
       const Clock::time_point now = Clock::now();
       for (size_t i = 0; i < waiting.size(); ++i) {
         Waiting& w = waiting[i];
-        const bool readable = polled[i + 1].revents != 0;
-        if (readable ? !readMore(w) : w.deadline <= now) {
-          if (!readable) {
-            timedOut(w.fd);
-          }
-          continue;  // done with: handed on, timed out or gone
+        if (polled[i + 1].revents != 0 && !readMore(w)) {
+          continue;  // handed on, or gone
+        }
+        if (w.deadline <= now) {
+          timedOut(w.fd);  // however often it sends a byte
+          continue;
         }
         still.push_back(std::move(w));
       }

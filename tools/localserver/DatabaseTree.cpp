@@ -12,6 +12,7 @@
 #include "tools/localserver/DatabaseTree.h"
 
 #include <fcntl.h>
+#include <rapidjson/document.h>
 #include <sys/file.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -207,6 +208,87 @@ std::optional<std::filesystem::path> keepAside(const std::filesystem::path& from
   return std::nullopt;
 }
 
+// Nesting of a JSON text, counted before parsing: the reader's values are freed recursively.
+bool nestsWithin(std::string_view text, size_t limit) {
+  size_t depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if ((c == '[' || c == '{') && ++depth > limit) {
+      return false;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return true;
+}
+
+// A parsed value without the keys and texts that are not UTF-8 (counted in `dropped`).
+Variant withoutBadText(const rapidjson::Value& json, size_t& dropped) {
+  if (json.IsString()) {
+    const std::string text(json.GetString(), json.GetStringLength());
+    if (isValidUtf8(text)) {
+      return Variant(text);
+    }
+    ++dropped;
+    return Variant();
+  }
+  if (json.IsObject()) {
+    Variant::Map members;
+    for (const auto& member : json.GetObject()) {
+      const std::string key(member.name.GetString(), member.name.GetStringLength());
+      if (!isValidUtf8(key)) {
+        ++dropped;
+        continue;
+      }
+      members[key] = withoutBadText(member.value, dropped);
+    }
+    return Variant(std::move(members));
+  }
+  if (json.IsArray()) {
+    Variant::Vector items;
+    for (const auto& item : json.GetArray()) {
+      items.push_back(withoutBadText(item, dropped));
+    }
+    return Variant(std::move(items));
+  }
+  if (json.IsBool()) {
+    return Variant(json.GetBool());
+  }
+  if (json.IsInt64()) {
+    return Variant(json.GetInt64());
+  }
+  return json.IsNumber() ? Variant(json.GetDouble()) : Variant();
+}
+
+// JSON the server saved. An older server took keys and texts that are not UTF-8 (a key given
+// in percent-escapes, a lone surrogate escape) and saved them as they were: they are dropped and
+// counted, so the rest still loads.
+bool readStoredJson(std::string_view text, Variant& out, size_t& dropped) {
+  dropped = 0;
+  if (services::fromJson(text, out)) {
+    return true;
+  }
+  if (!nestsWithin(text, services::kMaxJsonDepth)) {
+    return false;
+  }
+  rapidjson::Document doc;
+  doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+  if (doc.HasParseError()) {
+    return false;
+  }
+  out = withoutBadText(doc, dropped);
+  return dropped > 0;
+}
+
 }  // namespace
 
 bool hasValidText(const Variant& value) {
@@ -276,8 +358,19 @@ bool DatabaseTree::open(std::string& error) {
       return fail(snapshot.string() + " " + problem + "; it is left as it is");
     }
     Variant tree;
-    if (!services::fromJson(treeText, tree)) {
+    size_t dropped = 0;
+    if (!readStoredJson(treeText, tree, dropped)) {
       return fail(snapshot.string() + " is not JSON");
+    }
+    if (dropped > 0) {
+      const std::optional<std::filesystem::path> aside = keepAside(snapshot, *text);
+      if (!aside) {
+        return fail("cannot keep a copy of " + snapshot.string() + "; it is left as it is");
+      }
+      engine::log(
+          "localserver: %s: dropped %zu keys or texts that are not UTF-8; the whole file is kept as %s",
+          snapshot.c_str(), dropped, aside->c_str());
+      foldAfterOpen_ = true;
     }
     if (treeText.size() == text->size() && looksLikeBrokenFrame(tree)) {
       return fail(snapshot.string() + " is damaged (its frame is broken); it is left as it is");
@@ -300,7 +393,7 @@ bool DatabaseTree::open(std::string& error) {
 }
 
 // One journal line: false when it is damaged (a torn append or a changed byte).
-bool DatabaseTree::readRecord(std::string_view line, char& op, Path& path, Variant& value) {
+bool DatabaseTree::readRecord(std::string_view line, char& op, Path& path, std::string_view& json) {
   if (line.size() < 12 || line[8] != ' ') {
     return false;
   }
@@ -316,7 +409,8 @@ bool DatabaseTree::readRecord(std::string_view line, char& op, Path& path, Varia
   }
   op = body[0];
   path = splitPath(body.substr(tab1 + 1, tab2 - tab1 - 1));
-  return services::fromJson(body.substr(tab2 + 1), value);
+  json = body.substr(tab2 + 1);
+  return true;
 }
 
 // A sound record as a change; false when its content is refused (as the same write would be).
@@ -364,13 +458,17 @@ bool DatabaseTree::replayJournal(std::string& error) {
     const size_t end = text.find('\n', good);
     char op = 0;
     Path path;
-    Variant value;
+    std::string_view json;
     if (end == std::string::npos ||
-        !readRecord(std::string_view(text).substr(good, end - good), op, path, value)) {
+        !readRecord(std::string_view(text).substr(good, end - good), op, path, json)) {
       break;
     }
+    // The record is whole (its checksum holds): what cannot be used of it now is refused, not damage.
+    Variant value;
+    size_t dropped = 0;
     Change change;
-    if (recordChange(op, std::move(path), value, change)) {
+    if (readStoredJson(json, value, dropped) && recordChange(op, std::move(path), value, change)) {
+      refused += dropped > 0 ? 1 : 0;
       apply(change);
       ++records;
     } else {

@@ -127,7 +127,7 @@ class DatabaseTree {
   bool brokenNow();
   bool compact();
   bool replayJournal(std::string& error);
-  static bool readRecord(std::string_view line, char& op, Path& path, Variant& value);
+  static bool readRecord(std::string_view line, char& op, Path& path, std::string_view& json);
   static bool recordChange(char op, Path path, const Variant& value, Change& change);
   // The largest snapshot or journal this server may have written under its tree limit.
   size_t readLimit() const;

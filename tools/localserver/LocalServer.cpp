@@ -541,7 +541,7 @@ void LocalServer::Impl::picture(const std::string& id, httplib::Response& res) {
   std::optional<std::string> png =
       readRegularFile(options.dataDir / "pictures" / (id + ".png"), kMaxPictureBytes);
   if (!png) {
-    png = placeholderPicture(id);
+    png = portraitPicture(id);
   }
   if (png->empty()) {
     fail(res, 500, "No picture.");

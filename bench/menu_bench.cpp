@@ -1,0 +1,114 @@
+// menu_bench.cpp - the main menu headless under a chat flood: a frame of the menu after 1,000 chat
+// messages came in, and the switch from that menu to another scene (every node's exit and cleanup).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Settings.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "manager/ChatManager.h"
+#include "manager/EncryptManager.h"
+#include "manager/HelperManager.h"
+#include "manager/LanguageManager.h"
+#include "manager/UserManager.h"
+#include "menus/MainMenuScene.h"
+#include "utils/HexToBinary.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// The build's packaged profile, texts and sheets, a player with a name (no first-run popup).
+void prepare() {
+  static bool ready = false;
+  if (ready) return;
+  ready = true;
+  engine::setLogSink([](const std::string&) {});
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "voq-menu-bench";
+  std::filesystem::create_directories(dir);
+  engine::FileUtils::getInstance()->setWritablePath(dir.string());
+  engine::FileUtils::getInstance()->setSearchPaths({std::string(VOQ_BINARY_DIR) + "/Resources"});
+  UserManager::getInstance()->init();
+  LanguageManager::getInstance()->init(true);
+  EncryptManager* encrypt = EncryptManager::getInstance();
+  encrypt->setEncryptEnabled(true, hexToBinary(engine::settings().dataFileKey),
+                             hexToBinary(engine::settings().dataFileIV), 0);
+  for (const std::string& picture : HelperManager::getSourceListFromSysFile()) {
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(picture.substr(0, picture.size() - 3) +
+                                                                     "plist");
+  }
+  encrypt->setEncryptEnabled(false, "", "", 0);
+  UserManager::getInstance()->setUserName("Bench", UserManager::SAVE_LOCAL);
+}
+
+// A fresh menu on stage that has received `messages` chat messages.
+MainMenuScene* floodedMenu(int messages) {
+  engine::Director* director = engine::Director::getInstance();
+  director->resetForTests();
+  engine::seedRandom(7);
+  ChatManager::getInstance()->init();
+  MainMenuScene* menu = MainMenuScene::createScene();
+  director->runWithScene(menu);
+  director->mainLoop(kFrame);
+  for (int i = 1; i <= messages; ++i) {
+    const std::string n = std::to_string(i);
+    ChatManager::getInstance()->addNewMessage(
+        ChatInfor{"Player " + n, Avatar{false, 1 + i % 4}, "Xin chào, tin nhắn số " + n, "k" + n, ""});
+  }
+  director->mainLoop(kFrame);
+  return menu;
+}
+
+void BM_MenuFrameAfterChatFlood(benchmark::State& state) {
+  prepare();
+  floodedMenu(static_cast<int>(state.range(0)));
+  engine::Director* director = engine::Director::getInstance();
+  for (auto _ : state) director->mainLoop(kFrame);
+}
+BENCHMARK(BM_MenuFrameAfterChatFlood)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The frame that swaps the flooded menu for an empty scene: the menu's exit, cleanup and release.
+void BM_MenuLeaveAfterChatFlood(benchmark::State& state) {
+  prepare();
+  engine::Director* director = engine::Director::getInstance();
+  for (auto _ : state) {
+    state.PauseTiming();
+    floodedMenu(static_cast<int>(state.range(0)));
+    engine::Scene* next = engine::Scene::create();
+    state.ResumeTiming();
+    director->replaceScene(next);
+    director->mainLoop(kFrame);
+  }
+}
+BENCHMARK(BM_MenuLeaveAfterChatFlood)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The scheduler alone: every node of a large scene pauses and resumes once, as a scene's exit and
+// entry do; the time per node stays flat as the scene grows.
+void BM_SchedulerPauseResumePerNode(benchmark::State& state) {
+  engine::Director* director = engine::Director::getInstance();
+  director->resetForTests();
+  const int nodes = static_cast<int>(state.range(0));
+  engine::Scene* scene = engine::Scene::create();
+  for (int i = 0; i < nodes; ++i) {
+    engine::Node* node = engine::Node::create();
+    node->schedule([](float) {}, 1.0f, "tick");
+    scene->addChild(node);
+  }
+  director->runWithScene(scene);
+  director->mainLoop(kFrame);
+  for (auto _ : state) {
+    for (engine::Node* node : scene->getChildren()) node->pause();
+    for (engine::Node* node : scene->getChildren()) node->resume();
+  }
+  state.SetItemsProcessed(state.iterations() * nodes);
+  state.SetComplexityN(nodes);
+}
+BENCHMARK(BM_SchedulerPauseResumePerNode)->RangeMultiplier(4)->Range(256, 16384)->Complexity();
+
+}  // namespace
