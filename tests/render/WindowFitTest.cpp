@@ -94,7 +94,11 @@ class WindowFitTest : public testsupport::ScreenTest {
       host_->pumpEvents();
       int w = 0, h = 0;
       SDL_GetWindowSize(host_->window(), &w, &h);
-      if (w == size.width && h == size.height && frameFollowsWindow(w, h)) return;
+      if (w == size.width && h == size.height && frameFollowsWindow(w, h)) {
+        // As the window loop does every frame: the software GL takes the new buffer size at a swap.
+        host_->present();
+        return;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ADD_FAILURE() << "the window did not take the size " << sizeName(size);
@@ -282,7 +286,16 @@ TEST_F(WindowFitTest, ALevelHasOneLayoutWhateverTheWindowSizeWhenItWasBuilt) {
     SCOPED_TRACE(sizeName(size));
     resize(size);
     ASSERT_NE(levelInPlay(), nullptr);
-    drawAndKeep("level_" + sizeName(size));
+    const Image image = drawAndKeep("level_" + sizeName(size));
+    // Each item button is drawn where it stands, not cut off with the bars' colour.
+    for (const char* item : {ClassicGameScene::kShuffleButton, ClassicGameScene::kHintButton,
+                             ClassicGameScene::kAddingTimeButton}) {
+      const Vec2 centre =
+          host_->worldToWindow(worldBox(running()->getDescendantByName(item)).origin + Vec2(20, 20));
+      const Rgba p =
+          pixelAt(image, static_cast<int>(centre.x), static_cast<int>(image.getHeight() - centre.y));
+      EXPECT_GT(p.a, 200) << item << " " << ::show(p);
+    }
     expectButtonsOnScreen("the level built after the resize");
     // The time bar keeps clear of the item buttons.
     const Rect bar = worldBox(running()->getDescendantByName(ClassicGameScene::kTimeBarBackground));
