@@ -221,7 +221,7 @@ TEST_F(ShopLayerTest, OkPressedAgainOrAfterTheMoneyWentChargesNothingMore) {
   second->onOKButtonPressed(nullptr);
   EXPECT_EQ(user->getMoney(), 9999);
   EXPECT_EQ(user->getHintItemNum(), 5);
-  EXPECT_EQ(toastText(shop), "You don't have enough coins!");
+  EXPECT_EQ(toastText(shop), "You don't have enough diamonds!");
   EXPECT_EQ(confirmation(shop), nullptr);
 }
 
@@ -232,7 +232,7 @@ TEST_F(ShopLayerTest, OneCoinShortGivesTheRedToastAndNoPopup) {
   ASSERT_NE(shop, nullptr);
   ASSERT_TRUE(tap(card(1)));
   EXPECT_EQ(confirmation(shop), nullptr);
-  EXPECT_EQ(toastText(shop), "You don't have enough coins!");
+  EXPECT_EQ(toastText(shop), "You don't have enough diamonds!");
   EXPECT_EQ(user->getMoney(), 9999);
 }
 
