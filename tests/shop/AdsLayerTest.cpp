@@ -136,7 +136,7 @@ TEST_F(AdsLayerTest, OnTheMainMenuTheRewardPaysOnceAndAFailureShowsTheRedToast) 
     float goneAfter;  // seconds after the outcome
   };
   const Case cases[] = {
-      {"fills and rewards", Ad::FILLS_AND_REWARDS, 1000, "You received 1000 coins!", 100, 1.0f},
+      {"fills and rewards", Ad::FILLS_AND_REWARDS, 1000, "You received 1000 diamonds!", 100, 1.0f},
       {"no fill", Ad::NO_FILL, 0, "No video is available right now. Please try again later!", 1001, 3.0f},
       {"closed without reward", Ad::CLOSED_WITHOUT_REWARD, 0,
        "No video is available right now. Please try again later!", 1001, 3.0f},
