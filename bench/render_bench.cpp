@@ -1,91 +1,41 @@
-// render_bench.cpp - one frame of a full 22 x 8 classic board with its HUD on the GL renderer,
-// drawn off-screen under a private Xvfb (Mesa's software GL): draw calls per frame (batching keeps
-// them at 20 or fewer) and the renderer's CPU time per frame.
+// render_bench.cpp - the game's real screens drawn by the GL renderer from the packaged sheets,
+// under a private Xvfb (Mesa's software GL): per screen the draw calls, texture binds and render CPU
+// of a frame; the first frame of the game's own start against a bare SDL2 + GL window's, and the
+// peak memory of a process showing a screen in the window (both through the screen probe).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../tests/render/XvfbDisplay.h"
+#include "GameScreens.h"
 #include "desktop/WindowHost.h"
 #include "engine/engine.h"
 
+extern char** environ;
+
 namespace {
 
-using namespace engine;
+using benchscreens::Screen;
 
-std::shared_ptr<Texture2D> sheet(const std::string& key, int w, int h, Color4B tint) {
-  std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
-  for (size_t i = 0; i < pixels.size(); i += 4) {
-    pixels[i] = tint.r;
-    pixels[i + 1] = static_cast<unsigned char>(tint.g ^ (i / 4 % 64));
-    pixels[i + 2] = tint.b;
-    pixels[i + 3] = 255;
-  }
-  Image image;
-  image.initWithRawData(pixels.data(), w, h);
-  auto texture = Texture2D::createWithImage(image, key);
-  TextureCache::getInstance()->addTexture(key, texture);
-  return texture;
+std::string scratchDir(const char* name) {
+  return (std::filesystem::temp_directory_path() / name).string();
 }
 
-// The board: 176 tiles of one sheet, each a face, an animal and (some) a selection mark; the HUD:
-// a top bar, a time bar, score and level labels, buttons on one UI sheet, a star progress timer.
-Scene* boardWithHud() {
-  auto tiles = sheet("bench_tiles.png", 1024, 1024, Color4B(200, 180, 120, 255));
-  auto ui = sheet("bench_ui.png", 512, 512, Color4B(90, 120, 200, 255));
-  Scene* scene = Scene::create();
-  scene->addChild(LayerColor::create(Color4B(30, 40, 70, 255), 1331, 900));
-  Node* board = Node::create();
-  board->setPosition(60, 60);
-  scene->addChild(board);
-  for (int row = 0; row < 8; ++row)
-    for (int column = 0; column < 22; ++column) {
-      const int animal = (row * 22 + column) % 41;
-      Sprite* face = Sprite::createWithTexture(tiles.get(), Rect(0, 900, 55, 64));
-      face->setPosition(column * 55 + 27.5f, row * 64 + 32);
-      board->addChild(face);
-      Sprite* picture =
-          Sprite::createWithTexture(tiles.get(), Rect((animal % 16) * 60.0f, (animal / 16) * 70.0f, 50, 56));
-      picture->setPosition(27.5f, 32);
-      face->addChild(picture);
-    }
-  auto frame = SpriteFrame::create(ui, Rect(0, 0, 96, 96));
-  auto* bar = ui::Scale9Sprite::createWithSpriteFrame(frame.get());
-  bar->setContentSize(Size(1331, 110));
-  bar->setPosition(665, 845);
-  scene->addChild(bar);
-  auto* timeBar = ProgressTimer::create(Sprite::createWithTexture(ui.get(), Rect(0, 200, 400, 24)));
-  timeBar->setType(ProgressTimer::Type::BAR);
-  timeBar->setMidpoint(Vec2(0, 0.5f));
-  timeBar->setBarChangeRate(Vec2(1, 0));
-  timeBar->setPercentage(70);
-  timeBar->setPosition(665, 860);
-  scene->addChild(timeBar);
-  for (int i = 0; i < 4; ++i) {
-    auto* button =
-        ui::Scale9Sprite::createWithSpriteFrame(SpriteFrame::create(ui, Rect(100, 0, 80, 80)).get());
-    button->setPosition(1331 - 60 - i * 90, 845);
-    scene->addChild(button);
-  }
-  for (const char* text : {"Level 12", "Score 123450", "x3", "02:45"}) {
-    static float x = 120;
-    Label* label = Label::createWithTTF(text, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 30);
-    if (!label) continue;
-    label->setPosition(x, 830);
-    label->enableOutline(Color4B(0, 0, 0, 255), 2);
-    x += 240;
-    scene->addChild(label);
-  }
-  return scene;
-}
-
+// A private display and a hidden window whose renderer draws into a design-sized target.
 struct Stage {
   std::unique_ptr<XvfbDisplay> xvfb;
   std::unique_ptr<desktop::WindowHost> host;
   std::string error;
-  Scene* scene = nullptr;
 
   Stage() {
     if (XvfbDisplay::find().empty()) {
@@ -102,46 +52,175 @@ struct Stage {
     host = desktop::WindowHost::open(config, error);
     if (!host) return;
     host->renderer()->setOffscreenTarget(1331, 900);
-    Director* director = Director::getInstance();
-    director->setFrameSize(Size(1331, 900));
-    scene = boardWithHud();
-    director->runWithScene(scene);
-    director->mainLoop(0);
+    engine::Director::getInstance()->setFrameSize(engine::Size(1331, 900));
   }
   ~Stage() {
-    Director::getInstance()->resetForTests();
-    TextureCache::getInstance()->removeAllTextures();
+    // The renderer goes with the Director's reset while its context is still current.
+    engine::Director::getInstance()->resetForTests();
     host.reset();
   }
 };
 
-Stage& stage() {
-  static Stage* s = new Stage();  // kept to the end: the GL driver's threads outlive main's statics
-  return *s;
-}
-
-void BM_ClassicBoardWithHudFrame(benchmark::State& state) {
-  Stage& s = stage();
-  if (!s.host) {
-    state.SkipWithError(("no GL window: " + s.error).c_str());
+void BM_Screen(benchmark::State& state, Screen screen) {
+  Stage stage;
+  if (!stage.host) {
+    state.SkipWithError(("no GL window: " + stage.error).c_str());
     return;
   }
-  Director* director = Director::getInstance();
-  double cpuMs = 0, wallMs = 0;
-  unsigned drawCalls = 0;
+  benchscreens::loadPackagedData(scratchDir("voq-render-bench"));
+  if (!benchscreens::showScreen(screen)) {
+    state.SkipWithError("the screen did not reach its state");
+    return;
+  }
+  engine::Director* director = engine::Director::getInstance();
+  const engine::GLRenderer* renderer = stage.host->renderer();
+  double cpuMs = 0, wallMs = 0, drawCalls = 0, binds = 0, commands = 0;
   for (auto _ : state) {
     director->mainLoop(1.0f / 60);
-    const GLFrameStats& stats = s.host->renderer()->getLastFrameStats();
+    const engine::GLFrameStats& stats = renderer->getLastFrameStats();
     cpuMs += stats.cpuMs;
     wallMs += stats.wallMs;
-    drawCalls = stats.drawCalls;
+    drawCalls += stats.drawCalls;
+    binds += stats.textureBinds;
+    commands += stats.commands;
   }
-  // CPU: the drawing thread's own time; wall: with the software rasteriser's work waited for.
+  // Means per frame. CPU: the drawing thread's own time; wall: with the rasteriser's work waited for.
   const double frames = static_cast<double>(state.iterations());
-  state.counters["draw_calls"] = drawCalls;
+  state.counters["draw_calls"] = drawCalls / frames;
+  state.counters["texture_binds"] = binds / frames;
+  state.counters["queued_commands"] = commands / frames;
   state.counters["render_cpu_ms"] = cpuMs / frames;
   state.counters["render_wall_ms"] = wallMs / frames;
 }
-BENCHMARK(BM_ClassicBoardWithHudFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Screen, main_menu, Screen::MAIN_MENU)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Screen, classic_level_68, Screen::CLASSIC_LEVEL_68)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Screen, versus_match, Screen::VERSUS_MATCH)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Screen, settings_over_level_68, Screen::SETTINGS_OVER_LEVEL_68)
+    ->Unit(benchmark::kMillisecond);
+
+// ---- the screen probe, a process of its own ----
+
+struct ProbeRun {
+  bool ok = false;
+  double firstFrameMs = 0;  // from the spawn to the probe's word that its first frame is shown
+  double peakMiB = 0;       // the probe's own peak resident memory, as it reports it
+};
+
+// Spawns the probe with `args` and waits for it; the first frame is the moment it writes
+// "first_frame" on its standard output. (The spawner's rusage would not do for the memory: across
+// the exec the kernel keeps the spawning process's high-water mark.)
+ProbeRun runProbe(const std::vector<std::string>& args) {
+  ProbeRun result;
+  int out[2];
+  if (pipe(out) != 0) return result;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> all{VOQ_SCREEN_PROBE};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const auto started = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, VOQ_SCREEN_PROBE, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  if (spawned != 0) {
+    close(out[0]);
+    return result;
+  }
+  std::string text;
+  char buffer[256];
+  bool shown = false;
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<size_t>(n));
+    if (!shown && text.find("first_frame") != std::string::npos) {
+      shown = true;
+      result.firstFrameMs =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    }
+  }
+  close(out[0]);
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return result;
+  if (const size_t at = text.find("peak_kib="); at != std::string::npos)
+    result.peakMiB = std::strtod(text.c_str() + at + 9, nullptr) / 1024.0;
+  result.ok = shown && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return result;
+}
+
+// A private display for the probes (they inherit DISPLAY).
+struct ProbeDisplay {
+  std::unique_ptr<XvfbDisplay> xvfb;
+  std::string error;
+  ProbeDisplay() {
+    if (XvfbDisplay::find().empty()) {
+      error = "Xvfb is not installed";
+      return;
+    }
+    xvfb = std::make_unique<XvfbDisplay>();
+    if (!xvfb->ok()) error = xvfb->error();
+  }
+  bool ok() const { return error.empty(); }
+};
+
+// Process start to the first frame shown: the game's own start (window, renderer, splash) against a
+// bare SDL2 + GL window that clears and swaps once, run in turns in the same run.
+void BM_FirstFrame(benchmark::State& state) {
+  ProbeDisplay display;
+  if (!display.ok()) {
+    state.SkipWithError(display.error.c_str());
+    return;
+  }
+  double bare = 0, game = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    std::error_code ignored;
+    const std::string data = scratchDir("voq-first-frame");
+    std::filesystem::remove_all(data, ignored);
+    const ProbeRun b = runProbe({"bare"});
+    const ProbeRun g = runProbe({"game", data});
+    if (!b.ok || !g.ok) {
+      state.SkipWithError("a probe did not show its first frame");
+      return;
+    }
+    bare += b.firstFrameMs;
+    game += g.firstFrameMs;
+    ++runs;
+    state.SetIterationTime(g.firstFrameMs / 1000.0);
+  }
+  state.counters["bare_sdl2_gl_first_frame_ms"] = bare / runs;
+  state.counters["game_first_frame_ms"] = game / runs;
+  state.counters["game_over_bare"] = bare > 0 ? game / bare : 0;
+}
+BENCHMARK(BM_FirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// A process that reads the packaged data and shows the screen in a window for a few seconds: its
+// peak resident memory.
+void BM_PeakMemory(benchmark::State& state, Screen screen) {
+  ProbeDisplay display;
+  if (!display.ok()) {
+    state.SkipWithError(display.error.c_str());
+    return;
+  }
+  double peak = 0;
+  for (auto _ : state) {
+    const ProbeRun run = runProbe({"screen", benchscreens::nameOf(screen), scratchDir("voq-peak-memory")});
+    if (!run.ok) {
+      state.SkipWithError("the probe did not show the screen");
+      return;
+    }
+    peak = std::max(peak, run.peakMiB);
+  }
+  state.counters["peak_rss_mib"] = peak;
+}
+BENCHMARK_CAPTURE(BM_PeakMemory, main_menu, Screen::MAIN_MENU)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PeakMemory, classic_level_68, Screen::CLASSIC_LEVEL_68)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PeakMemory, versus_match, Screen::VERSUS_MATCH)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

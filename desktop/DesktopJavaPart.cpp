@@ -18,6 +18,7 @@ using engine::JavaValue;
 using engine::JniHelper;
 
 std::atomic<bool> g_networkAvailable{true};
+PurchaseConfirmation g_confirmPurchase;  // game thread only
 
 // The Java part reports on its own threads; so do we, so the game's hand-off is exercised here too.
 void reportFromJavaThread(std::function<void()> report) { std::thread(std::move(report)).detach(); }
@@ -29,7 +30,18 @@ std::string machineDeviceId() {
   return "desktop-device";
 }
 
+void purchase(const std::string& productId) {
+  if (!g_confirmPurchase || !g_confirmPurchase(productId)) {
+    engine::log("desktop store: the purchase of %s was cancelled", productId.c_str());
+    return;
+  }
+  engine::log("desktop store: %s bought", productId.c_str());
+  reportFromJavaThread([productId] { JavaBridge::onCompletePurchase(productId); });
+}
+
 }  // namespace
+
+void setPurchaseConfirmation(PurchaseConfirmation confirm) { g_confirmPurchase = std::move(confirm); }
 
 void setNetworkAvailable(bool available) { g_networkAvailable = available; }
 
@@ -42,13 +54,12 @@ void registerJavaPart() {
   JniHelper::registerDesktopMethod(
       JavaBridge::kAppActivityClass, "getDeviceID", JavaBridge::kGetDeviceIDSignature,
       [](const std::vector<std::string>&) -> JavaValue { return machineDeviceId(); });
-  JniHelper::registerDesktopMethod(
-      JavaBridge::kIAPAndroidBridgeClass, "purchase", JavaBridge::kPurchaseSignature,
-      [](const std::vector<std::string>& args) -> JavaValue {
-        const std::string productId = args.empty() ? std::string() : args[0];
-        reportFromJavaThread([productId] { JavaBridge::onCompletePurchase(productId); });
-        return {};
-      });
+  JniHelper::registerDesktopMethod(JavaBridge::kIAPAndroidBridgeClass, "purchase",
+                                   JavaBridge::kPurchaseSignature,
+                                   [](const std::vector<std::string>& args) -> JavaValue {
+                                     purchase(args.empty() ? std::string() : args[0]);
+                                     return {};
+                                   });
   JniHelper::registerDesktopMethod(JavaBridge::kFacebookBridgeClass, "loginToFacebook",
                                    JavaBridge::kLoginToFacebookSignature,
                                    [](const std::vector<std::string>&) -> JavaValue {

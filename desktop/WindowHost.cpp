@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 #include "desktop/FramePacer.h"
@@ -83,6 +84,8 @@ std::unique_ptr<WindowHost> WindowHost::open(const Config& config, std::string& 
     height = std::max(1, static_cast<int>(height * scale));
   }
   auto host = std::unique_ptr<WindowHost>(new WindowHost());
+  host->design_ =
+      engine::Size(static_cast<float>(config.designWidth), static_cast<float>(config.designHeight));
   const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | (config.hidden ? SDL_WINDOW_HIDDEN : 0);
   host->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    width, height, flags);
@@ -146,8 +149,34 @@ void WindowHost::resized() {
       w <= 0 || h <= 0 || dw <= 0 || dh <= 0 || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
   renderer_->setSuspended(drawingPaused_);
   if (drawingPaused_) return;
-  engine::Director::getInstance()->setFrameSize(engine::Size(static_cast<float>(w), static_cast<float>(h)));
+  // The frame keeps the design's shape, so the no-border policy shows the whole design area at any
+  // window size and the scenes' visible area never changes; the bars are the clear colour.
+  view_ = fitView(static_cast<float>(w), static_cast<float>(h), design_.width, design_.height);
+  engine::Director::getInstance()->setFrameSize(engine::Size(view_.width, view_.height));
   renderer_->setDrawableSize(dw, dh);
+  const float px = static_cast<float>(dw) / static_cast<float>(w);
+  const float py = static_cast<float>(dh) / static_cast<float>(h);
+  const auto pixels = [](float v) { return static_cast<int>(std::lround(v)); };
+  renderer_->setViewport(pixels(view_.x * px), pixels((h - view_.y - view_.height) * py),
+                         pixels(view_.width * px), pixels(view_.height * py));
+}
+
+engine::Vec2 WindowHost::windowToWorld(float x, float y) const {
+  return engine::Director::getInstance()->convertFrameToWorld(engine::Vec2(x - view_.x, y - view_.y));
+}
+
+engine::Vec2 WindowHost::worldToWindow(const engine::Vec2& world) const {
+  const engine::Director* d = engine::Director::getInstance();
+  const engine::Size frame = d->getFrameSize(), design = d->getDesignResolutionSize();
+  const float left = (frame.width - design.width * d->getScaleX()) / 2;
+  const float bottom = (frame.height - design.height * d->getScaleY()) / 2;
+  return engine::Vec2(view_.x + left + world.x * d->getScaleX(),
+                      view_.y + frame.height - (bottom + world.y * d->getScaleY()));
+}
+
+void WindowHost::dispatchMouse(engine::EventDispatcher::TouchPhase phase, int x, int y) {
+  engine::Director::getInstance()->getEventDispatcher()->dispatchTouch(
+      phase, windowToWorld(static_cast<float>(x), static_cast<float>(y)));
 }
 
 void WindowHost::enterBackground() {
@@ -215,22 +244,16 @@ void WindowHost::handleEvent(const SDL_Event& event) {
       if (event.button.button != SDL_BUTTON_LEFT || event.button.which == SDL_TOUCH_MOUSEID || mouseDown_)
         break;
       mouseDown_ = true;
-      dispatcher->dispatchTouch(
-          Phase::BEGAN, director->convertFrameToWorld(engine::Vec2(static_cast<float>(event.button.x),
-                                                                   static_cast<float>(event.button.y))));
+      dispatchMouse(Phase::BEGAN, event.button.x, event.button.y);
       break;
     case SDL_MOUSEMOTION:
       if (!mouseDown_ || event.motion.which == SDL_TOUCH_MOUSEID) break;
-      dispatcher->dispatchTouch(
-          Phase::MOVED, director->convertFrameToWorld(engine::Vec2(static_cast<float>(event.motion.x),
-                                                                   static_cast<float>(event.motion.y))));
+      dispatchMouse(Phase::MOVED, event.motion.x, event.motion.y);
       break;
     case SDL_MOUSEBUTTONUP:
       if (event.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
       mouseDown_ = false;
-      dispatcher->dispatchTouch(
-          Phase::ENDED, director->convertFrameToWorld(engine::Vec2(static_cast<float>(event.button.x),
-                                                                   static_cast<float>(event.button.y))));
+      dispatchMouse(Phase::ENDED, event.button.x, event.button.y);
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {

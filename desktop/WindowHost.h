@@ -1,15 +1,20 @@
 // WindowHost.h - the SDL2 window with its OpenGL context and the GL renderer, and the mapping of
 // window events to the engine: mouse to touches (one id), Escape to the back key, text input to the
-// edit box being edited, focus loss / minimise to the background and back, size to the Director's
-// frame. The loop itself is the caller's (see runWindowLoop).
+// edit box being edited, focus loss / minimise to the background and back. The game's view keeps the
+// design's shape in a window of any size (letterboxed, see ViewFit.h): the Director's frame is the
+// view, so every screen shows all of its design area and a click lands where it is drawn. The loop
+// itself is the caller's (see runWindowLoop).
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "desktop/ViewFit.h"
+#include "engine/base/Geometry.h"
 #include "engine/platform/Application.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/scene/DesignSize.h"
+#include "engine/scene/EventDispatcher.h"
 
 union SDL_Event;
 struct SDL_Window;
@@ -49,15 +54,25 @@ class WindowHost {
   // The last drawn frame (call before present) as a PNG.
   bool saveScreenshot(const std::string& path) const;
 
+  // The view in the window, in window points (origin top-left, y down).
+  const ViewRect& view() const { return view_; }
+  // A window point to design coordinates, as a click there reaches the game.
+  engine::Vec2 windowToWorld(float x, float y) const;
+  // A design point to window points (y down), where it is drawn.
+  engine::Vec2 worldToWindow(const engine::Vec2& world) const;
+
  private:
   WindowHost() = default;
   void resized();
+  void dispatchMouse(engine::EventDispatcher::TouchPhase phase, int x, int y);
   void enterBackground();
   void enterForeground();
 
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   engine::GLRenderer* renderer_ = nullptr;
+  engine::Size design_;
+  ViewRect view_;
   bool closed_ = false;
   bool drawingPaused_ = false;
   bool background_ = false;

@@ -9,6 +9,7 @@
 
 #include "desktop/DesktopJavaPart.h"
 #include "desktop/HeadlessLoop.h"
+#include "desktop/StoreSheet.h"
 #include "desktop/WindowHost.h"
 #include "engine/base/Log.h"
 #include "engine/platform/AppLaunch.h"
@@ -91,7 +92,9 @@ int main(int argc, char** argv) {
   }
 
   std::error_code error;
-  std::filesystem::create_directories(options.dataDir, error);
+  // Absolute from here on: the game's file checks must find the profile a relative name points to.
+  options.dataDir = std::filesystem::absolute(options.dataDir, error).lexically_normal().string();
+  if (!error) std::filesystem::create_directories(options.dataDir, error);
   if (error) {
     std::fprintf(stderr, "voq_game: cannot create the data folder %s: %s\n", options.dataDir.c_str(),
                  error.message().c_str());
@@ -102,7 +105,7 @@ int main(int argc, char** argv) {
   files->setWritablePath(options.dataDir);
   files->setSearchPaths({VOQ_PACKAGED_RESOURCES, VOQ_SOURCE_RESOURCES});
   desktop::registerJavaPart();
-  const bool firstRun = !files->isFileExist(UserManager::getUserFilePath());
+  const bool firstRun = !std::filesystem::exists(UserManager::getUserFilePath(), error);
 
   // A window when there is a display, else the same game headless. The launch asks for it with its
   // title, after the application has set the drawing-surface attributes.
@@ -147,11 +150,16 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   if (window) {
+    // A purchase is put to the player in a dialog over the window, as a store's sheet would be.
+    desktop::setPurchaseConfirmation([&window, texts](const std::string& productId) {
+      return window && desktop::askToBuy(window->window(), productId, texts->getCurrentLanguage());
+    });
     desktop::LoopOptions loop;
     loop.seconds = options.seconds;
     loop.screenshot = options.screenshot;
     loop.frames = options.frames;
     const int code = desktop::runWindowLoop(*window, loop);
+    desktop::setPurchaseConfirmation(nullptr);
     engine::AudioEngine::setBackend(nullptr);
     window.reset();
     return code;

@@ -34,7 +34,8 @@ case "$mode" in
     server_pid=""
     # The hosted services, on loopback, for as long as the game runs.
     if "$here/build/release/tools/localserver/localserver" --port 8741 --data "$data/server" \
-        --achievements "$here/Resources/config/achievement.json" > "$data/server/localserver.log" 2>&1 &
+        --achievements "$here/Resources/config/achievement.json" \
+        --seed-from "$here/Resources/config/gameconfig.json" > "$data/server/localserver.log" 2>&1 &
     then
       server_pid=$!
       trap '[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; wait 2>/dev/null' EXIT

@@ -9,6 +9,7 @@
 #include "app/IAPAndroid.h"
 #include "engine/base/Log.h"
 #include "engine/platform/AudioEngine.h"
+#include "engine/platform/FileSync.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/JniHelper.h"
 #include "engine/platform/Settings.h"
@@ -27,10 +28,12 @@
 #include "manager/LanguageManager.h"
 #include "manager/LeaderboardManager.h"
 #include "manager/SoundManager.h"
+#include "manager/UserFileShape.h"
 #include "manager/UserManager.h"
 #include "menus/SplashScene.h"
 #include "ui/BaseScene.h"
 #include "utils/HexToBinary.h"
+#include "utils/JsonReader.h"
 #include "versus/GameScene.h"
 
 namespace {
@@ -40,8 +43,7 @@ std::string dataFileIV() { return hexToBinary(engine::settings().dataFileIV); }
 
 // The document of a plaintext, or null when it is no JSON object.
 bool parseObject(const std::string& text, rapidjson::Document& doc) {
-  doc.Parse(text.c_str(), text.size());
-  return !doc.HasParseError() && doc.IsObject();
+  return readJson(text, doc) && doc.IsObject();
 }
 
 }  // namespace
@@ -115,7 +117,9 @@ bool GameApplication::applicationDidFinishLaunching() {
 bool GameApplication::readyProfile() {
   UserManager* profile = UserManager::getInstance();
   const std::string path = UserManager::getUserFilePath();
-  if (!engine::FileUtils::getInstance()->isFileExist(path)) {
+  // Asked of the disk, not of the search paths: a saved file the lookup misses would be seeded over.
+  std::error_code missing;
+  if (!std::filesystem::exists(path, missing)) {
     profile->init();  // seeds the file from the template
     return true;
   }
@@ -126,11 +130,16 @@ bool GameApplication::readyProfile() {
   const std::string savedText = encrypt->decryptTextFile(path, dataFileKey(), dataFileIV());
 
   rapidjson::Document saved;
-  if (!parseObject(savedText, saved)) {
+  if (!parseObject(savedText, saved) || !isProfileShaped(saved)) {
     // Nothing in it can be carried; it is kept for support and the run starts as a first run does.
     std::error_code error;
     std::filesystem::rename(path, path + kDamagedSuffix, error);
-    if (error) engine::log("GameApplication: the unreadable user file could not be kept aside");
+    if (error) {
+      engine::log("GameApplication: the user file is no profile and could not be kept aside");
+    } else {
+      engine::log("GameApplication: the user file is no profile; kept as %s%s, starting from the template",
+                  kUserFile, kDamagedSuffix);
+    }
     profile->init();
     return true;
   }
@@ -202,6 +211,8 @@ void GameApplication::applicationDidEnterBackground() {
   if (auto* scene = dynamic_cast<BaseScene*>(current)) scene->onPause(false);
   if (SoundManager::isMusicEffectEnable()) SoundManager::pauseAllBackgroundMusics();
   if (SoundManager::isSoundEffectEnable()) SoundManager::pauseAllSoundEffects();
+  // The app may be killed in the background without another call: what was saved goes to disk now.
+  engine::syncPendingFiles();
 }
 
 void GameApplication::applicationWillEnterForeground() {

@@ -12,6 +12,7 @@
 #include "ui/ScreenRefresh.h"
 #include "ui/ToastLayer.h"
 #include "ui/WaittingLayer.h"
+#include "utils/SaturatingAdd.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ const IAPAndroidDelegate::Pack* IAPAndroidDelegate::findPack(const std::string& 
 
 bool IAPAndroidDelegate::shareSuccessfull() {
   UserManager* profile = UserManager::getInstance();
-  profile->setMoney(profile->getMoney() + kShareReward, UserManager::SAVE_LOCAL_AND_SERVER);
+  profile->setMoney(saturatingAdd(profile->getMoney(), kShareReward), UserManager::SAVE_LOCAL_AND_SERVER);
   return true;
 }
 
@@ -81,11 +82,11 @@ bool IAPAndroidDelegate::purcharseSuccess(const std::string& productId) {
   const int hint = profile->getHintItemNum();
   const int shuffle = profile->getShuffleItemNum();
   const auto both = UserManager::SAVE_LOCAL_AND_SERVER;
-  if (pack->money > 0) profile->setMoney(money + pack->money, both);
+  if (pack->money > 0) profile->setMoney(saturatingAdd(money, pack->money), both);
   if (pack->items > 0) {
-    profile->setAddingTimeItemNum(addingTime + pack->items, both);
-    profile->setHintItemNum(hint + pack->items, both);
-    profile->setShuffleItemNum(shuffle + pack->items, both);
+    profile->setAddingTimeItemNum(saturatingAdd(addingTime, pack->items), both);
+    profile->setHintItemNum(saturatingAdd(hint, pack->items), both);
+    profile->setShuffleItemNum(saturatingAdd(shuffle, pack->items), both);
   }
   engine::Scene* scene = registeredScene();
   if (scene == nullptr) return true;

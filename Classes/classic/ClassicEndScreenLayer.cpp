@@ -25,6 +25,7 @@
 #include "manager/UserManager.h"
 #include "menus/MainMenuScene.h"
 #include "ui/ToastLayer.h"
+#include "utils/SaturatingAdd.h"
 #include "voq_lib/VOQButton.h"
 #include "voq_lib/VOQLabelBMFontAnimated.h"
 
@@ -464,10 +465,10 @@ void ClassicEndScreenLayer::updateUIWhenAdsShowSuccess(int itemKind) {
   UserManager* user = UserManager::getInstance();
   constexpr auto kServer = UserManager::SAVE_LOCAL_AND_SERVER;
   if (itemKind == 2) {
-    user->setAddingTimeItemNum(user->getAddingTimeItemNum() + 1, kServer);
+    user->setAddingTimeItemNum(saturatingAdd(user->getAddingTimeItemNum(), 1), kServer);
   } else if (itemKind == 1) {
-    user->setShuffleItemNum(user->getShuffleItemNum() + 1, kServer);
+    user->setShuffleItemNum(saturatingAdd(user->getShuffleItemNum(), 1), kServer);
   } else {
-    user->setHintItemNum(user->getHintItemNum() + 1, kServer);
+    user->setHintItemNum(saturatingAdd(user->getHintItemNum(), 1), kServer);
   }
 }

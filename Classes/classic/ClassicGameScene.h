@@ -14,6 +14,7 @@
 #include "board/BoardScene.h"
 #include "board/GameBoard.h"
 #include "classic/ClassicLevelRules.h"
+#include "classic/ClassicScreenEffects.h"
 #include "engine/scene/ProgressTimer.h"
 #include "ui/BaseScene.h"
 #include "ui/TileEffects.h"
@@ -57,6 +58,7 @@ class ClassicGameScene : public BaseScene, public ClassicBoardScene {
   static constexpr const char* kLevelLabel = "levelLabel";
   static constexpr const char* kLosingLayer = "classicLosingLayer";
   static constexpr const char* kAwayTooLongPopup = "awayTooLongPopup";
+  static constexpr const char* kExitConfirmPopup = ClassicScreenEffects::kExitConfirmPopup;
   // The user default of the light-off tutorial.
   static constexpr const char* kLightOffTutorialKey = "IS_LIGHT_OFF_TUTORIAL_ACTIVE";
   // Action tags.

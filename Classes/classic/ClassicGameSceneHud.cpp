@@ -377,6 +377,8 @@ void ClassicGameScene::onSettingsClicked(engine::Ref*) {
 }
 
 void ClassicGameScene::onBack(engine::Ref*) {
+  // The back key again while the confirmation shows: it is already asked.
+  if (getChildByName(kExitConfirmPopup) != nullptr) return;
   SoundManager::playClickEffect();
   ClassicScreenEffects::addExitConfirmPopup(this, kPopupZ,
                                             engine::whileAlive(this, [this] { onExitConfirmed(); }));

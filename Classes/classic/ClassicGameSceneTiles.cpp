@@ -7,7 +7,6 @@
 #include "classic/ClassicScreenEffects.h"
 #include "engine/actions/ActionEase.h"
 #include "engine/actions/ActionInstant.h"
-#include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/scene/Animation.h"
@@ -80,7 +79,6 @@ void ClassicGameScene::newLevelGame() {
       if (j < 1 || j > rows || k < 1 || k > cols) continue;
 
       const std::string name = kTileButtonPrefix + std::to_string(cell->index);
-      engine::log("name:%s", name.c_str());
       auto* button = dynamic_cast<VOQButton*>(getChildByName(name));
       engine::Sprite* icon = nullptr;
       if (button != nullptr) {

@@ -15,6 +15,7 @@
 #include "engine/scene/Label.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Scale9Sprite.h"
+#include "manager/GUIManager.h"
 #include "manager/LanguageManager.h"
 #include "manager/SoundManager.h"
 #include "manager/UserManager.h"
@@ -150,6 +151,7 @@ void ClassicLosingLayer::build() {
         count->setTitleFontSize(18);
         count->setTitleText(fx::twoDigits(UserManager::getInstance()->getAddingTimeItemNum()));
         if (engine::Label* title = count->getTitleLabel()) title->enableBold();
+        GUIManager::fitTitleToBadge(count);
         count->setName(kRemainingItemNumber);
         count->setPosition(52.0608f, (size.height - 9.5f) * 0.905405f);
         button->addChild(count);

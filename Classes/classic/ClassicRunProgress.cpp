@@ -3,12 +3,13 @@
 
 #include "classic/ClassicLevelRules.h"
 #include "manager/UserManager.h"
+#include "utils/SaturatingAdd.h"
 
 namespace ClassicRunProgress {
 
 ClearedLevel saveClearedLevel(int64_t levelScore, int64_t bonus) {
   UserManager* user = UserManager::getInstance();
-  user->setTotalPlayNum(user->getTotalPlayNum() + 1, UserManager::SAVE_LOCAL_AND_SERVER);
+  user->setTotalPlayNum(saturatingAdd(user->getTotalPlayNum(), 1), UserManager::SAVE_LOCAL_AND_SERVER);
 
   ClearedLevel saved;
   saved.clearedLevel = ClassicLevelRules::clampLevel(user->getCurrentLevel());
@@ -26,7 +27,7 @@ ClearedLevel saveClearedLevel(int64_t levelScore, int64_t bonus) {
   // After the last level the run's total is what the best score is measured against, not the
   // reset run score.
   saved.newBestScore = settleBestScore(saved.runTotal);
-  user->setMoney(user->getMoney() + kLevelMoney, UserManager::SAVE_LOCAL_AND_SERVER);
+  user->setMoney(saturatingAdd(user->getMoney(), kLevelMoney), UserManager::SAVE_LOCAL_AND_SERVER);
   return saved;
 }
 

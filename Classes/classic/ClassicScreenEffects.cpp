@@ -117,6 +117,7 @@ void addExitConfirmPopup(engine::Node* parent, int z, std::function<void()> onOk
   popup->setBackButtonVisible(true);
   popup->setExitButtonVisible(false);
   popup->setOKButtonCallBack(std::move(onOk));
+  popup->setName(kExitConfirmPopup);
   parent->addChild(popup, z);
 }
 

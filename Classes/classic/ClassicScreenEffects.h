@@ -48,7 +48,10 @@ void setNodeText(engine::Node* node, const std::string& text);
 // The text shown by a label, a text widget or a button's title ("" for anything else).
 std::string nodeText(const engine::Node* node);
 
-// The "leave this screen?" confirmation: back button shown, exit button hidden, `onOk` on OK.
+inline constexpr const char* kExitConfirmPopup = "exitConfirmPopup";
+
+// The "leave this screen?" confirmation, named kExitConfirmPopup: back button shown, exit button
+// hidden, `onOk` on OK.
 void addExitConfirmPopup(engine::Node* parent, int z, std::function<void()> onOk);
 
 }  // namespace ClassicScreenEffects

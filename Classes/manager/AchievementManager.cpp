@@ -13,10 +13,15 @@
 #include "manager/HelperManager.h"
 #include "manager/JsonManager.h"
 #include "manager/UserManager.h"
+#include "utils/JsonReader.h"
 
 namespace {
 
 constexpr const char* kDefinitionsFile = "config/achievement.voq";
+// Far above any reward the game hands out (200,000 money, 5 items); a definition beyond them is
+// refused like a mistyped one, so a claim can never carry the profile to its type's end.
+constexpr int64_t kMaxRewardMoney = 1'000'000'000;
+constexpr int64_t kMaxRewardItems = 1'000;
 
 std::string writablePath() {
   return engine::FileUtils::getInstance()->getWritablePath() + "/" + kDefinitionsFile;
@@ -165,8 +170,10 @@ bool AchievementManager::checkDownloadedDefinitions(const rapidjson::Value& arra
     for (const char* reward : {"rewardDiamond", "rewardItemHint", "rewardItemRefes", "rewardItemAddTime"}) {
       const auto it = item.FindMember(reward);
       if (it == item.MemberEnd()) continue;
-      const bool ok = std::string(reward) == "rewardDiamond" ? it->value.IsInt64() : it->value.IsInt();
+      const bool money = std::string(reward) == "rewardDiamond";
+      const bool ok = money ? it->value.IsInt64() : it->value.IsInt();
       if (!ok || it->value.GetInt64() < 0) return false;
+      if (it->value.GetInt64() > (money ? kMaxRewardMoney : kMaxRewardItems)) return false;
     }
   }
   return true;
@@ -312,8 +319,7 @@ void AchievementManager::saveAchievementDataConfig(rapidjson::Document& doc) { w
 void AchievementManager::setAchievementsDataConfig(const std::string& json) {
   if (json.empty()) return;
   rapidjson::Document downloaded;
-  downloaded.Parse(json.c_str(), json.size());
-  if (downloaded.HasParseError() || !checkDownloadedDefinitions(downloaded)) {
+  if (!readJson(json, downloaded) || !checkDownloadedDefinitions(downloaded)) {
     engine::log("AchievementManager: ignored downloaded definitions that did not pass the checks");
     return;
   }

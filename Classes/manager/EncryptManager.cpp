@@ -2,6 +2,8 @@
 #include "manager/EncryptManager.h"
 
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 
 #include "engine/base/Log.h"
 #include "engine/base/Plist.h"
@@ -78,7 +80,9 @@ bool EncryptManager::encryptText(const std::string& text, const std::string& ful
 #define ENCRYPT_MANAGER_ASSERT_LOG(function) \
   engine::log("%s function:%s line:%d", "Classes/manager/EncryptManager", function, __LINE__)
 
-engine::ValueMap EncryptManager::getValueMapFromEncryptedFile(const std::string& fileName) {
+namespace {
+
+engine::ValueMap readEncryptedValueMap(const std::string& fileName) {
   if (!engine::FileUtils::getInstance()->isFileExist(fileName))
     ENCRYPT_MANAGER_ASSERT_LOG("getValueMapFromEncryptedFile");
   const std::string stored = readStoredText(fileName);
@@ -90,6 +94,38 @@ engine::ValueMap EncryptManager::getValueMapFromEncryptedFile(const std::string&
   const std::string v = hexToBinary(engine::settings().dataFileIV);
   if (k.size() != kKeySize || v.size() != kIVSize) return engine::ValueMap();
   return engine::parsePlist(crypto::aes::decrypt(stored, bytesOf(k), 256, bytesOf(v)), fileName);
+}
+
+// Effects ask for their description each time they play (a matched pair, a tile's arrival): each file
+// is read, decrypted and parsed once, and kept by its resolved path and the data-file settings.
+struct DescriptionCache {
+  std::mutex mutex;
+  std::unordered_map<std::string, engine::ValueMap> maps;
+};
+
+DescriptionCache& descriptions() {
+  static DescriptionCache cache;
+  return cache;
+}
+
+}  // namespace
+
+engine::ValueMap EncryptManager::getValueMapFromEncryptedFile(const std::string& fileName) {
+  const std::string fullPath = engine::FileUtils::getInstance()->fullPathForFilename(fileName);
+  // A missing file is not kept: it logs at every ask, and is read once it is there.
+  if (fullPath.empty()) return readEncryptedValueMap(fileName);
+  const std::string cacheKey =
+      fullPath + '\n' + engine::settings().dataFileKey + '\n' + engine::settings().dataFileIV;
+  DescriptionCache& cache = descriptions();
+  {
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    const auto found = cache.maps.find(cacheKey);
+    if (found != cache.maps.end()) return found->second;
+  }
+  engine::ValueMap map = readEncryptedValueMap(fileName);
+  if (map.empty()) return map;
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  return cache.maps.emplace(cacheKey, std::move(map)).first->second;
 }
 
 void EncryptManager::setEncryptEnabled(bool enable, std::string_view newKey, std::string_view newIV,

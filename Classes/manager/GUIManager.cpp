@@ -114,6 +114,7 @@ VOQButton* GUIManager::addSupportItem(engine::Node* parent, int zOrder, const st
     badge->setTitleFontSize(kBadgeFontSize);
     badge->setTitleFontName(kBadgeFont);
     if (engine::Label* title = badge->getTitleRenderer()) title->enableBold();
+    fitTitleToBadge(badge);
     badge->setEnabled(false);
     badge->setName(kRemainingItemNumber);
     badge->setVisible(count > 0);
@@ -130,6 +131,14 @@ VOQButton* GUIManager::addSupportItem(engine::Node* parent, int zOrder, const st
     button->addChild(plus);
   }
   return button;
+}
+
+void GUIManager::fitTitleToBadge(engine::ui::Button* badge) {
+  engine::Label* title = badge != nullptr ? badge->getTitleRenderer() : nullptr;
+  if (title == nullptr) return;
+  // The badge's rounded ends take about a quarter of its height each side.
+  const engine::Size size = badge->getContentSize();
+  title->setShrinkToWidth(std::max(1.0f, size.width - size.height / 2));
 }
 
 engine::ClippingNode* GUIManager::addSlidingLightEffectFunc(engine::Node* node,

@@ -43,6 +43,8 @@ class GUIManager : public BaseSingleton<GUIManager> {
                                    int count);
   // The badge's text for a count: at least two digits, a negative count as 0.
   static std::string countText(int count);
+  // A count badge's title is drawn smaller when its number is wider than the badge's inside.
+  static void fitTitleToBadge(engine::ui::Button* badge);
 
   // A light sweeping across `node` inside the stencil's shape, one sweep every 12 s.
   static engine::ClippingNode* addSlidingLightEffectFunc(engine::Node* node, const std::string& stencilFrame,

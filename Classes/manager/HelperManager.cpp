@@ -12,6 +12,7 @@
 #include "engine/platform/Settings.h"
 #include "manager/EncryptManager.h"
 #include "utils/HexToBinary.h"
+#include "utils/JsonReader.h"
 
 // An assertion message the way the engine writes them: it goes to the log and the program goes on.
 #define HELPER_LOG_ASSERT(message) \
@@ -94,8 +95,7 @@ bool parseObject(const std::string& json, rapidjson::Document& doc) {
     HELPER_LOG_ASSERT("empty JSON text");
     return false;
   }
-  doc.Parse(json.c_str(), json.size());
-  if (doc.HasParseError()) {
+  if (!readJson(json, doc)) {
     HELPER_LOG_ASSERT("JSON text does not parse");
     return false;
   }

@@ -9,6 +9,7 @@
 #include "engine/platform/Settings.h"
 #include "manager/EncryptManager.h"
 #include "utils/HexToBinary.h"
+#include "utils/JsonReader.h"
 
 namespace {
 // A stored file that decrypts to nothing (a damaged length) is a parse failure, not a missing file.
@@ -28,8 +29,8 @@ rapidjson::Document JsonManager::readJsonFromFile(const char* path) {
     engine::log("<Error>:readJsonFromFile|file path=%s", name.c_str());
     return doc;
   }
-  doc.Parse(text.c_str());
-  if (doc.HasParseError() || !doc.IsObject()) {
+  // The text ends at its first NUL, as a C string would.
+  if (!readJson(text.c_str(), doc) || !doc.IsObject()) {
     engine::log("<Error>:readJsonFromFile|doc.HasParseError()|file path=%s", name.c_str());
     return rapidjson::Document();
   }

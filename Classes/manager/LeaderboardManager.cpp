@@ -8,6 +8,7 @@
 #include "manager/HelperManager.h"
 #include "manager/JsonManager.h"
 #include "manager/ServerDataType.h"
+#include "utils/JsonReader.h"
 
 namespace {
 
@@ -138,8 +139,7 @@ void LeaderboardManager::setMoneyLeaderboardUsers(const std::string& json) { sto
 void LeaderboardManager::storeReply(const std::string& json, const char* arrayName) {
   if (json.empty()) return;
   rapidjson::Document reply;
-  reply.Parse(json.c_str(), json.size());
-  if (reply.HasParseError() || !isWellFormedReply(reply, numberMemberOf(arrayName))) {
+  if (!readJson(json, reply) || !isWellFormedReply(reply, numberMemberOf(arrayName))) {
     engine::log("LeaderboardManager: ignored a %s reply that is not a list of players", arrayName);
     return;
   }

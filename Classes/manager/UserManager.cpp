@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <optional>
 
 #include "app/GameServicesApp.h"
@@ -21,6 +22,7 @@
 #include "manager/SoundManager.h"
 #include "manager/UserNameRule.h"
 #include "services/database/Database.h"
+#include "utils/SaturatingAdd.h"
 
 namespace {
 constexpr const char* kUserFile = "config/user.voq";
@@ -148,7 +150,9 @@ void UserManager::readFields(const rapidjson::Document& doc) {
 rapidjson::Document UserManager::loadUserData() {
   const std::string path = getUserFilePath();
   JsonManager* json = JsonManager::getInstance();
-  if (engine::FileUtils::getInstance()->isFileExist(path)) return json->readJsonFromFile(path.c_str());
+  // The disk decides, not a search-path lookup: a saved file must never be seeded over.
+  std::error_code error;
+  if (std::filesystem::exists(path, error)) return json->readJsonFromFile(path.c_str());
   rapidjson::Document doc = json->readJsonFromFile(kUserFile);
   saveUserData(doc);
   return doc;
@@ -347,8 +351,8 @@ void UserManager::setWinNum(int64_t value, SAVING_TYPE savingType) {
   if (!withServer(savingType)) return;
   setUserDataToSever(SEVER_DATA_WIN_NUM, winNum, "");
   // A win starts a winning streak from nothing or from a losing one.
-  setWinContinusNum(std::max(winContinusNum, 0) + 1, SAVE_LOCAL_AND_SERVER);
-  setTotalPlayNum(totalPlayNum + 1, savingType);
+  setWinContinusNum(saturatingAdd(std::max(winContinusNum, 0), 1), SAVE_LOCAL_AND_SERVER);
+  setTotalPlayNum(saturatingAdd(totalPlayNum, 1), savingType);
   achievementStore()->advanceGroup(AchievementGroup::Wins, winNum);
 }
 
@@ -357,8 +361,8 @@ void UserManager::setLossNum(int64_t value, SAVING_TYPE savingType) {
   saveInt64Field({"lossNum"}, lossNum);
   if (!withServer(savingType)) return;
   setUserDataToSever(SEVER_DATA_LOST_NUMBER, lossNum, "");
-  setWinContinusNum(std::min(winContinusNum, 0) - 1, SAVE_LOCAL_AND_SERVER);
-  setTotalPlayNum(totalPlayNum + 1, savingType);
+  setWinContinusNum(saturatingAdd(std::min(winContinusNum, 0), -1), SAVE_LOCAL_AND_SERVER);
+  setTotalPlayNum(saturatingAdd(totalPlayNum, 1), savingType);
 }
 
 void UserManager::setWinContinusNum(int value, SAVING_TYPE savingType) {
@@ -395,7 +399,7 @@ void UserManager::setItemCount(int& field, const char* key, SEVER_DATA_TYPE type
   saveIntField({key}, field);
   if (!withServer(savingType)) return;
   setUserDataToSever(type, field, "");
-  if (field < before) setUseItems(useItems + (int64_t{before} - field), SAVE_LOCAL_AND_SERVER);
+  if (field < before) setUseItems(saturatingAdd(useItems, int64_t{before} - field), SAVE_LOCAL_AND_SERVER);
 }
 
 void UserManager::setAddingTimeItemNum(int value, SAVING_TYPE savingType) {
@@ -473,7 +477,7 @@ void UserManager::setCurrentDate(const std::string& value, bool push) {
   saveStringField({"currentDate"}, currentDate);
   if (!push) return;
   setUserDataToSever(SEVER_DATA_DATE, 0, currentDate);
-  if (currentDate != before) setLoginDays(loginDays + 1, SAVE_LOCAL_AND_SERVER);
+  if (currentDate != before) setLoginDays(saturatingAdd(loginDays, 1), SAVE_LOCAL_AND_SERVER);
 }
 
 void UserManager::setLeaderboardListUpdateNum(int value) {

@@ -20,6 +20,7 @@
 #include "menus/MainMenuScene.h"
 #include "services/database/Database.h"
 #include "ui/BaseScene.h"
+#include "utils/JsonReader.h"
 
 using services::Future;
 using services::Variant;
@@ -148,8 +149,7 @@ void UserManager::handleRestReply(const std::string& id, long status, const std:
     return;
   }
   rapidjson::Document record;
-  record.Parse(body.c_str(), body.size());
-  if (record.HasParseError() || !record.IsObject()) return;
+  if (!readJson(body, record) || !record.IsObject()) return;
   setUserID(id);
   takeOverRecord(record);
 }

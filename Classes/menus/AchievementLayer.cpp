@@ -24,6 +24,7 @@
 #include "manager/SoundManager.h"
 #include "manager/UserManager.h"
 #include "menus/MainMenuScene.h"
+#include "utils/SaturatingAdd.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ void AchievementLayer::addRow(engine::ui::Widget* model, engine::ui::ListView* l
     claim->setEnabled(complete);
     claim->setTitleFontName(kClaimFont);
     claim->setTitleFontSize(kClaimFontSize);
-    claim->setTitleColor(complete ? engine::Color3B(188, 101, 35) : engine::Color3B(128, 128, 128));
+    claim->setTitleColor(complete ? engine::Color3B(188, 101, 35) : kDisabledClaimGrey);
     claim->setTitleText(texts->getStringForKey("STR_CLAIM"));
     if (a.claimed) {
       showCompletedIcon(claim);
@@ -269,20 +270,23 @@ void AchievementLayer::onClaim(engine::ui::Button* button, const CommonAchieveme
     return;
   engine::ParticleSystem* effect = engine::ParticleSystem::create(
       EncryptManager::getInstance()->getValueMapFromEncryptedFile(kClaimEffect));
-  if (effect != nullptr && button->getParent() != nullptr) {
+  engine::Node* row = button->getParent();
+  if (effect != nullptr && row != nullptr && row->getParent() != nullptr) {
     effect->setName(kEffect);
     effect->setPositionType(engine::ParticleSystem::PositionType::GROUPED);
+    // The star's own rectangle of the sheet, not the whole sheet.
     if (engine::SpriteFrame* star = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(kStarFrame))
-      effect->setTexture(star->getTexture());
-    effect->setPosition(convertToNodeSpace(button->getParent()->convertToWorldSpace(engine::Vec2::ZERO)));
+      effect->setDisplayFrame(star);
+    // The row's own position, in world space.
+    effect->setPosition(convertToNodeSpace(row->getParent()->convertToWorldSpace(row->getPosition())));
     addChild(effect, button->getLocalZOrder() + 1);
   }
   UserManager* user = UserManager::getInstance();
-  user->setMoney(user->getMoney() + a.rewardDiamond, UserManager::SAVE_LOCAL_AND_SERVER);
-  user->setAddingTimeItemNum(user->getAddingTimeItemNum() + a.rewardItemAddTime,
-                             UserManager::SAVE_LOCAL_AND_SERVER);
-  user->setShuffleItemNum(user->getShuffleItemNum() + a.rewardItemRefes, UserManager::SAVE_LOCAL_AND_SERVER);
-  user->setHintItemNum(user->getHintItemNum() + a.rewardItemHint, UserManager::SAVE_LOCAL_AND_SERVER);
+  const auto both = UserManager::SAVE_LOCAL_AND_SERVER;
+  user->setMoney(saturatingAdd(user->getMoney(), a.rewardDiamond), both);
+  user->setAddingTimeItemNum(saturatingAdd(user->getAddingTimeItemNum(), a.rewardItemAddTime), both);
+  user->setShuffleItemNum(saturatingAdd(user->getShuffleItemNum(), a.rewardItemRefes), both);
+  user->setHintItemNum(saturatingAdd(user->getHintItemNum(), a.rewardItemHint), both);
   if (auto* menu = dynamic_cast<MainMenuScene*>(getParent())) {
     menu->updateUIWhenSupportItemChanged(a.rewardItemHint != 0, a.rewardItemRefes != 0,
                                          a.rewardItemAddTime != 0);

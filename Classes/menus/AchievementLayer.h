@@ -44,6 +44,8 @@ class AchievementLayer : public BaseLayer {
   static constexpr const char* kStarFrame = "effects/star.png";
   static constexpr const char* kClaimFont = "fonts/tahomabd.ttf";
   static constexpr float kClaimFontSize = 30.0f;
+  // The disabled Claim's grey, dark enough to read on the disabled button's light face.
+  static constexpr engine::Color3B kDisabledClaimGrey{96, 96, 96};
   static constexpr float kLayoutScale = 0.7f;
   static constexpr uint8_t kOpacity = 127;
   static constexpr int kMenuZOrder = 7;

@@ -1,6 +1,7 @@
 // AvatarChangePopup.cpp - the eight built-in avatars in a list, the social-picture check box, and the saves.
 #include "menus/AvatarChangePopup.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/base/Log.h"
@@ -77,6 +78,9 @@ bool AvatarChangePopup::build() {
       }
       engine::Sprite* border = engine::Sprite::createWithSpriteFrameName("avatars/selected_border.png");
       if (border == nullptr) return false;
+      const engine::Size ring = border->getContentSize();
+      const float widest = std::max({b.width, b.height, ring.width, ring.height});
+      if (widest > kAvatarBox) button->setScale(kAvatarBox / widest);
       border->setName(kSelectedBorder);
       border->setPosition(engine::Vec2(b.width / 2, b.height / 2));
       button->addChild(border);

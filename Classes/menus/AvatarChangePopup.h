@@ -23,6 +23,9 @@ class AvatarChangePopup : public BaseLayer {
   static constexpr uint8_t kOpacity = 127;
   static constexpr uint8_t kIconOn = 255;
   static constexpr uint8_t kIconOff = 127;
+  // A column of the list is 104 wide and its two avatars sit 52 from its ends: each avatar, its
+  // selection ring included, is fitted into a 102 square so no ring is cut at the list's edges.
+  static constexpr float kAvatarBox = 102.0f;
 
   static AvatarChangePopup* createLayer();
   static AvatarChangePopup* create() { return createLayer(); }

@@ -71,6 +71,9 @@ engine::Label* panelLabel(engine::Node* parent, const std::string& shown, const 
   return label;
 }
 
+// Each count's place on the strip under the avatar is about 30 wide.
+constexpr float kCountBadgeWidth = 28.0f;
+
 VOQLabelBMFontAnimated* countLabel(engine::Node* parent, int count, float x, float y, const char* name) {
   VOQLabelBMFontAnimated* label = VOQLabelBMFontAnimated::createWithTTF(countText(count), kPanelFont, 15.38f);
   if (label == nullptr) return nullptr;
@@ -79,6 +82,7 @@ VOQLabelBMFontAnimated* countLabel(engine::Node* parent, int count, float x, flo
   label->enableGlow(blue);
   label->enableBold();
   label->enableOutline(blue, 2);
+  label->setShrinkToWidth(kCountBadgeWidth);  // four digits and more drawn smaller, inside the badge
   label->setPosition(engine::Vec2(x, y));
   label->setName(name);
   parent->addChild(label);

@@ -14,6 +14,7 @@
 #include "manager/UserManager.h"
 #include "menus/MainMenuScene.h"
 #include "ui/ToastLayer.h"
+#include "utils/SaturatingAdd.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ void MainMenuScene::updateUIWhenAdsShowSuccess(int kind) {
           ToastLayer::createToastLayer(this, message, ToastLayer::TOAST_GREEN, ToastLayer::TOAST_TOP_CENTER))
     addChild(toast, kRewardToastZ);
   UserManager* user = UserManager::getInstance();
-  user->setMoney(user->getMoney() + kAdsRewardMoney, UserManager::SAVE_LOCAL_AND_SERVER);
+  user->setMoney(saturatingAdd(user->getMoney(), kAdsRewardMoney), UserManager::SAVE_LOCAL_AND_SERVER);
   updateUIWhenMoneyChanged();
 }
 

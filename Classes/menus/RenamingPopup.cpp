@@ -7,6 +7,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Scale9Sprite.h"
+#include "manager/AdsManager.h"
 #include "manager/LanguageManager.h"
 #include "manager/SoundManager.h"
 #include "manager/UserManager.h"
@@ -80,7 +81,7 @@ bool RenamingPopup::build() {
   okButton->setPosition(engine::Vec2(708.5f, size.height - 241.5f));
   okButton->setTitleFontName("fonts/UVNNhanNang.ttf");
   okButton->setTitleFontSize(20);
-  okButton->setTitleText(texts->getStringForKey("STR_RENAME_BUTTON"));
+  okButton->setTitleText(kOkCaption);
   okButton->addClickEventListener([this](engine::Ref*) { onOkButtonPressed(); });
   panel->addChild(okButton);
   return true;
@@ -137,7 +138,9 @@ void RenamingPopup::onExitButtonPressed(engine::Ref*) {
   removeFromParentAndCleanup(true);
 }
 
-void RenamingPopup::editBoxEditingDidBegin(engine::ui::EditBox*) { engine::log("editBoxEditingDidBegin"); }
+void RenamingPopup::editBoxEditingDidBegin(engine::ui::EditBox*) { AdsManager::getInstance()->HideBannerAds(); }
+
+void RenamingPopup::editBoxEditingDidEnd(engine::ui::EditBox*) { AdsManager::getInstance()->ShowBannerAds(1); }
 
 void RenamingPopup::editBoxEditingDidEndWithAction(engine::ui::EditBox*,
                                                    engine::ui::EditBoxDelegate::EditBoxEndAction) {

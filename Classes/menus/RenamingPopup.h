@@ -17,6 +17,8 @@ class RenamingPopup : public BaseLayer, public engine::ui::EditBoxDelegate {
   static constexpr const char* kExitFrame = "settings/exit.png";
   static constexpr const char* kEditFrame = "white_9path.png";
   static constexpr const char* kOkFrame = "profile/button.png";
+  // The OK caption is this fixed text in every language.
+  static constexpr const char* kOkCaption = "Đổi Tên";
   static constexpr float kPanelScale = 0.7801724f;
   static constexpr float kCounterScale = 1.281768f;
   static constexpr float kPanelY = 492.0f;
@@ -35,7 +37,9 @@ class RenamingPopup : public BaseLayer, public engine::ui::EditBoxDelegate {
   // Click sound, then the popup removes itself; nothing is saved.
   void onExitButtonPressed(engine::Ref* sender) override;
 
+  // The banner ad is hidden while the name is typed and shown again at the bottom when editing ends.
   void editBoxEditingDidBegin(engine::ui::EditBox* editBox) override;
+  void editBoxEditingDidEnd(engine::ui::EditBox* editBox) override;
   void editBoxEditingDidEndWithAction(engine::ui::EditBox* editBox,
                                       engine::ui::EditBoxDelegate::EditBoxEndAction action) override;
   void editBoxTextChanged(engine::ui::EditBox* editBox, const std::string& text) override;

@@ -8,6 +8,7 @@
 
 #include "manager/HelperManager.h"
 #include "manager/LeaderboardManager.h"
+#include "utils/JsonReader.h"
 
 namespace StartupRules {
 namespace {
@@ -71,8 +72,7 @@ bool isLeaderboardWindowOpen(int n, int hour, int minute) {
 bool isLeaderboardReplyUsable(long status, const std::string& body, const char* numberName) {
   if (status != 200 || body.empty() || body == "[]") return false;
   rapidjson::Document reply;
-  reply.Parse(body.c_str(), body.size());
-  return !reply.HasParseError() && LeaderboardManager::isWellFormedReply(reply, numberName);
+  return readJson(body, reply) && LeaderboardManager::isWellFormedReply(reply, numberName);
 }
 
 bool splashMayLeave(float elapsedSeconds, int responseCount, int connectionState) {

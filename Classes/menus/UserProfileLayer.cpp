@@ -186,8 +186,11 @@ void UserProfileLayer::build() {
     engine::ui::Scale9Sprite* line = nineSlice(panel, "profile/line.png", 422, 54, 492, H - r.y, r.name);
     if (line == nullptr) continue;
     sprite(line, r.icon, 35.5f, 27);
-    label(line, r.value, engine::Vec2(0, 0.5f), 82, 27, r.labelName);
-    if (r.buttonKey != nullptr) profileButton(line, r.buttonKey, 367, 27, r.buttonName);
+    engine::Label* value = label(line, r.value, engine::Vec2(0, 0.5f), 82, 27, r.labelName);
+    VOQButton* button = r.buttonKey != nullptr ? profileButton(line, r.buttonKey, 367, 27, r.buttonName) : nullptr;
+    // A long name or sum is drawn smaller rather than run under the row's button or off the row.
+    const float end = button != nullptr ? 367 - button->getContentSize().width / 2 : 422;
+    if (value != nullptr) value->setShrinkToWidth(end - 82 - kValueGap);
   }
 
   if (engine::Sprite* frame = sprite(panel, "profile/avatar_bg.png", 165, H - 177, kAvatarBg)) {

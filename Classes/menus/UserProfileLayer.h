@@ -32,6 +32,8 @@ class UserProfileLayer : public BaseLayer {
   static constexpr const char* kCountLabel = "countLabel";
 
   static constexpr const char* kFont = "fonts/UVNNhanNang.ttf";
+  // Space kept between a row's value and its button or end.
+  static constexpr float kValueGap = 10.0f;
   static constexpr const char* kMaskFrame = "user_avatar.png";
   static constexpr const char* kRefreshMaskFrame = "profile/avatar_bg.png";
   static constexpr int kIdCharacters = 22;

@@ -5,6 +5,7 @@
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
 #include "manager/EventLoggerManager.h"
 #include "manager/GameManager.h"
 #include "ui/NoNetworkPopup.h"
@@ -35,6 +36,7 @@ bool BaseScene::init(const std::string& name, bool checkNetwork) {
   // The scene about to be replaced stops here, its network poll included.
   if (engine::Scene* running = director->getRunningScene(); running != nullptr && running != this)
     running->stopAllActions();
+  listenForBackKey();
   if (!checkNetwork) return true;
 
   checkNetWork(JavaBridge::isNetworkAvailable());
@@ -53,6 +55,17 @@ bool BaseScene::init(const std::string& name, bool checkNetwork) {
     popup->setExitButtonVisible(false);
   }
   return true;
+}
+
+// The phone's back key (Escape on the desktop) is the scene's back action. On release, so that one
+// press is one action; the listener takes part only while this scene runs.
+void BaseScene::listenForBackKey() {
+  auto* listener = engine::EventListenerKeyboard::create();
+  if (listener == nullptr) return;
+  listener->onKeyReleased = [this](engine::KeyCode key, engine::Event*) {
+    if (key == engine::KeyCode::KEY_BACK) onBack(nullptr);
+  };
+  getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 }
 
 void BaseScene::pollStep() {

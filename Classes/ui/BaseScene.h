@@ -18,7 +18,7 @@ class BaseScene : public engine::Scene {
   // The scene set-up; with `checkNetwork` the scene asks for the network at once, registers itself,
   // polls every 10 s once on stage and keeps the hidden no-network popup.
   virtual bool init(const std::string& name, bool checkNetwork);
-  // Each scene's back action.
+  // Each scene's back action: its exit button, and the back key while the scene runs.
   virtual void onBack(engine::Ref* sender) = 0;
   // false: the application went to the background; true: the network was lost.
   virtual void onPause(bool byNetwork);
@@ -51,4 +51,5 @@ class BaseScene : public engine::Scene {
  private:
   using engine::Scene::init;
   void pollStep();
+  void listenForBackKey();
 };

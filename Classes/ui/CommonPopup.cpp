@@ -59,6 +59,9 @@ bool CommonPopup::build(const std::string& shown, bool richText) {
     content->ignoreContentAdaptWithSize(false);
     content->setContentSize(engine::Size(0.8f * size.width, 0.8f * size.height));
     content->setHorizontalAlignment(engine::TextHAlignment::CENTER);
+    // The box reaches above the inner panel: the lines sit in its middle, around the text's place.
+    content->setVerticalAlignment(engine::TextVAlignment::CENTER);
+    content->setColor(kTextColour);
     content->setWrapMode(engine::ui::RichText::WrapMode::WRAP_PER_WORD);
     content->setPosition(textPlace);
     content->setName(kContentLabel);

@@ -27,6 +27,8 @@ class CommonPopup : public BaseLayer {
   static constexpr float kExitX = 327.0f;
   static constexpr float kButtonTopOffset = 320.0f;
   static constexpr float kTextTopOffset = 190.0f;
+  // The rich text's ink: dark on the panel's light inner box (the markup itself sets no colour).
+  static constexpr engine::Color3B kTextColour{90, 45, 12};
 
   // `localise`: `text` is a text key. `richText`: shown as rich text, else as upper-case bitmap text.
   static CommonPopup* createLayer(const std::string& text, bool richText, bool localise);

@@ -25,6 +25,7 @@
 #include "ui/CommonPopup.h"
 #include "ui/ScreenRefresh.h"
 #include "ui/ToastLayer.h"
+#include "utils/SaturatingAdd.h"
 #include "voq_lib/VOQButton.h"
 #include "voq_lib/VOQLabelBMFontAnimated.h"
 
@@ -353,7 +354,21 @@ bool ShopLayer::buildCard(engine::Node* panel, int slot, const IAPConfig& offer)
   const auto pressed = [this, slot, offer](engine::Ref*) { onCardPressed(slot, offer); };
   cardButton->addClickEventListener(pressed);
   buy->addClickEventListener(pressed);
+  // Until the panel has settled a touch on it goes to the layer's lock (a second click on the
+  // button that opened the shop must not buy anything).
+  cardButton->setTouchEnabled(false);
+  buy->setTouchEnabled(false);
   return true;
+}
+
+void ShopLayer::enableCards(engine::Node* panel) {
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    auto* card = dynamic_cast<engine::ui::Widget*>(panel->getChildByName(cardName(slot)));
+    if (card == nullptr) continue;
+    card->setTouchEnabled(true);
+    if (auto* buy = dynamic_cast<engine::ui::Widget*>(card->getChildByName(kBuyButton)))
+      buy->setTouchEnabled(true);
+  }
 }
 
 void ShopLayer::enter(engine::Node* panel) {
@@ -367,7 +382,8 @@ void ShopLayer::enter(engine::Node* panel) {
         engine::RotateTo::create(0.5f, 0.0f), engine::ScaleTo::create(0.5f, 1.0f),
         backIn(engine::MoveTo::create(0.5f, Vec2(kPanelWidth / 2, kPanelHeight - 1.5f))), nullptr));
   };
-  const auto settle = [title, close] {
+  const auto settle = [title, close, panel] {
+    enableCards(panel);
     breatheForever(title, 0.9f, 1.1f, 1.0f, 3.0f);
     close->setVisible(true);
     close->runAction(engine::Sequence::create(backIn(engine::ScaleTo::create(0.1f, 1.1f, 0.9f)),
@@ -423,9 +439,10 @@ void ShopLayer::confirmCoinPurchase(const IAPConfig& offer, CommonPopup* popup, 
   }
   const int n = offer.rewardSupportItemNum;
   user->setMoney(user->getMoney() - offer.gamePrice, UserManager::SAVE_LOCAL_AND_SERVER);
-  user->setAddingTimeItemNum(user->getAddingTimeItemNum() + n, UserManager::SAVE_LOCAL_AND_SERVER);
-  user->setShuffleItemNum(user->getShuffleItemNum() + n, UserManager::SAVE_LOCAL_AND_SERVER);
-  user->setHintItemNum(user->getHintItemNum() + n, UserManager::SAVE_LOCAL_AND_SERVER);
+  user->setAddingTimeItemNum(saturatingAdd(user->getAddingTimeItemNum(), n),
+                             UserManager::SAVE_LOCAL_AND_SERVER);
+  user->setShuffleItemNum(saturatingAdd(user->getShuffleItemNum(), n), UserManager::SAVE_LOCAL_AND_SERVER);
+  user->setHintItemNum(saturatingAdd(user->getHintItemNum(), n), UserManager::SAVE_LOCAL_AND_SERVER);
   toast(TextFormat::format(text("STR_BUY_IAP_SUCCESS"), "1000"), true);
   ScreenRefresh::moneyChanged(getParent());
   updateUIWhenSupportItemChanged();

@@ -46,7 +46,8 @@ class ShopLayer : public BaseLayer {
   static constexpr uint8_t kOpacity = 191;
   static constexpr int kToastZOrder = 100;
   static constexpr int kPopupZOrder = 1000;
-  // The close button shows once the entrance is over: move, wait, title, squash.
+  // The close button shows, and the cards take touches, once the entrance is over: move, wait,
+  // title, squash.
   static constexpr float kEntranceSeconds = 0.65f + 0.5f + 0.5f + 0.2f;
   static constexpr const char* kParticleFile = "effects/iap_effect.plist";
   static constexpr const char* kParticleFrame = "particle/iap_eff_texture.png";
@@ -91,6 +92,8 @@ class ShopLayer : public BaseLayer {
   bool buildDecorations(engine::Node* panel);
   bool buildCard(engine::Node* panel, int slot, const IAPConfig& offer);
   void enter(engine::Node* panel);
+  // The cards and their buy buttons take touches from the end of the entrance on.
+  static void enableCards(engine::Node* panel);
   void purchase(int slot, const IAPConfig& offer);
   void confirmCoinPurchase(const IAPConfig& offer, CommonPopup* popup, bool& done);
   void toast(const std::string& text, bool green);

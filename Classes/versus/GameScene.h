@@ -73,6 +73,7 @@ class GameScene : public BaseScene, public VersusBoardScene {
   static constexpr const char* kLightOffButton = "lightOffButton";
   static constexpr const char* kSettingsButton = "settingsButton";
   static constexpr const char* kExitButton = "exitButton";
+  static constexpr const char* kExitConfirmPopup = "exitConfirmPopup";
   static constexpr const char* kChatBox = "chatBox";
   static constexpr const char* kChatIconList = "chatIconList";
   static constexpr const char* kChatIconFormat = "icon%02d.png";
@@ -80,6 +81,7 @@ class GameScene : public BaseScene, public VersusBoardScene {
   static constexpr const char* kSentChatIcon = "sentChatIcon";
   static constexpr const char* kBetMoneyLabel = "betMoneyLabel";
   static constexpr const char* kSoloLevelBg = "soloLevelBg";
+  static constexpr float kLevelLabelWidth = 80.0f;  // the widest a level label is drawn
   static constexpr const char* kUserLevelLabel = "levelLabel01";
   static constexpr const char* kOpponentLevelLabel = "levelLabel02";
   static constexpr const char* kCountdownDigit = "countdownDigit";

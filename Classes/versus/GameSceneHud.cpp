@@ -372,9 +372,12 @@ void GameScene::onSettingsButtonPressed(engine::Ref* /*sender*/) {
 }
 
 void GameScene::onBack(engine::Ref* /*sender*/) {
+  // The back key again while the confirmation shows: it is already asked.
+  if (getChildByName(kExitConfirmPopup) != nullptr) return;
   SoundManager::playClickEffect();
   CommonPopup* popup = CommonPopup::createLayer("STR_EXIT_CONFIRM_POPUP", true, true);
   if (popup == nullptr) return;
+  popup->setName(kExitConfirmPopup);
   popup->setBackButtonVisible(true);
   popup->setExitButtonVisible(false);
   popup->setOKButtonCallBack(engine::whileAlive(this, [this] { onExitConfirmed(); }));

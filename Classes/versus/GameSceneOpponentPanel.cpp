@@ -7,6 +7,7 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Random.h"
 #include "engine/ui/ListView.h"
+#include "manager/GUIManager.h"
 #include "manager/EventLoggerManager.h"
 #include "manager/HelperManager.h"
 #include "manager/LanguageManager.h"
@@ -95,6 +96,7 @@ void GameScene::initCompetitorScreenAndChatBoxGUI() {
     badge->setTitleFontSize(14.0f / kCounterScale);
     badge->setTitleText(twoDigits(counter.count));
     if (engine::Label* title = badge->getTitleLabel()) title->enableBold();
+    GUIManager::fitTitleToBadge(badge);
     badge->setPosition(engine::Vec2(57.5f, button->getContentSize().height - 9.5f));
     button->addChild(badge);
   }
@@ -163,6 +165,8 @@ void GameScene::initCompetitorScreenAndChatBoxGUI() {
   }
   for (const auto& [name, x] : {std::pair{kUserLevelLabel, 100.0f}, std::pair{kOpponentLevelLabel, 204.0f}}) {
     engine::Label* label = ttfLabel("Level:01", 25);
+    // The two labels stand 104 apart: each is kept to its own half, with a gap between them.
+    label->setShrinkToWidth(kLevelLabelWidth);
     label->setName(name);
     label->setPosition(engine::Vec2(x, plateHeight / 2));
     levelPlate->addChild(label);

@@ -1,6 +1,7 @@
 // SoloResultLayer.cpp - the result panel: built hidden, dropped in, revealed at 1.85 s, then the count-up.
 #include "versus/SoloResultLayer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -285,6 +286,9 @@ void SoloResultLayer::addPlayerPlate(const Avatar& avatar, const std::string& so
   engine::Label* nameLabel = textLabel(name, "fonts/UVNNhanNang.ttf", 20);
   nameLabel->setName(kNameLabel);
   nameLabel->enableGlow(engine::Color4B(134, 205, 19, 255));
+  // A long name is drawn smaller, inside the plate's rounded ends.
+  const engine::Size plate = namePlate->getContentSize();
+  nameLabel->setShrinkToWidth(std::max(1.0f, plate.width - plate.height / 2));
   nameLabel->setPosition(
       engine::Vec2(namePlate->getContentSize().width / 2, namePlate->getContentSize().height / 2));
   namePlate->addChild(nameLabel);

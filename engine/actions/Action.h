@@ -64,6 +64,13 @@ class ActionInterval : public FiniteTimeAction {
   bool firstTick_ = true;
 };
 
+// The value of a from-to action at time t. Eased times run past 0 and 1 (a back-out passes its end
+// and comes back), so t is not clamped; only t exactly 1, the last step, lands on `to` without rounding.
+template <class T>
+T interpolateTo(const T& from, const T& to, float t) {
+  return t == 1.0f ? to : from + (to - from) * t;
+}
+
 // Fires once, in the step after it starts (or when a sequence reaches it).
 class ActionInstant : public FiniteTimeAction {
  public:

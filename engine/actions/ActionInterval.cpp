@@ -282,7 +282,7 @@ void MoveTo::startWithTarget(Node* target) {
 
 void MoveTo::update(float t) {
   if (target_ == nullptr) return;
-  target_->setPosition(t >= 1.0f ? end_ : start_ + (end_ - start_) * t);
+  target_->setPosition(interpolateTo(start_, end_, t));
 }
 
 // ---- ScaleTo / ScaleBy ----
@@ -308,13 +308,8 @@ void ScaleTo::startWithTarget(Node* target) {
 
 void ScaleTo::update(float t) {
   if (target_ == nullptr) return;
-  if (t >= 1.0f) {
-    target_->setScaleX(endX_);
-    target_->setScaleY(endY_);
-    return;
-  }
-  target_->setScaleX(startX_ + (endX_ - startX_) * t);
-  target_->setScaleY(startY_ + (endY_ - startY_) * t);
+  target_->setScaleX(interpolateTo(startX_, endX_, t));
+  target_->setScaleY(interpolateTo(startY_, endY_, t));
 }
 
 ScaleBy* ScaleBy::create(float duration, float scale) { return create(duration, scale, scale); }
@@ -363,7 +358,7 @@ void RotateTo::startWithTarget(Node* target) {
 
 void RotateTo::update(float t) {
   if (target_ == nullptr) return;
-  target_->setRotation(t >= 1.0f ? end_ : start_ + (end_ - start_) * t);
+  target_->setRotation(interpolateTo(start_, end_, t));
 }
 
 RotateBy* RotateBy::create(float duration, float degrees) {
@@ -400,7 +395,7 @@ void FadeTo::startWithTarget(Node* target) {
 
 void FadeTo::update(float t) {
   if (target_ == nullptr) return;
-  target_->setOpacity(t >= 1.0f ? to_ : lerpByte(from_, to_, t));
+  target_->setOpacity(t == 1.0f ? to_ : lerpByte(from_, to_, t));
 }
 
 FadeIn* FadeIn::create(float duration) {
@@ -438,7 +433,7 @@ void TintTo::startWithTarget(Node* target) {
 
 void TintTo::update(float t) {
   if (target_ == nullptr) return;
-  if (t >= 1.0f) {
+  if (t == 1.0f) {
     target_->setColor(to_);
     return;
   }
@@ -467,7 +462,7 @@ void JumpBy::startWithTarget(Node* target) {
 
 void JumpBy::update(float t) {
   if (target_ == nullptr) return;
-  if (t >= 1.0f) {
+  if (t == 1.0f) {
     target_->setPosition(start_ + delta_);
     return;
   }
@@ -517,7 +512,7 @@ void BezierBy::startWithTarget(Node* target) {
 
 void BezierBy::update(float t) {
   if (target_ == nullptr) return;
-  if (t >= 1.0f) {
+  if (t == 1.0f) {
     target_->setPosition(start_ + config_.endPosition);
     return;
   }
@@ -544,7 +539,7 @@ void BezierTo::startWithTarget(Node* target) {
 }
 
 void BezierTo::update(float t) {
-  if (target_ != nullptr && t >= 1.0f) {
+  if (target_ != nullptr && t == 1.0f) {
     target_->setPosition(absolute_.endPosition);
     return;
   }

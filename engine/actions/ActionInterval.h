@@ -1,8 +1,8 @@
 // ActionInterval.h - timed actions (move, scale, rotate, fade, tint, jump, Bezier, delay) and the
 // composites (sequence, spawn, repeat, repeat forever).
 //
-// To-actions end exactly on their target value; By-actions add to the value the node had when the
-// action started.
+// To-actions follow an eased time past their target (a back-out or elastic ease overshoots) and end
+// exactly on it; By-actions add to the value the node had when the action started.
 #pragma once
 
 #include <cstddef>

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/base/Log.h"
+#include "engine/platform/FileSync.h"
 
 namespace engine {
 namespace {
@@ -74,6 +75,7 @@ const std::vector<std::string>& Application::openedUrls() { return app().opened;
 
 void Application::end() {
   app().ending = true;
+  syncPendingFiles();
   if (app().endHandler) app().endHandler();
 }
 

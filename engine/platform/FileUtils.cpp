@@ -1,6 +1,7 @@
 // FileUtils.cpp - the plain file layer over std::filesystem and stdio.
 #include "engine/platform/FileUtils.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,6 +13,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Plist.h"
+#include "engine/platform/FileSync.h"
 #include "engine/platform/GameThread.h"
 
 namespace engine {
@@ -112,7 +114,11 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
 }
 
 void FileUtils::setWritablePath(const std::string& path) {
-  writablePath_ = path;
+  // Kept absolute: a relative folder would be resolved through the search paths, its files never found
+  // there and then written over as if new.
+  std::error_code ec;
+  const fs::path absolute = path.empty() ? fs::path() : fs::absolute(path, ec).lexically_normal();
+  writablePath_ = ec ? path : absolute.string();
   while (writablePath_.size() > 1 && writablePath_.back() == '/') writablePath_.pop_back();
 }
 
@@ -203,7 +209,9 @@ ValueMap FileUtils::getValueMapFromFile(const std::string& filename) {
 bool FileUtils::writeBytesToFile(const void* bytes, std::size_t size, const std::string& fullPath) {
   if (fullPath.empty()) return false;
   // The new content goes to a temporary file beside the target and replaces it only once it is
-  // complete on disk, so a crash or a full disk leaves the old file whole.
+  // complete, so a killed process or a full disk leaves the old file whole. The rename happens here,
+  // so nothing a caller has seen returned is lost with the process; the fsync that makes it survive
+  // a power cut is the background flusher's, off the calling (game) thread.
   const std::string temp = fullPath + ".tmp";
   std::FILE* f = std::fopen(temp.c_str(), "wb");
   if (f == nullptr) {
@@ -212,14 +220,18 @@ bool FileUtils::writeBytesToFile(const void* bytes, std::size_t size, const std:
   }
   bool ok = size == 0 || std::fwrite(bytes, 1, size, f) == size;
   ok = std::fflush(f) == 0 && ok;
-  ok = ::fsync(::fileno(f)) == 0 && ok;
   ok = std::fclose(f) == 0 && ok;
+  // Held open across the rename, so the replaced file is released by the flusher, not here.
+  const int replaced = ok ? ::open(fullPath.c_str(), O_RDONLY | O_CLOEXEC) : -1;
   ok = ok && replaceFile(temp, fullPath);
   if (!ok) {
+    if (replaced >= 0) ::close(replaced);
     std::remove(temp.c_str());
     log("FileUtils: write failed for %s", fullPath.c_str());
+    return false;
   }
-  return ok;
+  scheduleFileSync(fullPath, replaced);
+  return true;
 }
 
 bool FileUtils::replaceFile(const std::string& from, const std::string& to) {

@@ -60,7 +60,8 @@ class FileUtils {
   const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
   void addSearchPath(const std::string& path, bool front = false);
 
-  // The writable directory, without a trailing '/'. The host chooses it; tests use a fresh folder.
+  // The writable directory, made absolute and without a trailing '/'. The host chooses it; tests use a
+  // fresh folder.
   void setWritablePath(const std::string& path);
   const std::string& getWritablePath() const { return writablePath_; }
 
@@ -85,8 +86,8 @@ class FileUtils {
   // A missing or malformed file gives an empty map and a log line.
   ValueMap getValueMapFromFile(const std::string& filename);
 
-  // Replace the whole content of the file at `fullPath` atomically (temporary file beside it, flushed,
-  // then renamed over it); false, a log line and the old file untouched when the write failed.
+  // Replace the whole content of the file at `fullPath` atomically (temporary file beside it, renamed over
+  // it now, fsynced by FileSync's flusher later); false, a log line and the old file untouched on failure.
   bool writeStringToFile(const std::string& text, const std::string& fullPath);
   bool writeDataToFile(const Data& data, const std::string& fullPath);
   bool writeBytesToFile(const void* bytes, std::size_t size, const std::string& fullPath);

@@ -24,6 +24,8 @@
 #include "engine/base/Log.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GlyphAtlas.h"
+#include "engine/render/TextureCache.h"
+#include "engine/render/TexturePages.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/DrawNode.h"
@@ -115,6 +117,25 @@ struct Quad {
   Vec2 uvBl, uvBr, uvTl, uvTr;  // texture coordinates
 };
 
+// A picture as drawn: the GL texture it is in and where, so its pixels map to texture coordinates.
+struct Placed {
+  GLuint texture = 0;
+  float x = 0, y = 0;  // the picture's top-left corner in the texture, pixels
+  float w = 1, h = 1;  // the texture's size, pixels
+};
+
+// A GL texture holding pictures side by side, and which ones (their pixels come back from it).
+struct Page {
+  int width = 0, height = 0;
+  int live = 0;
+  std::vector<std::weak_ptr<Texture2D>> pictures;
+};
+
+// Pages are at most this large on a side even where the GL allows more: a few pages hold every sheet.
+constexpr int kLargestPageSide = 8192;
+// Edge pixels repeated around each picture in a page: filtering at its edges stays inside it.
+constexpr int kPageBorder = 2;
+
 Color4B premultiplied(const Color4B& c, bool premultiply) {
   if (!premultiply) return c;
   return Color4B(static_cast<uint8_t>(c.r * c.a / 255), static_cast<uint8_t>(c.g * c.a / 255),
@@ -141,10 +162,12 @@ std::string captionOf(const std::string& name) {
 
 struct GLRenderer::Impl {
   static unsigned nextOwner;
+  static unsigned hooked;  // the renderer whose release hook and uniform sink are set
   unsigned owner = ++nextOwner;
 
   bool usable = false;
   int drawableW = 1, drawableH = 1;
+  int viewX = 0, viewY = 0, viewW = 0, viewH = 0;  // 0 x 0: the whole drawable
   GLuint fbo = 0, fboColor = 0, fboStencil = 0;
   int targetW = 0, targetH = 0;
   Color4B clear = Color4B(0, 0, 0, 0);
@@ -177,6 +200,8 @@ struct GLRenderer::Impl {
 
   std::mutex releasedMutex;
   std::vector<GLuint> released;
+  std::unordered_map<GLuint, Page> pages;
+  int maxPageSide = kLargestPageSide;
 
   GLFrameStats stats;
 
@@ -270,23 +295,128 @@ struct GLRenderer::Impl {
     return name;
   }
 
-  // Uploads once per renderer; pixels are premultiplied on the way, as the blend functions expect.
-  GLuint textureOf(Texture2D* texture) {
-    if (!texture || texture->isPlaceholder()) return white;
-    if (texture->getName() != 0 && texture->getNameOwner() == owner) return texture->getName();
-    const auto& pixels = texture->getPixels();
-    std::vector<unsigned char> premultipliedPixels(pixels.size());
-    for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
-      const unsigned a = pixels[i + 3];
-      premultipliedPixels[i] = static_cast<unsigned char>(pixels[i] * a / 255);
-      premultipliedPixels[i + 1] = static_cast<unsigned char>(pixels[i + 1] * a / 255);
-      premultipliedPixels[i + 2] = static_cast<unsigned char>(pixels[i + 2] * a / 255);
-      premultipliedPixels[i + 3] = static_cast<unsigned char>(a);
+  // A picture with no texture draws as solid white.
+  Placed whitePlaced() const {
+    const float page = static_cast<float>(GlyphAtlas::kPageSize);
+    return {white, whiteUv.x * page - 0.5f, whiteUv.y * page - 0.5f, page, page};
+  }
+
+  bool onThisRenderer(const Texture2D& texture) const {
+    return texture.getName() != 0 && texture.getNameOwner() == owner;
+  }
+
+  // Uploads once per renderer.
+  Placed textureOf(Texture2D* texture) {
+    if (!texture || texture->isPlaceholder()) return whitePlaced();
+    if (!onThisRenderer(*texture)) uploadWaiting(texture);
+    if (!onThisRenderer(*texture)) {
+      logOnce("nopixels:" + texture->getPath(),
+              "GLRenderer: " + texture->getPath() + " has no pixels here (another renderer holds them)");
+      return whitePlaced();
     }
-    const GLuint name =
-        makeTexture(texture->getPixelsWide(), texture->getPixelsHigh(), premultipliedPixels.data());
-    texture->setName(name, owner);
-    return name;
+    const Texture2D::GpuPlace& p = texture->getGpuPlace();
+    return {p.name, static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.textureWidth),
+            static_cast<float>(p.textureHeight)};
+  }
+
+  // The picture asked for goes up with every other one the texture cache holds that this renderer
+  // does not have yet, packed together into as few pages as they need: the sheets read in one go
+  // share pages, so that drawing across them merges. Once on the GPU, a picture's CPU copy goes.
+  void uploadWaiting(Texture2D* needed) {
+    auto waiting = [this](const Texture2D& t) { return !t.isPlaceholder() && t.hasPixels() && !onThisRenderer(t); };
+    std::vector<std::shared_ptr<Texture2D>> batch;
+    std::shared_ptr<Texture2D> self = needed->weak_from_this().lock();
+    if (!self) {
+      uploadAlone(*needed);  // not shared: nothing could give its pixels back, so it keeps them
+      return;
+    }
+    if (waiting(*self)) batch.push_back(self);
+    for (std::shared_ptr<Texture2D>& t : TextureCache::getInstance()->getAllTextures())
+      if (t != self && waiting(*t)) batch.push_back(std::move(t));
+    std::vector<PictureSize> sizes;
+    for (const auto& t : batch) sizes.push_back({t->getPixelsWide(), t->getPixelsHigh()});
+    for (const TexturePagePlan& plan : planTexturePages(sizes, maxPageSide, kPageBorder)) {
+      const GLuint name = makeTexture(plan.width, plan.height, nullptr);
+      Page& page = pages[name];
+      page.width = plan.width;
+      page.height = plan.height;
+      for (const TexturePagePlan::Spot& spot : plan.spots) {
+        Texture2D& t = *batch[spot.index];
+        putInPage(t, name, spot.x, spot.y, spot.border, page);
+        page.pictures.push_back(batch[spot.index]);
+        ++page.live;
+        t.releasePixels();
+      }
+    }
+  }
+
+  void uploadAlone(Texture2D& texture) {
+    const int w = texture.getPixelsWide(), h = texture.getPixelsHigh();
+    const GLuint name = makeTexture(w, h, nullptr);
+    Page& page = pages[name];
+    page.width = w;
+    page.height = h;
+    page.live = 1;
+    putInPage(texture, name, 0, 0, 0, page);
+  }
+
+  void putInPage(Texture2D& t, GLuint name, int x, int y, int border, const Page& page) {
+    const int w = t.getPixelsWide(), h = t.getPixelsHigh();
+    const std::vector<unsigned char> pixels = premultipliedWithBorder(t.getPixels().data(), w, h, border);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x - border, y - border, w + 2 * border, h + 2 * border, GL_RGBA,
+                    GL_UNSIGNED_BYTE, pixels.data());
+    Texture2D::GpuPlace place;
+    place.name = name;
+    place.owner = owner;
+    place.x = x;
+    place.y = y;
+    place.textureWidth = page.width;
+    place.textureHeight = page.height;
+    t.setGpuPlace(place);
+  }
+
+  // A picture gone: its page goes with the last of its pictures.
+  void dropFromPage(GLuint name) {
+    auto found = pages.find(name);
+    if (found == pages.end() || --found->second.live > 0) return;
+    glDeleteTextures(1, &name);
+    pages.erase(found);
+  }
+
+  // The context is going: the pictures still alive take their pixels back from their pages, unless
+  // the game has ended (nothing draws them again).
+  void givePixelsBack(bool readBack) {
+    for (auto& [name, page] : pages) {
+      if (!readBack) {
+        for (const std::weak_ptr<Texture2D>& weak : page.pictures)
+          if (std::shared_ptr<Texture2D> t = weak.lock(); t && t->getName() == name && t->getNameOwner() == owner)
+            t->setGpuPlace(Texture2D::GpuPlace());
+        glDeleteTextures(1, &name);
+        continue;
+      }
+      std::vector<unsigned char> rgba;
+      for (const std::weak_ptr<Texture2D>& weak : page.pictures) {
+        std::shared_ptr<Texture2D> t = weak.lock();
+        if (!t || t->getName() != name || t->getNameOwner() != owner) continue;
+        if (rgba.empty()) {
+          rgba.resize(static_cast<size_t>(page.width) * page.height * 4);
+          glBindTexture(GL_TEXTURE_2D, name);
+          glPixelStorei(GL_PACK_ALIGNMENT, 1);
+          glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        }
+        const Texture2D::GpuPlace place = t->getGpuPlace();
+        const size_t row = static_cast<size_t>(t->getPixelsWide()) * 4;
+        std::vector<unsigned char> own(row * t->getPixelsHigh());
+        for (int y = 0; y < t->getPixelsHigh(); ++y)
+          std::memcpy(&own[y * row], &rgba[(static_cast<size_t>(place.y + y) * page.width + place.x) * 4], row);
+        t->restorePixels(unpremultiplied(own.data(), own.size()));
+        t->setGpuPlace(Texture2D::GpuPlace());
+      }
+      glDeleteTextures(1, &name);
+    }
+    pages.clear();
   }
 
   void uploadAtlas() {
@@ -364,23 +494,23 @@ struct GLRenderer::Impl {
   }
 
   // A point of a frame's picture (x right, y down from its top, unrotated) to texture coordinates.
-  static Vec2 atlasUv(const Rect& rect, bool rotated, float texW, float texH, float ix, float iy) {
-    if (rotated) return Vec2((rect.origin.x + rect.size.height - iy) / texW, (rect.origin.y + ix) / texH);
-    return Vec2((rect.origin.x + ix) / texW, (rect.origin.y + iy) / texH);
+  static Vec2 atlasUv(const Placed& p, const Rect& rect, bool rotated, float ix, float iy) {
+    if (rotated) return Vec2((p.x + rect.origin.x + rect.size.height - iy) / p.w, (p.y + rect.origin.y + ix) / p.h);
+    return Vec2((p.x + rect.origin.x + ix) / p.w, (p.y + rect.origin.y + iy) / p.h);
   }
 
   // The part [ix0, ix1] x [iy0, iy1] of the picture onto the node rectangle [x0, x1] x [y0, y1].
-  static Quad pictureQuad(const Rect& rect, bool rotated, float texW, float texH, float x0, float y0,
-                          float x1, float y1, float ix0, float iy0, float ix1, float iy1) {
+  static Quad pictureQuad(const Placed& p, const Rect& rect, bool rotated, float x0, float y0, float x1,
+                          float y1, float ix0, float iy0, float ix1, float iy1) {
     Quad q;
     q.bl = {x0, y0};
     q.br = {x1, y0};
     q.tl = {x0, y1};
     q.tr = {x1, y1};
-    q.uvBl = atlasUv(rect, rotated, texW, texH, ix0, iy1);
-    q.uvBr = atlasUv(rect, rotated, texW, texH, ix1, iy1);
-    q.uvTl = atlasUv(rect, rotated, texW, texH, ix0, iy0);
-    q.uvTr = atlasUv(rect, rotated, texW, texH, ix1, iy0);
+    q.uvBl = atlasUv(p, rect, rotated, ix0, iy1);
+    q.uvBr = atlasUv(p, rect, rotated, ix1, iy1);
+    q.uvTl = atlasUv(p, rect, rotated, ix0, iy0);
+    q.uvTr = atlasUv(p, rect, rotated, ix1, iy0);
     return q;
   }
 
@@ -448,7 +578,8 @@ struct GLRenderer::Impl {
 
   LetterFont lookUpFont(const Label& label) {
     LetterFont font;
-    if (label.getKind() == Label::Kind::TTF) {
+    const bool namedSystemFace = label.getKind() == Label::Kind::SYSTEM && !label.getFontFile().empty();
+    if (label.getKind() == Label::Kind::TTF || namedSystemFace) {
       font.file = label.getFontFile();
       font.size = label.getRenderFontSize();
       // The layout's own ascender (the same face's), so letters sit where the layout put them.
@@ -552,17 +683,16 @@ struct GLRenderer::Impl {
     }
     const BlendFunc blend = sprite.getBlendFunc();
     const std::shared_ptr<GLProgramState>& state = sprite.getSharedGLProgramState();
-    Command& command = commandFor(textureOf(texture), programFor(state.get()), blend, state);
-    const float texW = texture ? texture->getContentWidth() : 1,
-                texH = texture ? texture->getContentHeight() : 1;
+    const Placed placed = textureOf(texture);
+    Command& command = commandFor(placed.texture, programFor(state.get()), blend, state);
     const Rect uvRect = texture ? rect : Rect(0, 0, 1, 1);
     const float w = texture ? rect.size.width : 1, h = texture ? rect.size.height : 1;
     float ix0 = 0, ix1 = w, iy0 = 0, iy1 = h;
     if (flipX) std::swap(ix0, ix1);
     if (flipY) std::swap(iy0, iy1);
     quad(command, m,
-         pictureQuad(uvRect, texture && sprite.isTextureRectRotated(), texW, texH, x0, y0, x1, y1, ix0, iy0,
-                     ix1, iy1),
+         pictureQuad(placed, uvRect, texture && sprite.isTextureRectRotated(), x0, y0, x1, y1, ix0, iy0, ix1,
+                     iy1),
          nodeColor(sprite, blend));
   }
 
@@ -631,10 +761,10 @@ struct GLRenderer::Impl {
     }
     const Rect rect = frame->getRect();
     const bool rotated = frame->isRotated();
-    const float texW = texture->getContentWidth(), texH = texture->getContentHeight();
     const BlendFunc blend = BlendFunc::ALPHA_PREMULTIPLIED;
     ProgramEntry* program = s9.getState() == ui::Scale9Sprite::State::GRAY ? &gray : &basic;
-    Command& command = commandFor(textureOf(texture), program, blend, nullptr);
+    const Placed placed = textureOf(texture);
+    Command& command = commandFor(placed.texture, program, blend, nullptr);
     const Color4B color = nodeColor(s9, blend);
     const float w = rect.size.width, h = rect.size.height;
 
@@ -645,13 +775,13 @@ struct GLRenderer::Impl {
       const bool fromLeft = bar->getDirection() == ui::LoadingBar::Direction::LEFT;
       const float ix0 = fromLeft ? 0 : w * (1 - share), ix1 = fromLeft ? w * share : w;
       quad(command, m,
-           pictureQuad(rect, rotated, texW, texH, 0, 0, content.width, content.height, ix0, 0, ix1, h),
+           pictureQuad(placed, rect, rotated, 0, 0, content.width, content.height, ix0, 0, ix1, h),
            color);
       return;
     }
     if (!s9.isScale9Enabled()) {
       quad(command, m,
-           pictureQuad(rect, rotated, texW, texH, 0, 0, content.width, content.height, 0, 0, w, h), color);
+           pictureQuad(placed, rect, rotated, 0, 0, content.width, content.height, 0, 0, w, h), color);
       return;
     }
     Rect caps = s9.getCapInsets();
@@ -686,7 +816,7 @@ struct GLRenderer::Impl {
       for (int j = 0; j < 3; ++j) {
         if (xs[i + 1] - xs[i] <= 0 || ys[j + 1] - ys[j] <= 0) continue;
         quad(command, m,
-             pictureQuad(rect, rotated, texW, texH, xs[i], ys[j], xs[i + 1], ys[j + 1], ixs[i], iys[j + 1],
+             pictureQuad(placed, rect, rotated, xs[i], ys[j], xs[i + 1], ys[j + 1], ixs[i], iys[j + 1],
                          ixs[i + 1], iys[j]),
              color);
       }
@@ -781,18 +911,17 @@ struct GLRenderer::Impl {
     const float x0 = (content.width - rect.size.width) / 2 + sprite->getOffsetPosition().x;
     const float y0 = (content.height - rect.size.height) / 2 + sprite->getOffsetPosition().y;
     const float x1 = x0 + rect.size.width, y1 = y0 + rect.size.height;
-    const float texW = texture ? texture->getContentWidth() : 1,
-                texH = texture ? texture->getContentHeight() : 1;
+    const Placed placed = textureOf(texture);
     const bool rotated = texture && sprite->isTextureRectRotated();
     const Rect uvRect = texture ? rect : Rect(0, 0, 1, 1);
     const float w = texture ? rect.size.width : 1, h = texture ? rect.size.height : 1;
     // A node point inside the picture's quad to texture coordinates.
     auto uvAt = [&](const Vec2& p) {
       const float fx = (p.x - x0) / (x1 - x0), fy = (p.y - y0) / (y1 - y0);
-      return atlasUv(uvRect, rotated, texW, texH, fx * w, (1 - fy) * h);
+      return atlasUv(placed, uvRect, rotated, fx * w, (1 - fy) * h);
     };
     const BlendFunc blend = sprite->getBlendFunc();
-    Command& command = commandFor(textureOf(texture), &basic, blend, nullptr);
+    Command& command = commandFor(placed.texture, &basic, blend, nullptr);
     const Color4B color = nodeColor(*sprite, blend);
     if (timer.getType() == ProgressTimer::Type::BAR) {
       const Rect shown = timer.getShownRect();
@@ -877,11 +1006,10 @@ struct GLRenderer::Impl {
                                  : Rect(0, 0, 1, 1));
     const bool rotated = frame && frame->isRotated();
     const bool hasPicture = texture && !texture->isPlaceholder();
-    const float texW = hasPicture ? texture->getContentWidth() : 1,
-                texH = hasPicture ? texture->getContentHeight() : 1;
     if (!hasPicture) rect = Rect(0, 0, 1, 1);
     const BlendFunc blend = system.getBlendFunc();
-    Command& command = commandFor(hasPicture ? textureOf(texture) : white, &basic, blend, nullptr);
+    const Placed placed = hasPicture ? textureOf(texture) : whitePlaced();
+    Command& command = commandFor(placed.texture, &basic, blend, nullptr);
     const AffineTransform pm = free ? projection : m;
     const Vec2 w = whiteUv;
     const float opacity = system.getDisplayedOpacity() / 255.0f;
@@ -899,7 +1027,7 @@ struct GLRenderer::Impl {
       const float x0 = p.pos.x - half, y0 = p.pos.y - half, x1 = p.pos.x + half, y1 = p.pos.y + half;
       if (hasPicture)
         quad(command, pm,
-             pictureQuad(rect, rotated, texW, texH, x0, y0, x1, y1, 0, 0, rect.size.width, rect.size.height),
+             pictureQuad(placed, rect, rotated, x0, y0, x1, y1, 0, 0, rect.size.width, rect.size.height),
              color);
       else
         quad(command, pm, {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}, w, w, w, w}, color);
@@ -971,6 +1099,7 @@ struct GLRenderer::Impl {
         if (command.texture != boundTexture) {
           glBindTexture(GL_TEXTURE_2D, command.texture);
           boundTexture = command.texture;
+          ++stats.textureBinds;
         }
         if (command.blend != boundBlend) {
           setBlend(command.blend);
@@ -1062,6 +1191,7 @@ struct GLRenderer::Impl {
 };
 
 unsigned GLRenderer::Impl::nextOwner = 0;
+unsigned GLRenderer::Impl::hooked = 0;
 
 namespace {
 double threadCpuMs() {
@@ -1111,6 +1241,7 @@ GLRenderer::GLRenderer() : impl_(std::make_unique<Impl>()) {
   im.roundV1 = (disc.y + disc.height - 0.5f) / page;
   im.uploadAtlas();
   im.white = im.rounded = im.atlas.pages().front().texture;
+  setLargestPageSide(0);
   glGenBuffers(1, &im.vbo);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -1126,17 +1257,23 @@ GLRenderer::GLRenderer() : impl_(std::make_unique<Impl>()) {
     raw->released.push_back(name);
   });
   GLProgram::setUniformSink(im.sink);
+  Impl::hooked = im.owner;
   im.checkErrors();
   if (!im.usable)
     log("GLRenderer: the context (GL %s) cannot run the sprite program; nothing will be drawn", version);
 }
 
 GLRenderer::~GLRenderer() {
-  Texture2D::setReleaseHook(nullptr);
-  GLProgram::setUniformSink(nullptr);
   Impl& im = *impl_;
+  // A renderer made before this one went keeps the hooks it has set.
+  if (Impl::hooked == im.owner) {
+    Texture2D::setReleaseHook(nullptr);
+    GLProgram::setUniformSink(nullptr);
+    Impl::hooked = 0;
+  }
   if (!glGetString(GL_VERSION)) return;
-  for (GLuint name : im.released) glDeleteTextures(1, &name);
+  for (GLuint name : im.released) im.dropFromPage(name);
+  im.givePixelsBack(!Director::getInstance()->isEnded());
   if (im.fbo) glDeleteFramebuffers(1, &im.fbo);
   if (im.fboColor) glDeleteRenderbuffers(1, &im.fboColor);
   if (im.fboStencil) glDeleteRenderbuffers(1, &im.fboStencil);
@@ -1145,9 +1282,25 @@ GLRenderer::~GLRenderer() {
 
 bool GLRenderer::isUsable() const { return impl_->usable; }
 
+void GLRenderer::setLargestPageSide(int side) {
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  if (largest <= 0) largest = 2048;
+  impl_->maxPageSide = std::min({side > 0 ? side : kLargestPageSide, static_cast<int>(largest), kLargestPageSide});
+}
+
 void GLRenderer::setDrawableSize(int width, int height) {
   impl_->drawableW = std::max(1, width);
   impl_->drawableH = std::max(1, height);
+}
+
+void GLRenderer::setViewport(int x, int y, int width, int height) {
+  Impl& im = *impl_;
+  const bool whole = width <= 0 || height <= 0;
+  im.viewX = whole ? 0 : x;
+  im.viewY = whole ? 0 : y;
+  im.viewW = whole ? 0 : width;
+  im.viewH = whole ? 0 : height;
 }
 
 bool GLRenderer::setOffscreenTarget(int width, int height) {
@@ -1222,7 +1375,7 @@ void GLRenderer::beginFrame() {
   {
     std::lock_guard<std::mutex> lock(im.releasedMutex);
     if (im.usable)
-      for (GLuint name : im.released) glDeleteTextures(1, &name);
+      for (GLuint name : im.released) im.dropFromPage(name);
     im.released.clear();
   }
   // Design units to clip space, as the Director's resolution policy places the design area.
@@ -1237,6 +1390,8 @@ void GLRenderer::beginFrame() {
   glBindFramebuffer(GL_FRAMEBUFFER, im.fbo);
   if (im.fbo)
     glViewport(0, 0, im.targetW, im.targetH);
+  else if (im.viewW > 0)
+    glViewport(im.viewX, im.viewY, im.viewW, im.viewH);
   else
     glViewport(0, 0, im.drawableW, im.drawableH);
   glDisable(GL_STENCIL_TEST);

@@ -1,7 +1,8 @@
 // GLRenderer.h - the OpenGL renderer (OpenGL 2.1 / GLSL 1.20, the GLES 2 subset): draws every node
-// kind of the scene and the widgets, batches quads that share texture, program and blend into one
-// draw call, clips with the stencil buffer, and can draw into an off-screen target and read it back.
-// It needs a current GL context when made and whenever it draws; the host owns the window.
+// kind of the scene and the widgets, packs pictures into a few large textures (pages), batches quads
+// that share texture, program and blend into one draw call, clips with the stencil buffer, and can
+// draw into an off-screen target and read it back. It needs a current GL context when made and
+// whenever it draws; the host owns the window.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@ namespace engine {
 
 struct GLFrameStats {
   unsigned drawCalls = 0;
+  unsigned textureBinds = 0;
   unsigned triangles = 0;
   unsigned commands = 0;  // queued draws before merging
   double cpuMs = 0;       // CPU time of the drawing thread for the frame: walking, building, submitting
@@ -29,8 +31,14 @@ class GLRenderer : public Renderer {
 
   // False when the context cannot run the renderer's shaders (nothing is drawn then).
   bool isUsable() const;
+  // Pictures uploaded from now on share pages of at most `side` pixels a side (0: the GL's largest
+  // texture, up to 8192); a picture larger than a page gets a texture of its own.
+  void setLargestPageSide(int side);
   // The window's drawable in pixels (the viewport when no off-screen target is set).
   void setDrawableSize(int width, int height);
+  // The part of the drawable the frame is drawn in, in pixels from its lower-left corner (the rest
+  // shows the clear colour: bars around a letterboxed view). 0 x 0: the whole drawable.
+  void setViewport(int x, int y, int width, int height);
   // Draws into an off-screen target of that many pixels (colour and stencil) from now on; 0 x 0
   // goes back to the window. False when the context has no framebuffer objects.
   bool setOffscreenTarget(int width, int height);

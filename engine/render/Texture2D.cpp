@@ -11,9 +11,16 @@ std::function<void(unsigned, unsigned)> g_releaseHook;
 }  // namespace
 
 Texture2D::~Texture2D() {
-  if (name_ == 0) return;
+  if (place_.name == 0) return;
   std::lock_guard<std::mutex> lock(g_hookMutex);
-  if (g_releaseHook) g_releaseHook(name_, nameOwner_);
+  if (g_releaseHook) g_releaseHook(place_.name, place_.owner);
+}
+
+void Texture2D::releasePixels() { std::vector<unsigned char>().swap(pixels_); }
+
+void Texture2D::restorePixels(std::vector<unsigned char> pixels) {
+  if (pixels.size() != static_cast<size_t>(width_) * height_ * 4) return;
+  pixels_ = std::move(pixels);
 }
 
 void Texture2D::setReleaseHook(std::function<void(unsigned, unsigned)> hook) {
@@ -38,6 +45,7 @@ std::shared_ptr<Texture2D> Texture2D::createPlaceholder(float width, float heigh
   texture->width_ = std::max(1, static_cast<int>(std::ceil(width)));
   texture->height_ = std::max(1, static_cast<int>(std::ceil(height)));
   texture->hasAlpha_ = true;
+  texture->placeholder_ = true;
   return texture;
 }
 

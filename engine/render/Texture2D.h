@@ -1,6 +1,6 @@
-// Texture2D.h - a picture held for drawing: its pixels (RGBA8) and size. Shared by sprites and frames.
-// A placeholder texture has a size but no pixels: its file was not there, and the renderer draws a
-// placeholder tile in its place.
+// Texture2D.h - a picture held for drawing: its size, and its pixels (RGBA8) until a renderer has it on
+// the GPU. Shared by sprites and frames. A placeholder texture has a size but no pixels: its file was
+// not there, and the renderer draws a placeholder tile in its place.
 #pragma once
 
 #include <functional>
@@ -19,7 +19,7 @@ class Texture2D : public std::enable_shared_from_this<Texture2D> {
   Texture2D() = default;
   Texture2D(const Texture2D&) = delete;
   Texture2D& operator=(const Texture2D&) = delete;
-  // Hands an uploaded texture's name to the release hook, so the renderer frees it.
+  // Hands an uploaded texture's name to the release hook, so the renderer frees its part.
   ~Texture2D();
 
   const std::string& getPath() const { return key_; }
@@ -28,17 +28,28 @@ class Texture2D : public std::enable_shared_from_this<Texture2D> {
   float getContentWidth() const { return static_cast<float>(width_); }
   float getContentHeight() const { return static_cast<float>(height_); }
   bool hasAlpha() const { return hasAlpha_; }
-  bool isPlaceholder() const { return pixels_.empty(); }
+  bool isPlaceholder() const { return placeholder_; }
+  // Straight alpha, row 0 at the top; empty while a renderer holds the picture (the GL has its copy).
   const std::vector<unsigned char>& getPixels() const { return pixels_; }
+  bool hasPixels() const { return !pixels_.empty(); }
+  // The renderer drops the CPU copy once the picture is on the GPU, and gives it back (read from
+  // the GPU) before its context goes.
+  void releasePixels();
+  void restorePixels(std::vector<unsigned char> pixels);
 
-  // Renderer's handle (a GL texture name); 0 until the renderer uploads it.
-  unsigned getName() const { return name_; }
-  // `owner` tells renderers (and their contexts) apart: a name is only good for the one that made it.
-  void setName(unsigned name, unsigned owner = 0) {
-    name_ = name;
-    nameOwner_ = owner;
-  }
-  unsigned getNameOwner() const { return nameOwner_; }
+  // Where a renderer keeps the picture: a GL texture it may share with other pictures, the
+  // picture's top-left corner in it and that texture's size, in pixels. Name 0 until uploaded;
+  // `owner` tells renderers (and their contexts) apart: a place is only good for the one that made it.
+  struct GpuPlace {
+    unsigned name = 0;
+    unsigned owner = 0;
+    int x = 0, y = 0;
+    int textureWidth = 0, textureHeight = 0;
+  };
+  const GpuPlace& getGpuPlace() const { return place_; }
+  void setGpuPlace(const GpuPlace& place) { place_ = place; }
+  unsigned getName() const { return place_.name; }
+  unsigned getNameOwner() const { return place_.owner; }
   // Receives (name, owner) of every uploaded texture that goes away, on whatever thread drops it.
   static void setReleaseHook(std::function<void(unsigned, unsigned)> hook);
 
@@ -47,9 +58,9 @@ class Texture2D : public std::enable_shared_from_this<Texture2D> {
   int width_ = 0;
   int height_ = 0;
   bool hasAlpha_ = false;
+  bool placeholder_ = false;
   std::vector<unsigned char> pixels_;
-  unsigned name_ = 0;
-  unsigned nameOwner_ = 0;
+  GpuPlace place_;
 };
 
 }  // namespace engine

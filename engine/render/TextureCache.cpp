@@ -172,4 +172,13 @@ size_t TextureCache::textureCount() const {
   return textures_.size();
 }
 
+
+std::vector<std::shared_ptr<Texture2D>> TextureCache::getAllTextures() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<std::shared_ptr<Texture2D>> all;
+  all.reserve(textures_.size());
+  for (const auto& entry : textures_) all.push_back(entry.second);
+  return all;
+}
+
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/platform/FileUtils.h"
@@ -42,6 +43,7 @@ class TextureCache {
   void removeTextureForKey(const std::string& path);
   void removeAllTextures();
   size_t textureCount() const;
+  std::vector<std::shared_ptr<Texture2D>> getAllTextures() const;
 
   ~TextureCache();
 

@@ -7,6 +7,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Renderer.h"
+#include "engine/text/SystemFonts.h"
 #include "engine/text/Utf8.h"
 
 namespace engine {
@@ -138,10 +139,24 @@ void Label::setSystemFontSize(float size) {
   kind_ = Kind::SYSTEM;
   ttf_ = TTFConfig();
   ttf_.fontSize = systemFontSize_;
-  metrics_ = FontMetrics::fixed(systemFontSize_);
+  applySystemFace();
   bmfont_.reset();
   fntFile_.clear();
   updateContent();
+}
+
+void Label::setSystemFontName(const std::string& name) {
+  systemFontName_ = name;
+  if (kind_ != Kind::SYSTEM) return;
+  applySystemFace();
+  updateContent();
+}
+
+void Label::applySystemFace() {
+  ttf_.fontFilePath = systemFontFile(systemFontName_, bold_);
+  metrics_ = ttf_.fontFilePath.empty()
+                 ? FontMetrics::fixed(systemFontSize_)
+                 : FontMetricsCache::trueTypeOrFixed(ttf_.fontFilePath, systemFontSize_);
 }
 
 float Label::getRenderFontSize() const {
@@ -226,7 +241,13 @@ void Label::enableShadow(const Color4B& color, const Size&, int) {
   effect_ = Effect::SHADOW;
   effectColor_ = color;
 }
-void Label::enableBold() { bold_ = true; }
+void Label::enableBold() {
+  if (bold_) return;
+  bold_ = true;
+  if (kind_ != Kind::SYSTEM || ttf_.fontFilePath.empty()) return;
+  applySystemFace();
+  updateContent();
+}
 void Label::enableItalics() { italics_ = true; }
 void Label::enableUnderline() { underline_ = true; }
 void Label::enableStrikethrough() { strikethrough_ = true; }
@@ -259,12 +280,13 @@ std::vector<Rect> Label::getStrikethroughLines() const {
   }
   // A TrueType letter's box is its whole line: the line goes through the middle of the letters
   // above the baseline, not through the middle of the box.
-  const bool trueType = kind_ == Kind::TTF && metrics_ && !metrics_->isFixed();
+  const bool trueType = kind_ != Kind::BMFONT && metrics_ && !metrics_->isFixed();
   for (const Extent& e : extents) {
     if (!e.any) continue;
     const float middle =
         trueType ? e.top - metrics_->ascender() + 0.33f * metrics_->size() : (e.bottom + e.top) / 2;
-    lines.emplace_back(e.left, middle - strikeWidth_ / 2, e.right - e.left, strikeWidth_);
+    const float k = shrinkScale_;
+    lines.emplace_back(e.left * k, middle * k - strikeWidth_ / 2, (e.right - e.left) * k, strikeWidth_);
   }
   return lines;
 }
@@ -292,11 +314,18 @@ void Label::disableEffect() {
   bold_ = italics_ = underline_ = strikethrough_ = false;
 }
 
+void Label::setShrinkToWidth(float width) {
+  shrinkToWidth_ = width > 0 ? width : 0.0f;
+  updateContent();
+}
+
 void Label::updateContent() {
   auto source = glyphs();
   layout_ = layoutText(codepoints_, *source, maxLineWidth_, dimensions_.width, dimensions_.height, hAlign_,
                        vAlign_);
-  setContentSize(Size(layout_.width, layout_.height));
+  const float k = shrinkToWidth_ > 0 && layout_.width > shrinkToWidth_ ? shrinkToWidth_ / layout_.width : 1.0f;
+  shrinkScale_ = k;
+  setContentSize(Size(layout_.width * k, layout_.height * k));
 
   for (LabelLetter* letter : letters_)
     if (letter) removeProtectedChild(letter, true);
@@ -313,7 +342,8 @@ void Label::updateContent() {
     letter->codepoint_ = laid.codepoint;
     letter->index_ = static_cast<int>(i);
     letter->setContentSize(Size(laid.width, laid.height));
-    letter->setPosition(laid.x, laid.y);
+    letter->setPosition(laid.x * k, laid.y * k);
+    if (k < 1.0f) letter->setScale(k);
     letter->setColor(textColor_.rgb());
     letter->setOpacity(textColor_.a);
     letter->setGlobalZOrder(getGlobalZOrder());

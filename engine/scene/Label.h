@@ -58,7 +58,9 @@ class Label : public ProtectedNode {
   static Label* createWithBMFont(const std::string& fntFile, const std::string& text,
                                  TextHAlignment hAlign = TextHAlignment::LEFT, int maxLineWidth = 0,
                                  const Vec2& imageOffset = Vec2::ZERO);
-  // Fixed metrics: every letter half the size wide, so layouts never depend on installed fonts.
+  // A face a phone has by name ("Arial", ...; see SystemFonts.h) is drawn and measured with its
+  // metric-compatible installed file, bold when the label is bold; any other name has fixed metrics:
+  // every letter half the size wide, so those layouts never depend on installed fonts.
   static Label* createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
                                      const Size& dimensions = Size::ZERO,
                                      TextHAlignment hAlign = TextHAlignment::LEFT,
@@ -73,10 +75,11 @@ class Label : public ProtectedNode {
   virtual bool setBMFontFilePath(const std::string& fntFile, const Vec2& imageOffset = Vec2::ZERO);
   const std::string& getBMFontFilePath() const { return fntFile_; }
   void setSystemFontSize(float size);
-  void setSystemFontName(const std::string& name) { systemFontName_ = name; }
+  void setSystemFontName(const std::string& name);
   float getSystemFontSize() const { return systemFontSize_; }
   Kind getKind() const { return kind_; }
-  // Face used for metrics: the TrueType file, or "" for fixed metrics.
+  // Face used for metrics: the TrueType file (a system font's too, when its name has one), or ""
+  // for fixed metrics.
   const std::string& getFontFile() const { return ttf_.fontFilePath; }
   float getRenderFontSize() const;
 
@@ -100,6 +103,12 @@ class Label : public ProtectedNode {
   void setMaxLineWidth(float width);
   float getMaxLineWidth() const { return maxLineWidth_; }
   float getLineHeight() const;
+  // A text wider than `width` is drawn smaller, as a whole, to that width (0: never). Every later
+  // text is fitted the same way; the label's own scale stays free for the screens' pulses.
+  void setShrinkToWidth(float width);
+  float getShrinkToWidth() const { return shrinkToWidth_; }
+  // The share the text is drawn at: 1 unless shrunk to fit.
+  float getShrinkScale() const { return shrinkScale_; }
 
   void setTextColor(const Color4B& color);
   const Color4B& getTextColor() const { return textColor_; }
@@ -141,6 +150,8 @@ class Label : public ProtectedNode {
 
  protected:
   std::unique_ptr<GlyphSource> glyphs() const;
+  // A system-font label's face and metrics for its name, size and weight.
+  void applySystemFace();
 
   Kind kind_ = Kind::SYSTEM;
   TTFConfig ttf_;
@@ -161,6 +172,8 @@ class Label : public ProtectedNode {
   TextVAlignment vAlign_ = TextVAlignment::TOP;
   Size dimensions_;
   float maxLineWidth_ = 0.0f;
+  float shrinkToWidth_ = 0.0f;
+  float shrinkScale_ = 1.0f;
   Color4B textColor_ = Color4B::WHITE;
   Effect effect_ = Effect::NONE;
   Color4B effectColor_ = Color4B::BLACK;

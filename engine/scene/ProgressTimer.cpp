@@ -65,7 +65,7 @@ ProgressFromTo* ProgressFromTo::clone() const { return create(duration_, from_, 
 void ProgressFromTo::startWithTarget(Node* target) { ActionInterval::startWithTarget(target); }
 
 void ProgressFromTo::update(float t) {
-  if (auto* timer = dynamic_cast<ProgressTimer*>(target_)) timer->setPercentage(from_ + (to_ - from_) * t);
+  if (auto* timer = dynamic_cast<ProgressTimer*>(target_)) timer->setPercentage(interpolateTo(from_, to_, t));
 }
 
 ProgressTo* ProgressTo::create(float duration, float percentage) {
@@ -83,7 +83,7 @@ void ProgressTo::startWithTarget(Node* target) {
 }
 
 void ProgressTo::update(float t) {
-  if (auto* timer = dynamic_cast<ProgressTimer*>(target_)) timer->setPercentage(from_ + (to_ - from_) * t);
+  if (auto* timer = dynamic_cast<ProgressTimer*>(target_)) timer->setPercentage(interpolateTo(from_, to_, t));
 }
 
 }  // namespace engine

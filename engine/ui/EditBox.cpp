@@ -125,6 +125,18 @@ void EditBox::onSizeChanged() {
   placeholderLabel_->setPosition(5, contentSize_.height / 2);
 }
 
+void EditBox::updateDisplayedOpacity(uint8_t parentOpacity) {
+  Widget::updateDisplayedOpacity(parentOpacity);
+  if (editing_ && textLabel_) textLabel_->updateDisplayedOpacity(255);
+}
+
+void EditBox::showEditingField(bool shown) {
+  if (!textLabel_) return;
+  textLabel_->setGlobalZOrder(shown ? kEditingFieldZ : 0.0f);
+  const bool cascades = parent_ != nullptr && parent_->isCascadeOpacityEnabled();
+  updateDisplayedOpacity(cascades ? parent_->getDisplayedOpacity() : 255);
+}
+
 void EditBox::releaseUpEvent() {
   RefPtr<Widget> hold(this);
   Widget::releaseUpEvent();
@@ -146,6 +158,7 @@ void EditBox::openKeyboard() {
   if (g_editingBox != nullptr && g_editingBox != this) g_editingBox->closeKeyboard();
   editing_ = true;
   g_editingBox = this;
+  showEditingField(true);
   if (delegate_) delegate_->editBoxEditingDidBegin(this);
 }
 
@@ -155,6 +168,7 @@ void EditBox::endEditing(EditBoxDelegate::EditBoxEndAction action) {
   if (!editing_) return;
   editing_ = false;
   if (g_editingBox == this) g_editingBox = nullptr;
+  showEditingField(false);
   if (!delegate_) return;
   RefPtr<Widget> hold(this);  // a delegate may remove the box
   delegate_->editBoxEditingDidEnd(this);

@@ -1,6 +1,8 @@
 // EditBox.h - a single-line text field with a placeholder, a length limit, an input mode and a
 // delegate. A release inside opens the keyboard; the host (or a test) types through insertText,
-// deleteBackward and sendReturn, and closeKeyboard ends the editing.
+// deleteBackward and sendReturn, and closeKeyboard ends the editing. While editing, the typed text is
+// the platform's own field: drawn over the whole scene at full opacity, whatever the box's opacity
+// and whatever the game lays over the box.
 #pragma once
 
 #include <string>
@@ -83,6 +85,9 @@ class EditBox : public Widget {
   void deleteBackward();
   void sendReturn();
 
+  // The global z-order of the text while editing: above every node of the scene.
+  static constexpr float kEditingFieldZ = 1.0e6f;
+
   Label* getTextLabel() const { return textLabel_; }
   Label* getPlaceholderLabel() const { return placeholderLabel_; }
 
@@ -92,6 +97,8 @@ class EditBox : public Widget {
  protected:
   void releaseUpEvent() override;
   void onSizeChanged() override;
+  void updateDisplayedOpacity(uint8_t parentOpacity) override;
+  void showEditingField(bool shown);
   void refreshLabels();
   std::string clean(const std::string& text) const;
   void endEditing(EditBoxDelegate::EditBoxEndAction action);

@@ -149,7 +149,10 @@ void RichText::formatText() {
   for (Node* piece : pieces_) removeProtectedChild(piece, true);
   pieces_.clear();
   const float height = ignoreSize_ || customSize_.height <= 0 ? layout_.height : customSize_.height;
-  const float top = height - layout_.height;  // text starts at the top of the box
+  const float spare = height - layout_.height;
+  const float top = vAlign_ == TextVAlignment::TOP      ? spare
+                    : vAlign_ == TextVAlignment::CENTER ? spare / 2
+                                                        : 0.0f;
   for (const RichPiece& piece : layout_.pieces) {
     Node* node = nullptr;
     if (piece.type == ::engine::RichElement::Type::TEXT) {
@@ -201,6 +204,7 @@ void RichText::copySpecialProperties(Widget* model) {
   elements_ = text->elements_;
   wrapMode_ = text->wrapMode_;
   align_ = text->align_;
+  vAlign_ = text->vAlign_;
   urlHandler_ = text->urlHandler_;
   dirty_ = true;
 }

@@ -70,6 +70,13 @@ class RichText : public Widget {
   WrapMode getWrapMode() const { return wrapMode_; }
   void setHorizontalAlignment(TextHAlignment alignment) { align_ = alignment; }
   TextHAlignment getHorizontalAlignment() const { return align_; }
+  // Where the lines sit in a fixed box taller than the text: at its top (the default), centre or
+  // bottom. Without a fixed height the box is the text and this changes nothing.
+  void setVerticalAlignment(TextVAlignment alignment) {
+    vAlign_ = alignment;
+    dirty_ = true;
+  }
+  TextVAlignment getVerticalAlignment() const { return vAlign_; }
 
   // Lays the elements out now (at the custom width when sizing is not automatic) and builds the
   // letters and pictures. Runs on its own before the first draw if not called.
@@ -92,6 +99,7 @@ class RichText : public Widget {
   RichLayoutResult layout_;
   WrapMode wrapMode_ = WrapMode::WRAP_PER_WORD;
   TextHAlignment align_ = TextHAlignment::LEFT;
+  TextVAlignment vAlign_ = TextVAlignment::TOP;
   bool dirty_ = true;
   std::vector<Node*> pieces_;
   OpenUrlHandler urlHandler_;

@@ -8,6 +8,7 @@
 #include <rapidjson/writer.h>
 
 #include <cmath>
+#include <cstdint>
 
 namespace services {
 
@@ -94,8 +95,16 @@ bool convert(const rapidjson::Value& json, Variant& out, int depth) {
   return true;
 }
 
-// Checked before parsing: a deeply nested document would also be freed recursively.
-bool depthWithin(std::string_view text, int limit) {
+}  // namespace
+
+std::string toJson(const Variant& value) {
+  rapidjson::StringBuffer buffer;
+  Writer writer(buffer);
+  write(value, writer);
+  return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+bool jsonDepthWithin(std::string_view text, int limit) {
   int depth = 0;
   bool inString = false;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -119,26 +128,71 @@ bool depthWithin(std::string_view text, int limit) {
   return true;
 }
 
-}  // namespace
+namespace {
 
-std::string toJson(const Variant& value) {
-  rapidjson::StringBuffer buffer;
-  Writer writer(buffer);
-  write(value, writer);
-  return std::string(buffer.GetString(), buffer.GetSize());
-}
-
-bool fromJson(std::string_view text, Variant& out) {
-  if (!depthWithin(text, kMaxJsonDepth)) {
+// Depth checked before parsing: a deeply nested document would also be freed recursively.
+template <unsigned kFlags>
+bool parse(std::string_view text, Variant& out) {
+  if (!jsonDepthWithin(text, kMaxJsonDepth)) {
     return false;
   }
   rapidjson::Document doc;
-  constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
-  doc.Parse<kFlags>(text.data(), text.size());
+  doc.Parse<kFlags | rapidjson::kParseIterativeFlag>(text.data(), text.size());
   if (doc.HasParseError()) {
     return false;
   }
   return convert(doc, out, 0);
+}
+
+}  // namespace
+
+bool fromJson(std::string_view text, Variant& out) {
+  return parse<rapidjson::kParseValidateEncodingFlag>(text, out);
+}
+
+bool fromJsonKeepingBytes(std::string_view text, Variant& out) {
+  return parse<rapidjson::kParseNoFlags>(text, out);
+}
+
+bool isValidUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    size_t extra = 0;
+    uint32_t point = 0;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      extra = 1;
+      point = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      extra = 2;
+      point = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      extra = 3;
+      point = lead & 0x07;
+    } else {
+      return false;
+    }
+    if (text.size() - i <= extra) {
+      return false;
+    }
+    for (size_t k = 1; k <= extra; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) {
+        return false;
+      }
+      point = (point << 6) | (next & 0x3F);
+    }
+    // Overlong forms, UTF-16 surrogates and points past U+10FFFF are not UTF-8.
+    const bool overlong = (extra == 2 && point < 0x800) || (extra == 3 && point < 0x10000);
+    if (overlong || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF) {
+      return false;
+    }
+    i += extra + 1;
+  }
+  return true;
 }
 
 }  // namespace services

@@ -16,6 +16,40 @@ namespace {
 constexpr size_t kMaxPendingBytes = 64u << 20;  // one event larger than this is not believable
 constexpr size_t kMaxErrorBytes = 4096;
 constexpr std::chrono::milliseconds kPollSlice{250};
+
+// Every key and text inside is UTF-8, as the listeners read them. The reader bounds the nesting, so
+// the recursion is bounded too.
+bool textIsUtf8(const Variant& value) {
+  if (value.is_string()) {
+    return isValidUtf8(value.mutable_string());
+  }
+  if (value.is_vector()) {
+    return std::all_of(value.vector().begin(), value.vector().end(), textIsUtf8);
+  }
+  if (value.is_map()) {
+    return std::all_of(value.map().begin(), value.map().end(), [](const auto& member) {
+      return isValidUtf8(member.first) && textIsUtf8(member.second);
+    });
+  }
+  return true;
+}
+
+// Why a value cannot be kept `pathDepth` segments below the root, or null when it can.
+const char* whyUnusable(size_t pathDepth, const Variant& value) {
+  if (!fitsDepth(pathDepth, valueDepth(value))) {
+    return "too deep";
+  }
+  return textIsUtf8(value) ? nullptr : "not UTF-8";
+}
+
+// The children of `map`, a value `parentDepth` segments below the root, that cannot be used are
+// dropped; returns how many went. A patch's keys are child paths of any length.
+size_t dropUnusable(Variant::Map& map, size_t parentDepth, bool keysArePaths) {
+  return std::erase_if(map, [&](const auto& member) {
+    const size_t depth = parentDepth + (keysArePaths ? childPathDepth(member.first) : 1);
+    return !isValidUtf8(member.first) || whyUnusable(depth, member.second) != nullptr;
+  });
+}
 }  // namespace
 
 EventStream::EventStream(std::weak_ptr<DatabaseCore> core, std::string url, Path path,
@@ -202,9 +236,6 @@ EventStream::Outcome EventStream::connectOnce(bool& receivedEvents) {
   easy_ = nullptr;
   // A stream that sent something unusable is no sign of health: its pause keeps growing.
   receivedEvents = receivedEvent_ && !unusable_;
-  if (receivedEvents) {
-    loggedUnusable_ = false;  // a healthy connection: a later bad event is news again
-  }
   return outcome;
 }
 
@@ -270,11 +301,12 @@ void EventStream::onBytes(const char* data, size_t size) {
 
 void EventStream::onLine(std::string line) {
   if (line.empty()) {
-    if (!eventName_.empty() || !eventData_.empty()) {
+    if (!skippingEvent_ && (!eventName_.empty() || !eventData_.empty())) {
       onEvent(eventName_.empty() ? "message" : eventName_, eventData_);
     }
     eventName_.clear();
     eventData_.clear();
+    skippingEvent_ = false;
     return;
   }
   if (line[0] == ':') {
@@ -286,6 +318,9 @@ void EventStream::onLine(std::string line) {
   if (!value.empty() && value[0] == ' ') {
     value.erase(0, 1);
   }
+  if (skippingEvent_) {
+    return;  // the rest of an event already refused
+  }
   if (field == "event") {
     eventName_ = value;
   } else if (field == "data") {
@@ -294,9 +329,10 @@ void EventStream::onLine(std::string line) {
     }
     eventData_ += value;
     if (eventData_.size() > kMaxPendingBytes) {
+      unusableEvent(eventName_.empty() ? "message" : eventName_, "oversized");
       eventData_.clear();
       eventName_.clear();
-      unusableEvent("data", "oversized");
+      skippingEvent_ = true;
     }
   }
 }
@@ -321,7 +357,7 @@ void EventStream::onEvent(const std::string& name, const std::string& data) {
     return;
   }
   Variant event;
-  if (!fromJson(data, event) || !event.is_map() || !event.map().count("path") ||
+  if (!fromJsonKeepingBytes(data, event) || !event.is_map() || !event.map().count("path") ||
       !event.map().at("path").is_string()) {
     unusableEvent(name, "malformed");
     return;
@@ -330,23 +366,37 @@ void EventStream::onEvent(const std::string& name, const std::string& data) {
   // exhaust the stack when it is walked or freed.
   const std::string& atText = event.map().at("path").mutable_string();
   const size_t atDepth = childPathDepth(atText);
+  if (!fitsDepth(path_.size() + atDepth, 0) || !isValidUtf8(atText)) {
+    unusableEvent(name, isValidUtf8(atText) ? "too deep" : "not UTF-8");
+    return;
+  }
   const auto payload = event.map().find("data");
-  const Variant value = payload == event.map().end() ? Variant() : payload->second;
-  bool fits = fitsDepth(path_.size() + atDepth, valueDepth(value));
-  if (fits && name == "patch") {
+  Variant value = payload == event.map().end() ? Variant() : payload->second;
+  const Path at = splitPath(atText);
+  const size_t depth = path_.size() + at.size();
+  size_t dropped = 0;
+  if (name == "patch") {
     if (!value.is_map()) {
       unusableEvent(name, "malformed");
       return;
     }
-    for (const auto& [key, child] : value.map()) {
-      fits = fits && fitsDepth(path_.size() + atDepth + childPathDepth(key), valueDepth(child));
+    dropped = dropUnusable(value.map(), depth, true);
+  } else if (at.empty() && value.is_map()) {
+    // The whole value, a room's full list for instance: one bad record must not keep the others out.
+    dropped = dropUnusable(value.map(), depth, false);
+  } else if (const char* why = whyUnusable(depth, value)) {
+    unusableEvent(name, why);
+    if (known_ || !at.empty()) {
+      return;
     }
+    // Nothing known yet: the listeners hear that there is nothing they can use, and wait for more.
+    value = Variant();
   }
-  if (!fits) {
-    unusableEvent(name, "too deep");
-    return;
+  if (dropped > 0) {
+    engine::log("database: stream %s left out %zu unusable record(s) of a %s event", joinPath(path_).c_str(),
+                dropped, name.c_str());
+    unusable_ = true;
   }
-  const Path at = splitPath(atText);
   Variant next = known_ ? *known_ : Variant();
   if (name == "put") {
     setValueAt(next, at, value);
@@ -359,15 +409,11 @@ void EventStream::onEvent(const std::string& name, const std::string& data) {
 }
 
 void EventStream::unusableEvent(const std::string& name, const char* why) {
-  // Logged once, not on every reconnect; the last good value stays, and the stream is opened
-  // again after the growing pause of a dropped stream, to start from a fresh full value.
-  if (!loggedUnusable_) {
-    engine::log("database: stream %s sent a %s %s event; reconnecting", joinPath(path_).c_str(), why,
-                name.c_str());
-    loggedUnusable_ = true;
-  }
+  // Skipped, and the stream goes on with the next event: one bad record must never stall the
+  // listeners. The connection no longer counts as healthy, so a server that drops it keeps a growing
+  // pause before the next.
+  engine::log("database: stream %s skipped a %s event (%s)", joinPath(path_).c_str(), name.c_str(), why);
   unusable_ = true;
-  reconnectNow_ = true;
 }
 
 bool EventStream::hasValueListener(ValueListener* listener) {

@@ -1,7 +1,8 @@
 // EventStream.h - the listeners of one path over one server-sent-event stream, on a thread of
 // its own. It keeps the path's value from the "put" and "patch" events, derives value and child
-// events from each change, and reopens a dropped stream after a growing pause; after a reopen
-// the server's fresh "put" is compared with what was known, so listeners see only real changes.
+// events from each change, skips an event (or a record in one) it cannot use and goes on, and
+// reopens a dropped stream after a growing pause; after a reopen the server's fresh "put" is
+// compared with what was known, so listeners see only real changes.
 #pragma once
 
 #include <atomic>
@@ -90,8 +91,8 @@ class EventStream {
   std::string eventData_;
   bool receivedEvent_ = false;
   bool reconnectNow_ = false;
-  bool unusable_ = false;        // this connection sent an event that could not be applied
-  bool loggedUnusable_ = false;  // said so once, until a connection ends healthy
+  bool unusable_ = false;       // this connection sent an event that could not be used
+  bool skippingEvent_ = false;  // the lines up to the next blank one belong to a refused event
   bool cancelled_ = false;
   std::chrono::steady_clock::time_point lastBytes_;
   void* easy_ = nullptr;  // CURL*

@@ -9,9 +9,20 @@ namespace services::database::internal {
 
 namespace {
 
+struct Reply {
+  std::string* body;
+  bool tooLarge = false;
+};
+
 size_t appendBody(char* data, size_t size, size_t count, void* userData) {
-  static_cast<std::string*>(userData)->append(data, size * count);
-  return size * count;
+  auto* reply = static_cast<Reply*>(userData);
+  const size_t bytes = size * count;
+  if (reply->body->size() + bytes > kMaxReplyBytes) {
+    reply->tooLarge = true;
+    return 0;  // aborts the transfer
+  }
+  reply->body->append(data, bytes);
+  return bytes;
 }
 
 }  // namespace
@@ -41,7 +52,8 @@ HttpResult httpRequest(const std::string& method, const std::string& url, const 
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options.requestTimeout.count()));
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &result.body);
+  Reply reply{&result.body};
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
   if (method == "GET") {
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
   } else {
@@ -55,6 +67,9 @@ HttpResult httpRequest(const std::string& method, const std::string& url, const 
   if (code == CURLE_OK) {
     result.connected = true;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+  } else if (reply.tooLarge) {
+    result.body = std::string();  // the memory goes back now, not with the result
+    result.transportError = "the reply is larger than the client accepts";
   } else {
     result.couldNotConnect = code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST;
     result.transportError = curl_easy_strerror(code);

@@ -19,8 +19,10 @@ Path splitPath(std::string_view path);
 std::string joinPath(const Path& path);
 Path childPath(const Path& parent, std::string_view child);
 
-// A key the hosted database accepts: 1 to 768 bytes, no '.', '$', '#', '[', ']', '/', and no
-// control character.
+// Well-formed UTF-8: no stray continuation byte, overlong form, surrogate or code point past U+10FFFF.
+bool isValidUtf8(std::string_view text);
+// A key the hosted database accepts: 1 to 768 bytes of UTF-8, no '.', '$', '#', '[', ']', '/',
+// and no control character.
 bool isValidKey(std::string_view key);
 bool isValidPath(const Path& path);
 // Every map key inside `value` is a valid key.
@@ -53,7 +55,8 @@ inline bool fitsDepth(size_t pathDepth, size_t valueDepth) {
   return pathDepth <= kMaxTreeDepth && valueDepth <= kMaxTreeDepth - pathDepth;
 }
 
-// About the bytes of a value's JSON text (escapes not counted): the measure of a tree's size.
+// The bytes of a value's JSON text as it is written (escapes counted; a comma per member and
+// the longest form of a double, so never less): the measure of a tree's size.
 size_t jsonWeight(const Variant& value);
 // setValueAt for an already normalised value; returns the change in jsonWeight of `root`.
 int64_t assignAt(Variant& root, const Path& path, Variant value);

@@ -6,6 +6,8 @@
 #include "ClassicLevelTest.h"
 #include "classic/ClassicGameScene.h"
 #include "classic/ClassicLosingLayer.h"
+#include "engine/base/Log.h"
+#include "engine/platform/AudioEngine.h"
 #include "engine/scene/EventDispatcher.h"
 #include "menus/MainMenuScene.h"
 #include "ui/CommonPopup.h"
@@ -67,6 +69,19 @@ TEST_F(ClassicGameSceneTest, EveryCellGetsItsPlaceAndEveryPlayfieldCellItsTile) 
     EXPECT_EQ(buttons, 6 * c.cols);
     EXPECT_EQ(textOf(ClassicGameScene::kLevelLabel), c.level == 0 ? "01" : "69");
   }
+}
+
+// A level start and its intro stay quiet about the tiles: nothing per tile button reaches the log.
+TEST_F(ClassicGameSceneTest, ALevelStartLogsNoLinePerTile) {
+  std::vector<std::string> lines;
+  const engine::LogSink previous =
+      engine::setLogSink([&](const std::string& line) { lines.push_back(line); });
+  ClassicGameScene* scene = startLevel(68);
+  waitForPlay();
+  engine::setLogSink(previous);
+  ASSERT_NE(scene, nullptr);
+  for (const std::string& line : lines)
+    EXPECT_EQ(line.find(ClassicGameScene::kTileButtonPrefix), std::string::npos) << line;
 }
 
 TEST_F(ClassicGameSceneTest, SupportItemsByCount) {
@@ -258,6 +273,42 @@ TEST_F(ClassicGameSceneTest, TheExitConfirmationLeavesTheRunAsItWas) {
   EXPECT_EQ(storedClassic("currentLevel"), 3);
   EXPECT_EQ(storedClassic("currentScore"), 40);
   EXPECT_EQ(ClassicOutsideCalls::record().interstitials, 1);
+}
+
+// The back key asks the exit question once; pressed again while it shows, nothing more is added.
+TEST_F(ClassicGameSceneTest, TheBackKeyAsksOnceWhetherToLeave) {
+  ClassicGameScene* scene = startLevel(3);
+  ASSERT_NE(scene, nullptr);
+  waitForPlay();
+  auto popups = [scene] {
+    int n = 0;
+    for (engine::Node* child : scene->getChildren()) n += dynamic_cast<CommonPopup*>(child) != nullptr;
+    return n;
+  };
+  auto clicks = [] {
+    int n = 0;
+    for (const engine::AudioCall& call : engine::AudioEngine::getRecorder()->calls())
+      n += call.op == "playEffect" && call.path == "sound/click.mp3";
+    return n;
+  };
+  const int clicksBefore = clicks();
+  pressBack();
+  step(0.5);  // the popup zooms in
+  EXPECT_TRUE(shown(ClassicGameScene::kExitConfirmPopup));
+  EXPECT_EQ(scene->getChildByName(ClassicGameScene::kExitConfirmPopup)->getLocalZOrder(), ClassicGameScene::kPopupZ);
+  EXPECT_EQ(clicks(), clicksBefore + 1);
+  pressBack();
+  step(0.5);
+  EXPECT_EQ(popups(), 1) << "a second press adds no second confirmation";
+  EXPECT_EQ(clicks(), clicksBefore + 1);
+
+  ASSERT_TRUE(tap(CommonPopup::kBackButton));
+  step(0.5);
+  EXPECT_EQ(popups(), 0);
+  EXPECT_EQ(running<ClassicGameScene>(), scene) << "closing the question leaves the level running";
+  pressBack();
+  step(0.5);
+  EXPECT_EQ(popups(), 1) << "asked again once closed";
 }
 
 TEST_F(ClassicGameSceneTest, AwayTooLongFreezesTheLevelUntilItsOkLeadsToTheMenu) {

@@ -43,6 +43,8 @@ TEST(JsonManager, RoundTripOfAnObject) {
 TEST(JsonManager, FailedReadsGiveTheEmptyDocumentAndOneLine) {
   FreshFiles env;
   JsonManager* jm = JsonManager::getInstance();
+  // Valid ciphertext of a document nested far past what any reader should follow.
+  const std::string deep = "{\"user\":" + std::string(100'000, '[') + std::string(100'000, ']') + "}";
   struct Case {
     const char* name;
     const char* plain;
@@ -61,6 +63,7 @@ TEST(JsonManager, FailedReadsGiveTheEmptyDocumentAndOneLine) {
       {"empty plaintext keeps its padding", "", true, kParseLine},
       {"plain JSON not encrypted", "{\"user\":{\"money\":1}}", false, kParseLine},
       {"plain JSON of whole blocks", "{\"user\":{\"m\":1}}", false, kParseLine},
+      {"nested 100,000 deep", deep.c_str(), true, kParseLine},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

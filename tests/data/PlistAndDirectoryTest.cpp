@@ -52,6 +52,28 @@ TEST(PropertyLists, MissingEncryptedFileLogsTwiceAndGivesAnEmptyMap) {
   }
 }
 
+// Effects ask for their description each time they play: a file is read and parsed once, per file.
+TEST(PropertyLists, AnEncryptedDescriptionIsReadOnceAndKeptPerFile) {
+  FreshFiles env;
+  EncryptManager* manager = EncryptManager::getInstance();
+  std::filesystem::create_directories(env.packaged.sub("effects"));
+  ASSERT_TRUE(manager->encryptText(kPlist, env.packaged.sub("effects/burst.plist"), key(), iv()));
+  std::string other = kPlist;
+  other.replace(other.find("40"), 2, "7");
+  ASSERT_TRUE(manager->encryptText(other, env.packaged.sub("effects/spark.plist"), key(), iv()));
+
+  EXPECT_EQ(manager->getValueMapFromEncryptedFile("effects/burst.plist").at("maxParticles").asInt(), 40);
+  // The stored bytes are not read again: damaging them changes nothing for this run.
+  writeRawFile(env.packaged.sub("effects/burst.plist"), std::string(48, 'x'));
+  EXPECT_EQ(manager->getValueMapFromEncryptedFile("effects/burst.plist").at("maxParticles").asInt(), 40);
+  EXPECT_EQ(manager->getValueMapFromEncryptedFile("effects/spark.plist").at("maxParticles").asInt(), 7);
+
+  // A file asked for before it exists is read once it is there.
+  EXPECT_TRUE(manager->getValueMapFromEncryptedFile("effects/late.plist").empty());
+  ASSERT_TRUE(manager->encryptText(kPlist, env.packaged.sub("effects/late.plist"), key(), iv()));
+  EXPECT_EQ(manager->getValueMapFromEncryptedFile("effects/late.plist").count("maxParticles"), 1u);
+}
+
 TEST(FileUtils, DirectoryCompletionRunsInTheNextFrame) {
   FreshFiles env;
   engine::Director* director = engine::Director::getInstance();

@@ -186,6 +186,107 @@ TEST_F(EngineCoreTest, EasingCurvesStartAtZeroEndAtOneAndBackOutOvershoots) {
   EXPECT_LT(tween::backEaseIn(0.3f), 0.0f);
 }
 
+// An eased from-to action sits, on every frame, where the ease puts it: past its end for a back-out
+// or an elastic-out, before its start for a back-in; and its last frame is exactly on the end value.
+TEST_F(EngineCoreTest, EasedToActionsFollowTheEaseBeyondTheirEndAndLandOnIt) {
+  enum class Read { kX, kScaleX, kScaleY, kAngle, kAlpha, kRed };
+  struct Case {
+    const char* name;
+    std::function<ActionInterval*()> make;
+    std::function<float(float)> ease;
+    Read read;
+    float start, end;
+    float beyondEnd;    // the least the run passes its end by (0: it must not)
+    float beforeStart;  // the least the run goes back past its start by
+  };
+  auto readOf = [](Node* n, Read r) {
+    switch (r) {
+      case Read::kX: return n->getPositionX();
+      case Read::kScaleX: return n->getScaleX();
+      case Read::kScaleY: return n->getScaleY();
+      case Read::kAngle: return n->getRotation();
+      case Read::kAlpha: return static_cast<float>(n->getOpacity());
+      case Read::kRed: return static_cast<float>(n->getColor().r);
+    }
+    return 0.0f;
+  };
+  auto elastic = [](float t) { return tween::elasticEaseOut(t, 0.3f); };
+  // The x of the Bezier below (control points at 30% and 70% of the way) at the eased time.
+  auto bezierBackOut = [](float t) {
+    const float u = tween::backEaseOut(t);
+    return 3 * u * (1 - u) * (1 - u) * 0.3f + 3 * u * u * (1 - u) * 0.7f + u * u * u;
+  };
+  const Case cases[] = {
+      {"back-out move (the toast's return)", [] { return EaseBackOut::create(MoveTo::create(0.5f, Vec2(110, 20))); },
+       tween::backEaseOut, Read::kX, 10, 110, 9, 0},
+      {"elastic-out move (a letter snapping home)",
+       [] { return EaseElasticOut::create(MoveTo::create(0.4f, Vec2(110, 20)), 0.3f); }, elastic, Read::kX, 10, 110,
+       20, 0},
+      {"back-in move", [] { return EaseBackIn::create(MoveTo::create(0.5f, Vec2(110, 20))); }, tween::backEaseIn,
+       Read::kX, 10, 110, 0, 9},
+      {"back-out scale (the popup zoom-in)", [] { return EaseBackOut::create(ScaleTo::create(0.3f, 1.0f)); },
+       tween::backEaseOut, Read::kScaleX, 0, 1, 0.09f, 0},
+      {"elastic-out scale y", [] { return EaseElasticOut::create(ScaleTo::create(0.5f, 1.0f, 2.0f), 0.3f); },
+       elastic, Read::kScaleY, 0, 2, 0.4f, 0},
+      {"back in-out scale", [] { return EaseBackInOut::create(ScaleTo::create(0.5f, 2.0f)); }, tween::backEaseInOut,
+       Read::kScaleX, 0, 2, 0.15f, 0.15f},
+      {"back-out rotate", [] { return EaseBackOut::create(RotateTo::create(0.5f, 90.0f)); }, tween::backEaseOut,
+       Read::kAngle, 0, 90, 8, 0},
+      {"elastic-out rotate the short way",
+       [] { return EaseElasticOut::create(RotateTo::create(0.5f, -60.0f), 0.3f); }, elastic, Read::kAngle, 0, -60,
+       12, 0},
+      {"back-out fade", [] { return EaseBackOut::create(FadeTo::create(0.5f, 150)); }, tween::backEaseOut,
+       Read::kAlpha, 50, 150, 8, 0},
+      {"back-out tint", [] { return EaseBackOut::create(TintTo::create(0.5f, 150, 0, 0)); }, tween::backEaseOut,
+       Read::kRed, 50, 150, 8, 0},
+      {"back-out jump to", [] { return EaseBackOut::create(JumpTo::create(0.5f, Vec2(110, 20), 30, 1)); },
+       tween::backEaseOut, Read::kX, 10, 110, 9, 0},
+      {"back-out bezier to",
+       [] {
+         return EaseBackOut::create(
+             BezierTo::create(0.5f, BezierConfig{Vec2(110, 20), Vec2(40, 20), Vec2(80, 20)}));
+       },
+       bezierBackOut, Read::kX, 10, 110, 4, 0},
+      {"bounce-out move (never past its end)",
+       [] { return EaseBounceOut::create(MoveTo::create(0.5f, Vec2(110, 20))); }, tween::bounceEaseOut, Read::kX,
+       10, 110, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    director()->resetForTests();
+    Scene* scene = runScene();
+    Node* node = Node::create();
+    node->setPosition(10, 20);
+    const bool scaled = c.read == Read::kScaleX || c.read == Read::kScaleY;
+    node->setScale(scaled ? c.start : 1.0f);
+    node->setOpacity(50);
+    node->setColor(Color3B(50, 255, 255));
+    scene->addChild(node);
+    ActionInterval* action = c.make();
+    node->runAction(action);
+    const float duration = action->getDuration();
+    const float span = c.end - c.start;
+    const float sign = span > 0 ? 1.0f : -1.0f;
+    const float tolerance = std::abs(span) * 1e-3f + (c.read == Read::kAlpha || c.read == Read::kRed ? 0.51f : 0);
+    float beyond = 0, before = 0;
+    for (int frame = 0; node->getNumberOfRunningActions() > 0 && frame < 1000; ++frame) {
+      step();
+      const float t = std::min(1.0f, static_cast<float>(frame) * kFrame / duration);
+      const float value = readOf(node, c.read);
+      EXPECT_NEAR(value, c.start + span * c.ease(t), tolerance) << "frame " << frame;
+      beyond = std::max(beyond, (value - c.end) * sign);
+      before = std::max(before, (c.start - value) * sign);
+    }
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(readOf(node, c.read), c.end) << "the last frame is exactly on the end";
+    EXPECT_GE(beyond, c.beyondEnd) << "the peak beyond the end";
+    EXPECT_GE(before, c.beforeStart) << "the dip before the start";
+    if (c.beyondEnd == 0) {
+      EXPECT_LE(beyond, tolerance) << "this ease does not pass its end";
+    }
+  }
+}
+
 TEST_F(EngineCoreTest, ByActionsStartFromTheValueAtTheirStart) {
   Scene* scene = runScene();
   Node* node = Node::create();

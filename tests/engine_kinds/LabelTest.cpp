@@ -16,7 +16,7 @@ const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 using LabelTest = KindsTest;
 
 TEST_F(LabelTest, LettersOnePerCodePointWithNullForBlanks) {
-  Label* label = Label::createWithSystemFont("Đi  ok\nx", "Arial", 20);
+  Label* label = Label::createWithSystemFont("Đi  ok\nx", "Quillborne Sans", 20);
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->getStringLength(), 8);
   const bool drawn[] = {true, true, false, false, true, true, false, true};
@@ -32,6 +32,26 @@ TEST_F(LabelTest, LettersOnePerCodePointWithNullForBlanks) {
   EXPECT_EQ(label->getStringLength(), 3);
   EXPECT_NE(label->getLetter(2), nullptr);
   EXPECT_EQ(label->getContentSize(), Size(30, 24));
+}
+
+TEST_F(LabelTest, ATextWiderThanItsShrinkWidthIsDrawnSmallerAShortOneAsItIs) {
+  Label* label = Label::createWithSystemFont("1234", "Sans", 20);
+  ASSERT_NE(label, nullptr);
+  const Size natural = label->getContentSize();
+  const float letterX = label->getLetter(3)->getPositionX();
+  label->setShrinkToWidth(natural.width / 2);
+  EXPECT_FLOAT_EQ(label->getContentSize().width, natural.width / 2);
+  EXPECT_FLOAT_EQ(label->getContentSize().height, natural.height / 2);
+  EXPECT_FLOAT_EQ(label->getLetter(3)->getScale(), 0.5f);
+  EXPECT_FLOAT_EQ(label->getLetter(3)->getPositionX(), letterX / 2);
+  EXPECT_FLOAT_EQ(label->getScale(), 1.0f) << "the label's own scale stays the screens'";
+
+  label->setString("12");  // fits: drawn at its own size
+  EXPECT_FLOAT_EQ(label->getShrinkScale(), 1.0f);
+  EXPECT_FLOAT_EQ(label->getContentSize().width, natural.width / 2);
+  EXPECT_FLOAT_EQ(label->getLetter(1)->getScale(), 1.0f);
+  label->setString("12345678");  // refitted on every text
+  EXPECT_FLOAT_EQ(label->getContentSize().width, natural.width / 2);
 }
 
 TEST_F(LabelTest, AZOrderOnALetterLeavesTheLabelsChildrenAlone) {
@@ -151,6 +171,52 @@ TEST_F(LabelTest, TrueTypeNeedsItsFileAndUsesRealMetrics) {
   EXPECT_EQ(boxed->getLetter(0)->getColor(), Color3B(221, 220, 221));
 }
 
+TEST_F(LabelTest, APhonesSystemFaceIsItsMetricCompatibleFileBoldWhenBold) {
+  struct Case {
+    const char* name;
+    bool bold;
+    const char* file;  // "" fixed metrics
+  };
+  const Case cases[] = {
+      {"Arial", false, "LiberationSans-Regular.ttf"},
+      {"arial", true, "LiberationSans-Bold.ttf"},
+      {"Helvetica", false, "LiberationSans-Regular.ttf"},
+      {"Times New Roman", true, "LiberationSerif-Bold.ttf"},
+      {"Courier New", false, "LiberationMono-Regular.ttf"},
+      {"", false, ""},
+      {"Comic Sans MS", false, ""},
+      {"Arial Black", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Label* label = Label::createWithSystemFont("Wiki Wii", c.name, 19);
+    ASSERT_NE(label, nullptr);
+    if (c.bold) label->enableBold();
+    const std::string file = label->getFontFile();
+    EXPECT_EQ(file.empty() ? "" : file.substr(file.rfind('/') + 1), c.file);
+    EXPECT_EQ(label->getKind(), Label::Kind::SYSTEM);
+    if (*c.file == '\0') {
+      EXPECT_EQ(label->getContentSize().width, 8 * 9.5f);  // fixed: half the size per letter
+      continue;
+    }
+    // The face's own advances: a W is wider than an i (but in the typewriter face), and the line is
+    // not the fixed one.
+    const float w = label->getLetter(0)->getContentSize().width,
+                i = label->getLetter(1)->getContentSize().width;
+    const bool typewriter = std::string(c.file).find("Mono") != std::string::npos;
+    EXPECT_GT(w, typewriter ? i - 0.5f : 2 * i);
+    EXPECT_NE(label->getContentSize().width, 8 * 9.5f);
+  }
+  // The bold face is wider than the regular one, and the name can come after the label is made.
+  Label* regular = Label::createWithSystemFont("Nguyễn Văn An", "Arial", 19);
+  Label* bold = Label::createWithSystemFont("Nguyễn Văn An", "Arial", 19);
+  bold->enableBold();
+  EXPECT_GT(bold->getContentSize().width, regular->getContentSize().width);
+  Label* renamed = Label::createWithSystemFont("Nguyễn Văn An", "", 19);
+  renamed->setSystemFontName("Arial");
+  EXPECT_EQ(renamed->getContentSize(), regular->getContentSize());
+}
+
 TEST_F(LabelTest, BitmapFontAndItsFallbackWhenTheDescriptionIsMissing) {
   writeFile("fonts/title.fnt",
             "info face=\"T\" size=32\ncommon lineHeight=40 base=30 scaleW=64 scaleH=64 pages=1\n"
@@ -199,6 +265,30 @@ TEST_F(RichTextTest, MarkupWrapsAtTheGivenWidthAndBadMarkupGivesNull) {
 
   EXPECT_EQ(RichText::createWithXML("<font size='20'>open"), nullptr);
   EXPECT_EQ(RichText::createWithXML("a</b>"), nullptr);
+}
+
+TEST_F(RichTextTest, AFixedBoxTallerThanTheTextPlacesItsLinesByTheVerticalAlignment) {
+  // One line of 20 points is 24 high; the box is 100 high.
+  struct Case {
+    const char* name;
+    TextVAlignment alignment;
+    float lineBottom;
+  };
+  const Case kCases[] = {{"top", TextVAlignment::TOP, 76},
+                         {"centre", TextVAlignment::CENTER, 38},
+                         {"bottom", TextVAlignment::BOTTOM, 0}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    RichText* text = RichText::createWithXML("<font size='20'>one line</font>");
+    ASSERT_NE(text, nullptr);
+    text->ignoreContentAdaptWithSize(false);
+    text->setContentSize(Size(200, 100));
+    text->setVerticalAlignment(c.alignment);
+    text->formatText();
+    ASSERT_FALSE(text->getProtectedChildren().empty());
+    EXPECT_FLOAT_EQ(text->getProtectedChildren().front()->getPositionY(), c.lineBottom);
+    EXPECT_EQ(text->getContentSize(), Size(200, 100));
+  }
 }
 
 TEST_F(RichTextTest, AppendedElementsAndPicturesBySpriteFrame) {

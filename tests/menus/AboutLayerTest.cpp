@@ -78,7 +78,7 @@ TEST_F(AboutLayerTest, ThePackagedTextShowsInTheScrollView) {
   auto* text = dynamic_cast<engine::ui::RichText*>(
       scroll->getInnerContainer()->getChildByName(AboutLayer::kAboutText));
   ASSERT_NE(text, nullptr);
-  EXPECT_NE(text->getPlainText().find("Onet"), std::string::npos);
+  EXPECT_EQ(text->getPlainText().rfind("VOQ Connect", 0), 0u) << "the heading names the game";
   EXPECT_FLOAT_EQ(text->getContentSize().width, AboutLayer::kTextWidthShare * PopupPanel::kInnerWidth);
   EXPECT_EQ(scroll->getDirection(), engine::ui::ScrollView::Direction::VERTICAL);
   EXPECT_TRUE(shown(scroll));

@@ -2,9 +2,12 @@
 // once, and a layout file that lacks its nodes.
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "engine/platform/Settings.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/scene/ParticleSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/LoadingBar.h"
@@ -125,6 +128,17 @@ TEST_F(AchievementLayerTest, AClaimPaysOnceAndAReopenedListShowsItClaimed) {
   EXPECT_TRUE(tap(claim));
   EXPECT_EQ(user->getMoney(), money + 5000);
   EXPECT_EQ(user->getHintItemNum(), hints + 1);
+  // The stars rise from the middle of the row (its own place, the row being centred on it), drawn from
+  // the star's frame, just above the button.
+  auto* stars = dynamic_cast<engine::ParticleSystem*>(layer->getChildByName(AchievementLayer::kEffect));
+  ASSERT_NE(stars, nullptr);
+  engine::Node* claimRow = claim->getParent();
+  EXPECT_TRUE(layer->convertToWorldSpace(stars->getPosition()).fuzzyEquals(worldCentre(claimRow), 0.01f))
+      << "at " << layer->convertToWorldSpace(stars->getPosition()).x << ", "
+      << layer->convertToWorldSpace(stars->getPosition()).y;
+  EXPECT_EQ(stars->getDisplayFrame(),
+            engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(AchievementLayer::kStarFrame));
+  EXPECT_EQ(stars->getLocalZOrder(), claim->getLocalZOrder() + 1);
   EXPECT_TRUE(AchievementManager::getInstance()->getAchievementUsers()[0].claimed);
   step(1.0);
   EXPECT_FALSE(claim->isVisible());
@@ -139,6 +153,21 @@ TEST_F(AchievementLayerTest, AClaimPaysOnceAndAReopenedListShowsItClaimed) {
   EXPECT_FALSE(inRow(row(again, 0), AchievementLayer::kClaimButton)->isVisible());
   EXPECT_EQ(again->getFirstClaimableRow(), -1);
   EXPECT_EQ(user->getMoney(), money + 5000);
+}
+
+TEST_F(AchievementLayerTest, AClaimNearTheEndOfTheRangeStopsThere) {
+  readyAchievements("1|1|0");
+  UserManager* user = UserManager::getInstance();
+  user->setMoney(std::numeric_limits<int64_t>::max() - 10, UserManager::SAVE_LOCAL);
+  user->setHintItemNum(std::numeric_limits<int>::max(), UserManager::SAVE_LOCAL);
+  AchievementLayer* layer = open();
+  ASSERT_NE(layer, nullptr);
+  auto* claim = dynamic_cast<engine::ui::Button*>(inRow(row(layer, 0), AchievementLayer::kClaimButton));
+  ASSERT_TRUE(shown(claim));
+  EXPECT_TRUE(tap(claim));
+  EXPECT_EQ(user->getMoney(), std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(user->getHintItemNum(), std::numeric_limits<int>::max());
+  EXPECT_TRUE(AchievementManager::getInstance()->getAchievementUsers()[0].claimed);
 }
 
 TEST_F(AchievementLayerTest, ALayoutWithoutItsNodesStillOpensAndCloses) {

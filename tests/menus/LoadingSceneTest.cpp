@@ -166,6 +166,32 @@ TEST_F(LoadingSceneTest, OddTextureListsStillEndTheLoading) {
   }
 }
 
+// The back key does nothing while loading, nor over the forced update, whose only way on is its OK.
+TEST_F(LoadingSceneTest, TheBackKeyDoesNothingWhileLoadingNorOverTheForcedUpdate) {
+  engine::AudioEngine::setBackend(nullptr);  // a fresh recorder
+  server_.answer(kLiveVersionPath, {200, "\"2|2\""});
+  LoadingScene* scene = start();
+  ASSERT_NE(scene, nullptr);
+  auto nothingHappened = [scene] {
+    EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), scene);
+    EXPECT_FALSE(engine::Director::getInstance()->isEnded());
+    EXPECT_FALSE(engine::Application::isEnding());
+    EXPECT_TRUE(engine::Application::openedUrls().empty());
+    EXPECT_EQ(menustest::effectsPlayed(), 0);
+  };
+  pressBack();
+  step(testsupport::kFrameSeconds);
+  nothingHappened();
+  ASSERT_TRUE(runUntil([] { return shown(LoadingScene::kUpdatePopup); }, 10.0));
+  step(1.0);  // the popup's zoom-in
+  pressBack();
+  pressBack();
+  step(6.0);
+  nothingHappened();
+  EXPECT_TRUE(shown(LoadingScene::kUpdatePopup));
+  EXPECT_FALSE(left());
+}
+
 TEST_F(LoadingSceneTest, WithoutAMainMenuTheLoadingSceneKeepsRunning) {
   MenusOutsideCalls::setMainMenuFactory([]() -> engine::Scene* { return nullptr; });
   server_.answer(kLiveVersionPath, {200, "null"});

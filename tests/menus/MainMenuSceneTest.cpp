@@ -618,8 +618,9 @@ TEST_F(MainMenuSceneTest, AChatFloodKeepsOnlyTheNewestRowsAndTheMenuStillLeaves)
 }
 
 TEST_F(MainMenuSceneTest, TheBackKeyEndsTheGameWithAClick) {
-  M* menu = openMenu();
-  menu->onBack(nullptr);
+  ASSERT_NE(openMenu(), nullptr);
+  ASSERT_FALSE(engine::Director::getInstance()->isEnded());
+  pressBack();
   step(uitest::kFrame);
   EXPECT_TRUE(engine::Director::getInstance()->isEnded());
   EXPECT_EQ(effectsPlayed().back(), "sound/click.mp3");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/platform/Application.h"
+#include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Settings.h"
@@ -27,6 +28,13 @@
 #include "utils/HexToBinary.h"
 
 namespace menustest {
+
+// Sound effects played since the audio recorder was last put in place.
+inline int effectsPlayed() {
+  int played = 0;
+  for (const engine::AudioCall& call : engine::AudioEngine::getRecorder()->calls()) played += call.op == "playEffect";
+  return played;
+}
 
 // One canned answer per path; "silent" holds the request until the server stops.
 struct Answer {

@@ -1,9 +1,11 @@
 // ProfileTest.cpp - the profile popup with its renaming and avatar popups, as the player uses them.
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/scene/Label.h"
 #include "engine/ui/EditBox.h"
+#include "manager/AdsManager.h"
 #include "manager/JsonManager.h"
 #include "menus/AvatarChangePopup.h"
 #include "menus/RenamingPopup.h"
@@ -130,6 +132,42 @@ TEST_F(ProfileTest, TheRenamingPopupExitSavesNothingAndCanBeHidden) {
   ASSERT_TRUE(tap(RenamingPopup::kBackButton));
   EXPECT_EQ(find(RenamingPopup::kEditBox), nullptr);
   EXPECT_EQ(UserManager::getInstance()->getUserName(), "Anna");
+}
+
+// The banner calls the popup makes, in order.
+class BannerRecordingAds : public AdsManager {
+ public:
+  void ShowBannerAds(int position) override { calls.push_back("show " + std::to_string(position)); }
+  void HideBannerAds() override { calls.push_back("hide"); }
+  std::vector<std::string> calls;
+};
+
+// The caption is one fixed text in both languages; typing the name hides the banner, and the banner
+// comes back at the bottom once editing ends.
+TEST_F(ProfileTest, TheRenamingPopupsFixedCaptionAndTheBannerAroundEditing) {
+  auto* ads = new BannerRecordingAds();
+  ScopedInstance<AdsManager> scopedAds{std::unique_ptr<AdsManager>(ads)};
+  for (const char* language : {"en", "vi"}) {
+    SCOPED_TRACE(language);
+    LanguageManager::getInstance()->setCurrentLanguage(language);
+    RenamingPopup* popup = RenamingPopup::createLayer();
+    ASSERT_NE(popup, nullptr);
+    scene->addChild(popup, RenamingPopup::kProfileZOrder);
+    step(uitest::kFrame);
+    EXPECT_EQ(textOf(RenamingPopup::kOkButton), "Đổi Tên");
+    popup->removeFromParent();
+  }
+  RenamingPopup* popup = RenamingPopup::createLayer();
+  ASSERT_NE(popup, nullptr);
+  scene->addChild(popup, RenamingPopup::kProfileZOrder);
+  step(uitest::kFrame);
+  EXPECT_TRUE(ads->calls.empty());
+  ASSERT_TRUE(tap(RenamingPopup::kEditBox));
+  EXPECT_EQ(ads->calls, std::vector<std::string>{"hide"});
+  auto* box = find<engine::ui::EditBox>(RenamingPopup::kEditBox);
+  box->insertText("Bình");
+  box->sendReturn();
+  EXPECT_EQ(ads->calls, (std::vector<std::string>{"hide", "show 1"}));
 }
 
 std::vector<bool> bordersShown() {

@@ -216,6 +216,20 @@ TEST_F(SplashSceneTest, TheLogoAndItsSheenAreBuilt) {
   EXPECT_TRUE(shown(SplashScene::kLogoEffect)) << "the glow follows the sheen's sweep";
 }
 
+TEST_F(SplashSceneTest, TheBackKeyDoesNothing) {
+  engine::AudioEngine::setBackend(nullptr);  // a fresh recorder
+  answerTime({500, ""});
+  SplashScene* splash = showSplash();
+  ASSERT_NE(splash, nullptr);
+  const int sounds = menustest::effectsPlayed();  // the splash's own roar
+  pressBack();
+  step(1.0);
+  EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), splash);
+  EXPECT_FALSE(engine::Director::getInstance()->isEnded());
+  EXPECT_FALSE(engine::Application::isEnding());
+  EXPECT_EQ(menustest::effectsPlayed(), sounds);
+}
+
 TEST_F(SplashSceneTest, EveryTimeRequestUsesOneOfTheSixKeys) {
   const auto& keys = engine::settings().timeZoneApiKeys;
   ASSERT_EQ(keys.size(), 6u);

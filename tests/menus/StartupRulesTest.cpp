@@ -47,6 +47,7 @@ TEST(StartupRulesTest, OnlyAWellFormedTimeReplyGivesADate) {
     EXPECT_EQ(time->hour, c.hour);
     EXPECT_EQ(time->minute, c.minute);
   }
+  EXPECT_FALSE(StartupRules::readTimeReply(200, "{\"formatted\":" + std::string(1'000'000, '[')));
 }
 
 TEST(StartupRulesTest, TheLeaderboardWindowFollowsTheCounterAndTheHour) {
@@ -75,6 +76,8 @@ TEST(StartupRulesTest, LeaderboardRepliesAreTakenOnlyWithPlayers) {
   EXPECT_FALSE(StartupRules::isLeaderboardReplyUsable(200, "", "money"));
   EXPECT_FALSE(StartupRules::isLeaderboardReplyUsable(200, "{\"error\":1}", "money"));
   EXPECT_FALSE(StartupRules::isLeaderboardReplyUsable(500, players, "money"));
+  EXPECT_FALSE(StartupRules::isLeaderboardReplyUsable(200, std::string(1'000'000, '['), "money"))
+      << "a reply nested a million deep is malformed, not a crash";
 }
 
 TEST(StartupRulesTest, LiveVersionRepliesAgainstThisBuild) {

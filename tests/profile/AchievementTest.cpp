@@ -285,10 +285,18 @@ TEST_F(AchievementTest, DefinitionsFileIsSeededAndReplacedOnlyByCheckedDownloads
   achievements()->setAchievementsDataConfig(R"([{"id": 1, "totalNeed": 5}, {"id": 99, "totalNeed": 1}])");
   achievements()->setAchievementsDataConfig(R"([{"id": 1, "totalNeed": 5, "rewardDiamond": -10}])");
   achievements()->setAchievementsDataConfig("not json");
+  achievements()->setAchievementsDataConfig(std::string(1'000'000, '['));
+  // Rewards past any the game hands out would carry money or a count to its type's end.
+  achievements()->setAchievementsDataConfig(
+      R"([{"id": 1, "totalNeed": 5, "rewardDiamond": 9223372036854775807}])");
+  achievements()->setAchievementsDataConfig(R"([{"id": 1, "totalNeed": 5, "rewardItemHint": 2147483647}])");
+  achievements()->setAchievementsDataConfig(R"([{"id": 1, "totalNeed": 5, "rewardItemRefes": 1001}])");
+  achievements()->setAchievementsDataConfig(R"([{"id": 1, "totalNeed": 5, "rewardDiamond": 1000000001}])");
   EXPECT_EQ(ProfileEnv::readDataFile(writable)["achievement"].Size(), 3u);
   EXPECT_EQ(user()->getAchivementVersion(), 3);
 
-  achievements()->setAchievementsDataConfig(R"([{"id": 2, "title": "STR_NEW", "totalNeed": 5, "more": 1}])");
+  achievements()->setAchievementsDataConfig(R"([{"id": 2, "title": "STR_NEW", "totalNeed": 5, "more": 1,
+      "rewardDiamond": 1000000000, "rewardItemAddTime": 1000}])");
   const rapidjson::Document stored = ProfileEnv::readDataFile(writable);
   ASSERT_EQ(stored["achievement"].Size(), 1u);
   EXPECT_EQ(stored["achievement"][0]["more"].GetInt(), 1);

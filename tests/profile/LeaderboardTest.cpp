@@ -160,15 +160,16 @@ TEST(LeaderboardCache, GoodReplyReplacesItsArrayOnlyAndBadRepliesKeepIt) {
   EXPECT_EQ(leaderboards()->getClassicScoreLeaderboardUsers().at(0).name, "z");
   EXPECT_EQ(leaderboards()->getClassicScoreLeaderboardUsers().at(1).score, 42);
 
-  const char* kBad[] = {
+  const std::string kBad[] = {
       "",
+      std::string(1'000'000, '['),
       "not json",
       R"({"name": "x"})",
       R"([{"name": "x", "avatar": "0|1"}])",
       R"([{"name": "x", "avatar": "0|1", "score": 1}, "junk"])",
   };
-  for (const char* bad : kBad) {
-    SCOPED_TRACE(bad);
+  for (const std::string& bad : kBad) {
+    SCOPED_TRACE(bad.substr(0, 40));
     leaderboards()->setScoreLeaderboardUsers(bad);
     leaderboards()->setMoneyLeaderboardUsers(bad);
     leaderboards()->init();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "ProfileFixture.h"
 #include "engine/platform/AudioEngine.h"
@@ -325,6 +326,24 @@ TEST_F(SetterTest, StreakFollowsWinsAndLossesFromAnySign) {
   }
   EXPECT_EQ(storedUser()["user"]["winContinusNum"].GetInt(), -1);
   EXPECT_EQ(received(), (Leaves{{u("winNum"), 6}, {u("lostNumber"), 6}}));
+}
+
+TEST_F(SetterTest, CountsTheSettersGrowStopAtTheEndOfTheirRange) {
+  constexpr int kTop = std::numeric_limits<int>::max();
+  constexpr int kBottom = std::numeric_limits<int>::min();
+  loadProfile(R"({"totalPlayNum": 2147483647, "winContinusNum": 2147483647, "loginDays": 2147483647,
+                  "itemsUse": 9223372036854775806, "hintItemNum": 5, "currentDate": "d1"})");
+  user()->setWinNum(1, kServer);
+  EXPECT_EQ(user()->getTotalPlayNum(), kTop);
+  EXPECT_EQ(user()->getWinContinusNum(), kTop);
+  user()->setCurrentDate("d2", true);
+  EXPECT_EQ(user()->getLoginDays(), kTop);
+  user()->setHintItemNum(0, kServer);  // five used
+  EXPECT_EQ(user()->getUseItems(), std::numeric_limits<int64_t>::max());
+
+  loadProfile(R"({"winContinusNum": -2147483648})");
+  user()->setLossNum(1, kServer);
+  EXPECT_EQ(user()->getWinContinusNum(), kBottom);
 }
 
 TEST_F(SetterTest, NothingReachesTheDatabaseWithoutAUserId) {

@@ -74,17 +74,13 @@ class GameScreensWindowTest : public RenderTest {
     return image;
   }
 
-  // The frame's pixel at a design point.
-  static Rgba at(const engine::Image& image, const engine::Vec2& world) {
-    engine::Director* d = engine::Director::getInstance();
-    const float left = (d->getFrameSize().width - d->getDesignResolutionSize().width * d->getScaleX()) / 2;
-    const float bottom =
-        (d->getFrameSize().height - d->getDesignResolutionSize().height * d->getScaleY()) / 2;
-    return pixelAt(image, static_cast<int>(left + world.x * d->getScaleX()),
-                   static_cast<int>(bottom + world.y * d->getScaleY()));
+  // The frame's pixel at a design point (the frame fills the window's view).
+  Rgba at(const engine::Image& image, const engine::Vec2& world) const {
+    const engine::Vec2 window = host_->worldToWindow(world);
+    return pixelAt(image, static_cast<int>(window.x), static_cast<int>(image.getHeight() - window.y));
   }
   // How many colours a 11 x 11 grid over the node's box finds: a painted panel has many.
-  static size_t coloursIn(const engine::Image& image, const engine::Node* node) {
+  size_t coloursIn(const engine::Image& image, const engine::Node* node) const {
     std::set<uint32_t> colours;
     const engine::Size s = node->getContentSize();
     for (int i = 1; i < 12; ++i)

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include "RenderFixture.h"
+#include "ui/BaseScene.h"
 
 using namespace engine;
 
@@ -12,19 +13,15 @@ namespace {
 Uint32 windowId(desktop::WindowHost& host) { return SDL_GetWindowID(host.window()); }
 
 // Window pixels (y down) of a design point.
-SDL_Point framePoint(const Vec2& world) {
-  Director* d = Director::getInstance();
-  const float left = (d->getFrameSize().width - d->getDesignResolutionSize().width * d->getScaleX()) / 2;
-  const float bottom = (d->getFrameSize().height - d->getDesignResolutionSize().height * d->getScaleY()) / 2;
-  const float x = left + world.x * d->getScaleX();
-  const float y = d->getFrameSize().height - (bottom + world.y * d->getScaleY());
-  return SDL_Point{static_cast<int>(x), static_cast<int>(y)};
+SDL_Point framePoint(const desktop::WindowHost& host, const Vec2& world) {
+  const Vec2 p = host.worldToWindow(world);
+  return SDL_Point{static_cast<int>(p.x), static_cast<int>(p.y)};
 }
 
 void pushMouse(desktop::WindowHost& host, Uint32 type, const Vec2& world) {
   SDL_Event e{};
   e.type = type;
-  const SDL_Point p = framePoint(world);
+  const SDL_Point p = framePoint(host, world);
   if (type == SDL_MOUSEMOTION) {
     e.motion.windowID = windowId(host);
     e.motion.x = p.x;
@@ -55,6 +52,17 @@ void pushWindowEvent(desktop::WindowHost& host, Uint8 event) {
   e.window.event = event;
   SDL_PushEvent(&e);
 }
+
+// A game scene whose back action only counts.
+class CountingBackScene : public BaseScene {
+ public:
+  static CountingBackScene* create() {
+    auto* scene = new (std::nothrow) CountingBackScene();
+    return initOrNull(scene, scene != nullptr && scene->init("CountingBackScene", false));
+  }
+  void onBack(Ref*) override { ++backs; }
+  int backs = 0;
+};
 
 class RecordingApp : public Application {
  public:
@@ -112,6 +120,23 @@ TEST_F(RenderTest, EscapeIsTheBackKey) {
   ASSERT_EQ(keys.size(), 2u);
   EXPECT_EQ(keys[0], std::make_pair(KeyCode::KEY_BACK, true));
   EXPECT_EQ(keys[1], std::make_pair(KeyCode::KEY_BACK, false));
+}
+
+// One press of Escape is one back action of the running game scene.
+TEST_F(RenderTest, EscapeRunsTheGameScenesBackActionOncePerPress) {
+  CountingBackScene* scene = CountingBackScene::create();
+  ASSERT_NE(scene, nullptr);
+  Director::getInstance()->runWithScene(scene);
+  Director::getInstance()->mainLoop(0);
+
+  pushKey(*host_, SDL_KEYDOWN, SDLK_ESCAPE);
+  host_->pumpEvents();
+  EXPECT_EQ(scene->backs, 0) << "on release, not on press";
+  pushKey(*host_, SDL_KEYUP, SDLK_ESCAPE);
+  pushKey(*host_, SDL_KEYDOWN, SDLK_a);
+  pushKey(*host_, SDL_KEYUP, SDLK_a);
+  host_->pumpEvents();
+  EXPECT_EQ(scene->backs, 1);
 }
 
 TEST_F(RenderTest, TypedTextGoesToTheEditBoxBeingEdited) {

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <barrier>
+#include <memory>
 #include <thread>
 
 #include "services/app/Json.h"
+#include "tests/services/RawSocket.h"
 #include "tests/services/ServerFixture.h"
 
 using services::Variant;
@@ -185,6 +188,87 @@ TEST_F(FullTreeTest, AWritePastTheSizeLimitGets507AndChangesNothing) {
   stopServer();
   startServer();
   EXPECT_EQ(server_->tree().map().at("chat").map().size(), 4u);
+}
+
+TEST_F(FullTreeTest, TheLimitCountsTheTreeAsSavedAndHoldsUnderConcurrentWrites) {
+  auto http = client();
+  // Control characters take six bytes each in JSON: 12,000 of them pass a 64 KB tree.
+  std::string escaped = "\"";
+  for (int i = 0; i < 12000; ++i) {
+    escaped += "\\u0001";
+  }
+  escaped += "\"";
+  EXPECT_EQ(http.Put("/chat/control.json", escaped, "application/json")->status, 507);
+
+  // Sixteen writers at once, each with 10 KB: only those that fit are taken.
+  constexpr int kWriters = 16;
+  std::barrier start(kWriters);
+  std::vector<std::thread> writers;
+  for (int i = 0; i < kWriters; ++i) {
+    writers.emplace_back([&, i] {
+      httplib::Client own("127.0.0.1", port_);
+      start.arrive_and_wait();
+      own.Put("/chat/w" + std::to_string(i) + ".json", "\"" + std::string(10000, 'w') + "\"",
+              "application/json");
+    });
+  }
+  for (auto& writer : writers) {
+    writer.join();
+  }
+  EXPECT_LE(services::toJson(server_->tree()).size(), size_t{64} * 1024);
+  stopServer();
+  EXPECT_LE(std::filesystem::file_size(dataDir_ / "database.json"), size_t{64} * 1024 + 100);
+}
+
+class SlowClientTest : public HostileInputTest {
+ protected:
+  localserver::Options options() override {
+    localserver::Options o = HostileInputTest::options();
+    o.requestThreads = 4;
+    o.requestHeadDeadline = std::chrono::milliseconds(1500);
+    return o;
+  }
+};
+
+TEST_F(SlowClientTest, ClientsSendingTheirHeadsSlowlyHoldNoThreadAndAreCutOff) {
+  // Twice as many trickling clients as request threads, one byte every 100 ms.
+  std::vector<std::unique_ptr<RawSocket>> slow;
+  for (int i = 0; i < 8; ++i) {
+    slow.push_back(std::make_unique<RawSocket>(port_));
+    ASSERT_TRUE(slow.back()->send("G"));
+  }
+  std::atomic<bool> trickling{true};
+  std::thread trickle([&] {
+    const std::string rest =
+        "ET /users.json HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\nX-Slow: ";
+    for (size_t i = 0; trickling && i < 200; ++i) {
+      for (auto& socket : slow) {
+        socket->send(std::string(1, i < rest.size() ? rest[i] : 'x'));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  struct Stop {
+    std::atomic<bool>& flag;
+    std::thread& thread;
+    ~Stop() {
+      flag = false;
+      thread.join();
+    }
+  } stop{trickling, trickle};
+  // Others are served meanwhile.
+  auto http = client();
+  http.set_read_timeout(3, 0);
+  for (int i = 0; i < 8; ++i) {
+    auto res = http.Put("/users/u" + std::to_string(i) + ".json", "1", "application/json");
+    ASSERT_TRUE(res) << "request " << i;
+    EXPECT_EQ(res->status, 200);
+  }
+  // And the slow ones are answered 408 once their time is up.
+  for (auto& socket : slow) {
+    EXPECT_TRUE(socket->readUntil("\r\n\r\n"));
+    EXPECT_EQ(socket->received().rfind("HTTP/1.1 408", 0), 0u) << socket->received();
+  }
 }
 
 TEST_F(HostileInputTest, ASecondServerOnTheSameFolderRefusesToStart) {

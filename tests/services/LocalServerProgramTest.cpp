@@ -83,6 +83,6 @@ TEST(LocalServerProgram, PrintsItsPortServesAndStopsOnSigterm) {
   std::fclose(program.out);
   std::ifstream saved(dataDir / "database.json");
   std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, R"({"curLiveVer":"12|1"})");
+  EXPECT_EQ(text, R"({"snapshotFormat":1,"snapshotCrc32":"7766fa08","snapshotTree":{"curLiveVer":"12|1"}})");
   std::filesystem::remove_all(dataDir);
 }

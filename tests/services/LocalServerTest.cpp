@@ -99,15 +99,27 @@ TEST_F(LocalServerTest, BadRequestsGetAJsonErrorAndLeaveTheTreeUnchanged) {
       {"delete bad path", "DELETE", "/users/a#b.json", nullptr, 400},
       {"not a database path", "PUT", "/users/u1", "1", 400},
       {"too deep", "PUT", "/users/u1.json", nullptr, 400},
+      {"key not UTF-8", "PUT", "/u/%FF.json", "1", 400},
+      {"key not UTF-8, post", "POST", "/u/%C3.json", "1", 400},
+      {"key not UTF-8, patch", "PATCH", "/u/%ED%A0%80.json", R"({"a":1})", 400},
+      {"key not UTF-8, delete", "DELETE", "/users/%C0%AF.json", nullptr, 400},
+      {"key not UTF-8, get", "GET", "/users/%F5%80%80%80.json", nullptr, 400},
+      {"raw byte in body", "PUT", "/users/u1.json", "\"\xff\"", 400},
+      {"lone surrogate in text", "PUT", "/users/u1.json", R"({"name":"\udc00"})", 400},
+      {"lone surrogate in key", "POST", "/users.json", R"({"\ud800":1})", 400},
+      {"patch path inside another", "PATCH", "/.json", R"({"a/b":3,"a":4})", 400},
+      {"patch path deep inside another", "PATCH", "/users.json", R"({"u1":{"x":1},"u1/name/first":2})", 400},
   };
   const std::string deep = std::string(200, '[') + std::string(200, ']');
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string body = c.body ? c.body : deep;
-    httplib::Result res = c.method == std::string("PUT")     ? http.Put(c.path, body, "application/json")
-                          : c.method == std::string("POST")  ? http.Post(c.path, body, "application/json")
-                          : c.method == std::string("PATCH") ? http.Patch(c.path, body, "application/json")
-                                                             : http.Delete(c.path);
+    const std::string method = c.method;
+    httplib::Result res = method == "PUT"     ? http.Put(c.path, body, "application/json")
+                          : method == "POST"  ? http.Post(c.path, body, "application/json")
+                          : method == "PATCH" ? http.Patch(c.path, body, "application/json")
+                          : method == "GET"   ? http.Get(c.path)
+                                              : http.Delete(c.path);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, c.status);
     const Variant error = parse(res->body);
@@ -116,6 +128,61 @@ TEST_F(LocalServerTest, BadRequestsGetAJsonErrorAndLeaveTheTreeUnchanged) {
     EXPECT_EQ(server_->tree(), before);
   }
   EXPECT_EQ(fileText(dataDir_ / "database.json") + fileText(dataDir_ / "database.journal"), savedBefore);
+}
+
+TEST_F(LocalServerTest, QueriesAreServedOrRefusedNeverIgnored) {
+  auto http = client();
+  ASSERT_EQ(
+      http.Put("/users.json", R"({"u1":{"name":"Ann","money":5},"u2":{"name":"Bob"}})", "application/json")
+          ->status,
+      200);
+  const Variant before = server_->tree();
+  struct Case {
+    const char* name;
+    const char* method;
+    const char* path;
+    int status;
+    const char* body;  // null: a JSON error
+  };
+  const Case cases[] = {
+      {"timeout, as the game asks", "GET", "/users/u1/money.json?timeout=5s", 200, "5"},
+      {"shallow map", "GET", "/users.json?shallow=true", 200, R"({"u1":true,"u2":true})"},
+      {"shallow scalar", "GET", "/users/u1/name.json?shallow=true", 200, "\"Ann\""},
+      {"shallow false", "GET", "/users/u2.json?shallow=false", 200, R"({"name":"Bob"})"},
+      {"pretty", "GET", "/users/u2.json?print=pretty", 200, "{\n    \"name\": \"Bob\"\n}"},
+      {"silent read", "GET", "/users.json?print=silent", 204, ""},
+      {"silent write", "PUT", "/users/u3/money.json?print=silent", 204, ""},
+      {"silent delete", "DELETE", "/users/u3.json?print=silent", 204, ""},
+      {"filtering", "GET", "/users.json?orderBy=%22money%22&limitToFirst=1", 400, nullptr},
+      {"equalTo", "GET", "/users.json?orderBy=%22$key%22&equalTo=%22u1%22", 400, nullptr},
+      {"unknown", "GET", "/users.json?callback=f", 400, nullptr},
+      {"bad print", "GET", "/users.json?print=loud", 400, nullptr},
+      {"bad shallow", "GET", "/users.json?shallow=yes", 400, nullptr},
+      {"bad timeout", "GET", "/users.json?timeout=forever", 400, nullptr},
+      {"timeout too long", "GET", "/users.json?timeout=16min", 400, nullptr},
+      {"repeated", "GET", "/users.json?print=pretty&print=silent", 400, nullptr},
+      {"shallow on a write", "PUT", "/users/u4.json?shallow=true", 400, nullptr},
+      {"unknown on a write", "PATCH", "/users.json?x=1", 400, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string method = c.method;
+    httplib::Result res = method == "PUT"     ? http.Put(c.path, "1", "application/json")
+                          : method == "PATCH" ? http.Patch(c.path, R"({"u9":1})", "application/json")
+                          : method == "GET"   ? http.Get(c.path)
+                                              : http.Delete(c.path);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, c.status);
+    if (c.body != nullptr) {
+      EXPECT_EQ(res->body, c.body);
+    } else {
+      EXPECT_TRUE(parse(res->body).map().count("error")) << res->body;
+    }
+  }
+  EXPECT_EQ(server_->tree(), before)
+      << "the silent write and delete cancel out; refused writes change nothing";
+  httplib::Headers listen{{"Accept", "text/event-stream"}};
+  EXPECT_EQ(http.Get("/users.json?shallow=true", listen)->status, 400);
 }
 
 TEST_F(LocalServerTest, TreeSurvivesARestartAndAnUnreadableFileIsNeverOverwritten) {

@@ -95,3 +95,41 @@ TEST_F(StreamLimitsTest, AClientThatStopsReadingIsCutOffAndOthersKeepTheirValues
       [&](const std::vector<Variant>& all) { return !all.empty() && all.back() == expected; }));
   room.RemoveValueListener(&latest);
 }
+
+class StreamMemoryTest : public StreamLimitsTest {
+ protected:
+  localserver::Options options() override {
+    localserver::Options o = StreamLimitsTest::options();
+    o.maxStreams = 16;
+    o.streamBacklogBytes = size_t{64} << 20;  // only the bound on all streams together is met here
+    o.streamMemoryBytes = size_t{2} << 20;
+    return o;
+  }
+  static std::string bigValue(char fill) { return "\"" + std::string(600 * 1024, fill) + "\""; }
+};
+
+TEST_F(StreamMemoryTest, StreamsShareOneOpeningValueAndAreCutOffPastTheirBoundTogether) {
+  httplib::Client http("127.0.0.1", port_);
+  ASSERT_EQ(http.Put("/big.json", bigValue('a'), "application/json")->status, 200);
+  std::vector<std::unique_ptr<RawSocket>> stalled;
+  for (int i = 0; i < 12; ++i) {
+    stalled.push_back(std::make_unique<RawSocket>(port_, 4096));
+    ASSERT_TRUE(stalled.back()->listen("/big.json", port_));
+    ASSERT_TRUE(stalled.back()->readUntil("event: put")) << "stream " << i;
+  }
+  // Twelve streams opening on one value hold one copy of it, not twelve.
+  EXPECT_EQ(server_->openStreams(), 12u);
+  EXPECT_LT(server_->streamBytesHeld(), size_t{1} << 20);
+
+  // New values pile up behind the clients that do not read, until all streams together pass
+  // their bound: those behind are closed, and their memory goes.
+  for (char fill = 'b'; fill < 'h'; ++fill) {
+    ASSERT_EQ(http.Put("/big.json", bigValue(fill), "application/json")->status, 200);
+  }
+  EXPECT_TRUE(eventually([&] { return server_->openStreams() == 0; }));
+  EXPECT_GE(server_->streamsOverrun(), 1u);
+  EXPECT_TRUE(eventually([&] { return server_->streamBytesHeld() == 0; }));
+  // A client that comes now gets the latest value.
+  auto fresh = listener("/big.json");
+  EXPECT_TRUE(fresh->readUntil(std::string(1000, 'g')));
+}

@@ -1,6 +1,8 @@
 // ShopLayerTest.cpp - the shop as a player meets it: what each card shows for its offer, the coin
 // purchases of slots 0 and 1 with their edge cases, the in-app slots through the desktop Java part,
 // the refresh of the screen below, and the entrance before the shop can be closed.
+#include <gmock/gmock.h>
+
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "engine/scene/Label.h"
 #include "manager/GameManager.h"
 #include "manager/UserManager.h"
+#include "tests/data/LogCapture.h"
 #include "tests/shop/ShopTestSupport.h"
 #include "ui/CommonPopup.h"
 #include "ui/ShopLayer.h"
@@ -245,17 +248,46 @@ TEST_F(ShopLayerTest, InAppSlotsReachTheJavaPartWithTheirProductIds) {
               "com.money." + std::to_string(slot - 1));
 }
 
-TEST_F(ShopLayerTest, TheDesktopJavaPartsCompletedPurchaseGrantsThroughTheBridge) {
+TEST_F(ShopLayerTest, TheDesktopStoreAsksThePlayerAndGrantsOnlyAConfirmedPurchase) {
   desktop::registerJavaPart();
   IAPAndroid::installJavaCallbacks();
   UserManager* user = UserManager::getInstance();
   setItems(5);
   ASSERT_NE(openShop(), nullptr);
-  ASSERT_TRUE(tap(buyButton(2)));
-  // The completion arrives on the Java part's thread and is handed to the game thread.
-  EXPECT_TRUE(runUntil([user] { return user->getHintItemNum() == 1005; }, 10.0));
-  EXPECT_EQ(user->getShuffleItemNum(), 1005);
-  EXPECT_EQ(user->getAddingTimeItemNum(), 1005);
+  std::vector<std::string> asked;
+  {
+    SCOPED_TRACE("cancelled: logged, nothing granted");
+    desktop::setPurchaseConfirmation([&asked](const std::string& id) {
+      asked.push_back(id);
+      return false;
+    });
+    LogCapture log;
+    ASSERT_TRUE(tap(buyButton(2)));
+    EXPECT_EQ(asked, std::vector<std::string>{"com.money.1"});
+    EXPECT_THAT(log.lines, testing::Contains(testing::HasSubstr("purchase of com.money.1 was cancelled")));
+    step(0.5);
+    EXPECT_EQ(user->getHintItemNum(), 5);
+  }
+  {
+    SCOPED_TRACE("no sheet to show (no window): cancelled");
+    desktop::setPurchaseConfirmation(nullptr);
+    ASSERT_TRUE(tap(card(3)));
+    step(0.5);
+    EXPECT_EQ(user->getHintItemNum(), 5);
+  }
+  {
+    SCOPED_TRACE("bought: the completion arrives on the Java part's thread and is granted on the game's");
+    desktop::setPurchaseConfirmation([&asked](const std::string& id) {
+      asked.push_back(id);
+      return true;
+    });
+    ASSERT_TRUE(tap(buyButton(2)));
+    EXPECT_TRUE(runUntil([user] { return user->getHintItemNum() == 1005; }, 10.0));
+    EXPECT_EQ(user->getShuffleItemNum(), 1005);
+    EXPECT_EQ(user->getAddingTimeItemNum(), 1005);
+    EXPECT_EQ(asked, (std::vector<std::string>{"com.money.1", "com.money.1"}));
+  }
+  desktop::setPurchaseConfirmation(nullptr);
 }
 
 TEST_F(ShopLayerTest, TheRefreshGoesToTheScreenBelowByItsType) {
@@ -289,6 +321,31 @@ TEST_F(ShopLayerTest, TheCloseButtonCanBePressedOnlyAfterTheEntrance) {
   engine::RefPtr<ShopLayer> hold(shop);
   ASSERT_TRUE(tap(close));
   EXPECT_EQ(shop->getParent(), nullptr);
+}
+
+TEST_F(ShopLayerTest, TheCardsTakeNoTouchUntilThePanelHasArrived) {
+  UserManager::getInstance()->setMoney(100000, UserManager::SAVE_LOCAL);
+  ShopLayer* shop = open([] { return ShopLayer::createLayer(); }, nullptr, 7, 0.0);
+  ASSERT_NE(shop, nullptr);
+  panel = shop->getChildByName(ShopLayer::kPanel);
+  // A fast second click while the panel slides in, and more during the rest of the entrance.
+  double now = 0;
+  for (double at : {0.1, 0.4, 1.0, 1.6}) {
+    SCOPED_TRACE(at);
+    step(at - now);
+    now = at;
+    EXPECT_TRUE(tap(card(4)));  // the lock takes it
+    EXPECT_TRUE(tap(buyButton(7)));
+    EXPECT_TRUE(tap(card(0)));
+  }
+  EXPECT_TRUE(purchases.empty());
+  EXPECT_EQ(confirmation(shop), nullptr);
+  step(ShopLayer::kEntranceSeconds - now + 0.2);
+  ASSERT_TRUE(tap(card(4)));
+  ASSERT_TRUE(tap(buyButton(7)));
+  EXPECT_EQ(purchases, (std::vector<std::string>{"com.money.3", "com.money.6"}));
+  ASSERT_TRUE(tap(card(0)));
+  EXPECT_NE(confirmation(shop), nullptr);
 }
 
 }  // namespace

@@ -3,20 +3,25 @@
 // background and foreground with each kind of registered scene and sound setting, and the active time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include "StartupFixture.h"
 #include "app/GameApplication.h"
+#include "engine/base/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/Clock.h"
+#include "engine/platform/FileSync.h"
+#include "engine/platform/Settings.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/scene/Director.h"
 #include "manager/AchievementManager.h"
 #include "manager/AdsManager.h"
 #include "manager/ChatManager.h"
+#include "manager/EncryptManager.h"
 #include "manager/EventLoggerManager.h"
 #include "manager/GameManager.h"
 #include "manager/LanguageManager.h"
@@ -25,6 +30,7 @@
 #include "menus/SplashScene.h"
 #include "services/analytics/Analytics.h"
 #include "ui/BaseScene.h"
+#include "utils/HexToBinary.h"
 #include "versus/GameScene.h"
 
 using startup_test::StartupTest;
@@ -52,6 +58,14 @@ std::string savedProfile(const std::string& version) {
          version + R"(", "currentDate": "2026-01-01", "leaderboardListUpdateNum": 5,
     "avatar": {"isAvatarFbEnable": true, "id": 6}, "onlinekey": "OK1", "versionAchiement": 7, "totalPlayNum": 13,
     "winContinusNum": -3, "diamondSpent": 900, "itemsUse": 21, "loginDays": 8}})";
+}
+
+// The text as the game stores it, parsed or not (the fixture's writer parses, and a deep text would
+// stop the test itself).
+void writeEncrypted(const std::string& path, const std::string& text) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  ASSERT_TRUE(EncryptManager::getInstance()->encryptText(
+      text, path, hexToBinary(engine::settings().dataFileKey), hexToBinary(engine::settings().dataFileIV)));
 }
 
 // Fails every complete write of the user file, as a full disk or a stop would.
@@ -167,6 +181,75 @@ TEST_F(LaunchTest, AnUnreadableFileIsKeptAsideAndTheRunStartsFresh) {
   EXPECT_EQ(LanguageManager::getInstance()->getCurrentLanguage(), "en");
 }
 
+TEST_F(LaunchTest, AFileThatDecryptsToSomethingElseThanAProfileIsKeptAsideLikeAnUnreadableOne) {
+  std::string minimal = R"({"user": {"userID": "", "name": "Mi", "money": 5, "extra": [1]}})";
+  std::string wrongKind = savedProfile("1");
+  wrongKind.replace(wrongKind.find("\"hintItemNum\": 12"), 17, "\"hintItemNum\": \"12\"");
+  std::string negative = savedProfile("1");
+  negative.replace(negative.find("\"money\": 777"), 12, "\"money\": -777");
+  std::string nestedWrong = savedProfile("1");
+  nestedWrong.replace(nestedWrong.find("\"isSoundOn\": true"), 17, "\"isSoundOn\": 1");
+  struct Case {
+    const char* name;
+    std::string json;
+    bool damaged;
+    int64_t money;
+  };
+  const Case kCases[] = {
+      {"a profile with only its identity and money", minimal, false, 5},
+      {"an array", "[1, 2, 3]", true, 10000},
+      {"an object without the profile", R"({"a": 1})", true, 10000},
+      {"an empty profile", R"({"user": {}})", true, 10000},
+      {"user is no object", R"({"user": [1]})", true, 10000},
+      {"money is text", R"({"user": {"userID": "", "name": "N", "money": "777"}})", true, 10000},
+      {"money is fractional", R"({"user": {"userID": "", "name": "N", "money": 7.5}})", true, 10000},
+      {"a count of the wrong kind", wrongKind, true, 10000},
+      {"negative money", negative, true, 10000},
+      {"a setting of the wrong kind", nestedWrong, true, 10000},
+      {"100,000 nested arrays", "{\"user\":" + std::string(100'000, '[') + std::string(100'000, ']') + "}",
+       true, 10000},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    app.reset();
+    freshLaunchManagers();
+    std::filesystem::remove_all(writable / "config");
+    resetSearchPaths();
+    writeEncrypted(userFile(), c.json);
+    const std::string stored = fileBytes(userFile());
+    std::vector<std::string> lines;
+    const engine::LogSink previous =
+        engine::setLogSink([&lines](const std::string& l) { lines.push_back(l); });
+    launch();
+    engine::setLogSink(previous);
+    EXPECT_EQ(user()->getMoney(), c.money);
+    const auto said = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+      return l.find("user file is no profile") != std::string::npos;
+    });
+    EXPECT_EQ(said, c.damaged ? 1 : 0);
+    if (c.damaged) {
+      EXPECT_EQ(fileBytes(userFile() + GameApplication::kDamagedSuffix), stored) << "kept whole, for support";
+      EXPECT_EQ(user()->getGameVersion(), "1") << "the template";
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(userFile() + GameApplication::kDamagedSuffix));
+    }
+  }
+}
+
+TEST_F(LaunchTest, ARelativeWritableFolderStillFindsTheSavedProfile) {
+  writeWritable("config/user.voq", savedProfile("1"));
+  const std::string before = fileBytes(userFile());
+  const std::filesystem::path relative = std::filesystem::relative(writable);
+  ASSERT_TRUE(relative.is_relative());
+  engine::FileUtils::getInstance()->setWritablePath(relative.string());
+  EXPECT_EQ(std::filesystem::path(UserManager::getUserFilePath()), writable / "config/user.voq")
+      << "the folder is kept absolute";
+  launch();
+  EXPECT_EQ(user()->getMoney(), 777);
+  EXPECT_EQ(user()->getUserName(), "Zed");
+  EXPECT_EQ(fileBytes(writable / "config/user.voq"), before) << "never seeded over";
+}
+
 TEST_F(LaunchTest, AMigrationWhoseWriteFailsKeepsTheSavedFileForTheNextLaunch) {
   writeWritable("config/user.voq", savedProfile("0"));
   const std::string before = fileBytes(userFile());
@@ -237,6 +320,23 @@ TEST_F(LaunchTest, TheActiveTimeIsReportedWhenTheApplicationGoes) {
     EXPECT_EQ(record.parameters[0].value.int64_value(), 600);
   }
   EXPECT_EQ(found, 1);
+}
+
+// A phone may end an app in the background without telling it: the saved profile is made durable as
+// the game goes, not up to a flush interval later.
+TEST_F(LaunchTest, GoingToTheBackgroundMakesTheSavedProfileDurableAtOnce) {
+  launch();
+  // The launch's own writes first.
+  engine::syncPendingFiles();
+  engine::setFileSyncInterval(std::chrono::hours(1));  // no background flush during the test
+  std::vector<std::string> synced;
+  engine::setFileSyncObserver([&synced](const std::string& path) { synced.push_back(path); });
+  user()->setMoney(user()->getMoney() + 5, UserManager::SAVE_LOCAL);
+  EXPECT_TRUE(synced.empty());
+  app->applicationDidEnterBackground();
+  engine::setFileSyncObserver(nullptr);
+  engine::setFileSyncInterval(engine::kFileSyncInterval);
+  EXPECT_NE(std::find(synced.begin(), synced.end(), userFile()), synced.end());
 }
 
 namespace {

@@ -104,6 +104,10 @@ TEST_F(RecordTest, RestReadRetriesUpToThreeRequestsThenCreatesOrGivesUp) {
       {"two failures, then no record", {{503, ""}, {500, ""}, {200, "null"}}, 3, true},
       {"an array is ignored without retry", {{200, "[1,2]"}}, 1, false},
       {"a body that is no JSON is ignored without retry", {{200, "{oops"}}, 1, false},
+      {"a body nested a million deep is ignored without retry",
+       {{200, std::string(1'000'000, '[')}},
+       1,
+       false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

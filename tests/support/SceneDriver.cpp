@@ -45,6 +45,12 @@ bool SceneDriver::tap(const std::string& name) {
   return tapAt(engine::EventDispatcher::worldCenterOf(node));
 }
 
+void SceneDriver::pressBack() {
+  engine::EventDispatcher* dispatcher = director()->getEventDispatcher();
+  dispatcher->dispatchKey(engine::KeyCode::KEY_BACK, true);
+  dispatcher->dispatchKey(engine::KeyCode::KEY_BACK, false);
+}
+
 void SceneDriver::step(double seconds) {
   for (long frames = std::lround(seconds / kFrameSeconds); frames > 0; --frames)
     director()->mainLoop(kFrameSeconds);

@@ -32,6 +32,8 @@ class SceneDriver {
   static bool tapAt(const engine::Vec2& worldPoint);
   // A tap at the named node's world centre; false (and a test failure) when no node has that name.
   static bool tap(const std::string& name);
+  // The phone's back key pressed and released, through the dispatcher.
+  static void pressBack();
 
   // Whole frames of kFrameSeconds covering `seconds` (rounded to the nearest frame).
   static void step(double seconds);

@@ -115,7 +115,7 @@ TEST(HelperManager, SplittingKeepsTheFirstWordOfEachPiece) {
 TEST(HelperManager, JsonMemberReadsGiveTextOrEmpty) {
   struct Case {
     const char* name;
-    const char* json;
+    std::string json;
     const char* key1;
     const char* key2;  // null: the one-name form
     const char* result;
@@ -131,6 +131,7 @@ TEST(HelperManager, JsonMemberReadsGiveTextOrEmpty) {
       {"empty text", "", "a", nullptr, "", true},
       {"no JSON", "{oops", "a", nullptr, "", true},
       {"array root", R"(["a"])", "a", nullptr, "", true},
+      {"nested a million deep", "{\"a\":" + std::string(1'000'000, '['), "a", nullptr, "", true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "manager/TextFormat.h"
 
@@ -196,9 +199,71 @@ TEST(LanguageFiles, FormattedTextsShowTheirArguments) {
   std::map<std::string, std::string> en;
   for (const auto& [key, text] : readTexts("en")) en[key] = text;
   EXPECT_EQ(TextFormat::format(en["STR_BUYING_ITEM_CONFIRM_POPUP"], "x5", int64_t{2000}),
-            "Buy x5 of every support item for 2000 coins?");
+            "Buy x5 of every support item for 2000 diamonds?");
   EXPECT_EQ(TextFormat::format(en["STR_CLASSIC_SCORE"], 1234), "Score: 1234");
   EXPECT_EQ(TextFormat::format(en["STR_BUY_IAP_SUCCESS"], "1000"), "Purchase successful!");
 }
 
 }  // namespace
+
+std::string readFile(const std::string& relative) {
+  std::ifstream in(std::string(VOQ_SOURCE_DIR) + "/" + relative, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+// Whether `word` stands in `text` as a word of its own (no letter of any script right before or after).
+bool hasWord(const std::string& text, const std::string& word) {
+  auto letterByte = [](unsigned char c) { return std::isalnum(c) || c >= 0x80; };
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    const bool before = at > 0 && letterByte(static_cast<unsigned char>(text[at - 1]));
+    const std::size_t end = at + word.size();
+    const bool after = end < text.size() && letterByte(static_cast<unsigned char>(text[end]));
+    if (!before && !after) return true;
+  }
+  return false;
+}
+
+// The money is a diamond in every picture: each language calls it by one word, the about text too,
+// and the game is called by its own name only.
+TEST(LanguageFiles, TheMoneyHasOneWordPerLanguageAndTheGameItsOwnName) {
+  struct Case {
+    const char* code;
+    const char* word;
+    std::vector<const char*> otherWords;
+  };
+  const Case kCases[] = {{"en", "diamond", {"coin", "coins", "gold", "gem", "gems"}},
+                         {"vi", "kim cương", {"xu", "vàng", "ngọc"}}};
+  const std::string about = readFile("Resources/config/about.txt");
+  ASSERT_FALSE(about.empty());
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.code);
+    std::map<std::string, std::string> texts;
+    for (const auto& [key, text] : readTexts(c.code)) texts[key] = text;
+    for (const char* key : {"STR_CANNOT_START_GAME", "STR_BUYING_ITEM_CONFIRM_POPUP",
+                            "STR_SUBTRACT_MONEY_WHEN_EXIT_GAME", "STR_MONEY_TOP_TITLE"}) {
+      std::string lower = texts[key];
+      for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      EXPECT_NE(lower.find(c.word), std::string::npos) << key << ": " << texts[key];
+    }
+    for (const auto& [key, text] : texts)
+      for (const char* other : c.otherWords) {
+        std::string lower = text;
+        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_FALSE(hasWord(lower, other)) << key << ": " << text;
+      }
+    EXPECT_NE(about.find(c.word), std::string::npos) << "the about text";
+    for (const char* other : c.otherWords) EXPECT_FALSE(hasWord(about, other)) << other << " in the about text";
+  }
+  // A name ending in "Connect" (a word before it) is the game's own; the verb starts a sentence.
+  std::vector<std::string> all = {about};
+  for (const char* code : {"vi", "en"})
+    for (const auto& [key, text] : readTexts(code)) all.push_back(text);
+  for (const std::string& text : all)
+    for (std::size_t at = text.find("Connect"); at != std::string::npos; at = text.find("Connect", at + 1)) {
+      if (at == 0 || text[at - 1] != ' ') continue;
+      EXPECT_TRUE(at >= 4 && text.compare(at - 4, 4, "VOQ ") == 0) << text.substr(at < 20 ? 0 : at - 20, 40);
+    }
+  EXPECT_NE(about.find("<b>VOQ Connect</b>"), std::string::npos) << "the about text's heading";
+}

@@ -3,6 +3,10 @@
 // more bar, the exit confirmation, the opponent's counters, the icon chat and the refreshes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "engine/base/Random.h"
 #include "engine/platform/Clock.h"
 #include "engine/scene/Director.h"
@@ -145,7 +149,9 @@ TEST_F(GameSceneViewTest, ATouchedTileIsMarkedAndAPathDrawsOneLightningPerSegmen
 }
 
 TEST_F(GameSceneViewTest, TheVersusBarHoldsTheBarsOfItsModeAndBouncesTheScores) {
-  user()->setUserName("A name of twenty-five chars", UserManager::SAVE_LOCAL);
+  // Nineteen letters, some of two and three bytes; the bar shows the first eighteen.
+  user()->setUserName("Nguyễn Thị Hồng Ánh", UserManager::SAVE_LOCAL);
+  ASSERT_EQ(user()->getUserName(), "Nguyễn Thị Hồng Ánh") << "a name the rule accepts";
   open(SOLO_TIME_MODE, false);
   engine::Node* bar = scene->getChildByName(GameScene::kVsBar);
   EXPECT_NE(bar->getChildByName("timeBarBackground0"), nullptr);
@@ -153,12 +159,11 @@ TEST_F(GameSceneViewTest, TheVersusBarHoldsTheBarsOfItsModeAndBouncesTheScores) 
   EXPECT_EQ(bar->getChildByName("timeBarBackground"), nullptr);
   EXPECT_NE(bar->getChildByName(GameScene::kUserAvatarBg), nullptr);
   EXPECT_NE(bar->getChildByName(GameScene::kCompetitorAvatarBg), nullptr);
-  const std::string name = user()->getUserName();
-  bool nameCut = false;
+  std::vector<std::string> texts;
   for (engine::Node* child : bar->getChildren())
-    if (auto* label = dynamic_cast<engine::Label*>(child))
-      nameCut |= label->getString() == HelperManager::shortenUTF8String(name, 18);
-  EXPECT_TRUE(nameCut) << "at most 18 characters of the name: " << name;
+    if (auto* label = dynamic_cast<engine::Label*>(child)) texts.push_back(label->getString());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Nguyễn Thị Hồng Án"), texts.end())
+      << "the first 18 letters of the name";
   scene->updateUserScore(7, true);
   EXPECT_EQ(textOf(GameScene::kUserScoreLabel), "07");
   scene->updateUserScore(123, false);
@@ -256,6 +261,22 @@ TEST_F(GameSceneViewTest, TheMoreBarLightOffSettingsAndTheExitConfirmation) {
   EXPECT_EQ(VersusOutsideCalls::record().mainMenus, 1);
   EXPECT_NE(engine::Director::getInstance()->getRunningScene(), scene);
   EXPECT_EQ(MatchStake::atRisk(), 2000) << "the next menu charges it";
+}
+
+// The back key asks the exit question once, over a match that goes on; pressed again while it shows,
+// nothing more is added; OK leaves for the menu.
+TEST_F(GameSceneViewTest, TheBackKeyAsksOnceWhetherToLeave) {
+  open(SOLO_SCORE_MODE);
+  pressBack();
+  step(1.0);  // the popup's entrance
+  EXPECT_TRUE(shown(GameScene::kExitConfirmPopup));
+  pressBack();
+  step(1.0);
+  EXPECT_EQ(countOf<CommonPopup>(scene), 1) << "a second press adds no second confirmation";
+  EXPECT_FALSE(scene->isMatchEnded());
+  ASSERT_TRUE(tap(CommonPopup::kOkButton));
+  step(2 * kFrameSeconds);
+  EXPECT_EQ(VersusOutsideCalls::record().mainMenus, 1);
 }
 
 TEST_F(GameSceneViewTest, OnlyTheLastIconSentWithinASecondCanBeAnswered) {

@@ -2,10 +2,15 @@
 #include "tools/localserver/LocalServer.h"
 
 #include <httplib.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/reader.h>
+#include <rapidjson/stringbuffer.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <condition_variable>
 #include <deque>
 #include <list>
@@ -16,6 +21,7 @@
 #include "engine/platform/Settings.h"
 #include "services/app/Json.h"
 #include "services/database/Tree.h"
+#include "tools/localserver/Connections.h"
 #include "tools/localserver/DatabaseTree.h"
 #include "tools/localserver/Files.h"
 #include "tools/localserver/Placeholder.h"
@@ -33,113 +39,6 @@ constexpr size_t kMaxBody = 16u << 20;
 constexpr int kListenBacklog = 128;  // a burst of new connections at once is queued, not refused
 constexpr size_t kMaxAchievementsBytes = 4u << 20;
 constexpr size_t kMaxPictureBytes = 8u << 20;
-
-// The request threads. A thread that goes on to serve an event stream leaves the pool (a fresh
-// one takes its place at once) and ends with its stream, so streams never hold request threads.
-class Workers : public httplib::TaskQueue {
- public:
-  explicit Workers(size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-      spawn();
-    }
-  }
-  ~Workers() override { shutdown(); }
-
-  void enqueue(std::function<void()> job) override {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (stopping_) {
-        return;
-      }
-      jobs_.push_back(std::move(job));
-    }
-    cv_.notify_one();
-  }
-
-  void shutdown() override {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    cv_.notify_all();
-    for (;;) {
-      std::list<std::thread> threads;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        threads.swap(threads_);
-        finished_.clear();
-      }
-      if (threads.empty()) {
-        return;
-      }
-      for (std::thread& thread : threads) {
-        thread.join();
-      }
-    }
-  }
-
-  // Called on a request thread that will now serve a long-lived stream.
-  static void leavePool() {
-    if (current_ != nullptr && !leaving_) {
-      leaving_ = true;
-      current_->spawn();
-    }
-  }
-
- private:
-  void spawn() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (stopping_) {
-      return;
-    }
-    // Threads that left with their stream and have ended.
-    for (const std::thread::id id : finished_) {
-      const auto it = std::find_if(threads_.begin(), threads_.end(),
-                                   [id](const std::thread& t) { return t.get_id() == id; });
-      if (it != threads_.end()) {
-        it->join();
-        threads_.erase(it);
-      }
-    }
-    finished_.clear();
-    threads_.emplace_back([this] { run(); });
-  }
-
-  void run() {
-    current_ = this;
-    leaving_ = false;
-    for (;;) {
-      std::function<void()> job;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        cv_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-        if (jobs_.empty()) {
-          break;
-        }
-        job = std::move(jobs_.front());
-        jobs_.pop_front();
-      }
-      job();
-      if (leaving_) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        finished_.push_back(std::this_thread::get_id());
-        break;
-      }
-    }
-  }
-
-  static thread_local Workers* current_;
-  static thread_local bool leaving_;
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::deque<std::function<void()>> jobs_;
-  std::list<std::thread> threads_;
-  std::vector<std::thread::id> finished_;
-  bool stopping_ = false;
-};
-
-thread_local Workers* Workers::current_ = nullptr;
-thread_local bool Workers::leaving_ = false;
 
 void reply(httplib::Response& res, int status, const Variant& body) {
   res.status = status;
@@ -189,31 +88,132 @@ std::string avatarText(const Variant& user) {
   return "0|" + index;
 }
 
-// The top players by `field`, best first; players with equal values keep their id order.
-Variant leaderboard(const Variant& users, const std::string& field, size_t size) {
+// The top players by `field`, best first; players with equal values keep their id order. The
+// users are read in slices under the read lock (writers get in between) and only the best
+// `size` are kept, so no copy of the users is made.
+Variant leaderboard(const DatabaseTree& tree, const std::string& field, size_t size) {
   struct Row {
     int64_t value;
+    std::string id;
     Variant entry;
   };
-  std::vector<Row> rows;
-  for (const auto& [id, user] : users.map()) {
-    if (!user.is_map()) {
-      continue;
+  auto better = [](const Row& a, const Row& b) {
+    return a.value > b.value || (a.value == b.value && a.id < b.id);
+  };
+  std::vector<Row> best;  // a heap whose top is the worst kept
+  tree.forEachChild({"users"}, [&](const std::string& id, const Variant& user) {
+    if (!user.is_map() || size == 0) {
+      return;
     }
-    const Variant amount = services::database::valueAt(user, {field});
-    const int64_t value = amount.is_int64() ? amount.int64_value() : 0;
+    const auto amount = user.map().find(field);
+    const int64_t value =
+        amount != user.map().end() && amount->second.is_int64() ? amount->second.int64_value() : 0;
+    if (best.size() == size && !better(Row{value, id, {}}, best.front())) {
+      return;
+    }
     const Variant name = services::database::valueAt(user, {"name"});
-    rows.push_back(
-        {value, Variant(Variant::Map{{"avatar", Variant(avatarText(user))},
-                                     {"name", Variant(name.is_string() ? name.mutable_string() : "")},
-                                     {field, Variant(value)}})});
-  }
-  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.value > b.value; });
+    Row row{value, id,
+            Variant(Variant::Map{{"avatar", Variant(avatarText(user))},
+                                 {"name", Variant(name.is_string() ? name.mutable_string() : "")},
+                                 {field, Variant(value)}})};
+    if (best.size() == size) {
+      std::pop_heap(best.begin(), best.end(), better);
+      best.pop_back();
+    }
+    best.push_back(std::move(row));
+    std::push_heap(best.begin(), best.end(), better);
+  });
+  std::sort_heap(best.begin(), best.end(), better);
   Variant::Vector list;
-  for (size_t i = 0; i < rows.size() && i < size; ++i) {
-    list.push_back(std::move(rows[i].entry));
+  for (Row& row : best) {
+    list.push_back(std::move(row.entry));
   }
   return Variant(std::move(list));
+}
+
+// What a database request's query asks of the answer.
+struct Query {
+  bool silent = false;   // print=silent: 204 and no body
+  bool pretty = false;   // print=pretty
+  bool shallow = false;  // shallow=true: a map's children as true
+};
+
+// "5s", "300ms", "1min": at most 15 minutes, as the hosted database takes it.
+bool validTimeout(const std::string& text) {
+  size_t digits = 0;
+  while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) {
+    ++digits;
+  }
+  if (digits == 0 || digits > 9) {
+    return false;
+  }
+  const long long amount = std::stoll(text.substr(0, digits));
+  const std::string unit = text.substr(digits);
+  const long long ms = unit == "ms"    ? amount
+                       : unit == "s"   ? amount * 1000
+                       : unit == "min" ? amount * 60000
+                                       : -1;
+  return ms > 0 && ms <= 15 * 60000;
+}
+
+// The query keys the database serves: the ones the game sends (timeout) and the common ones the
+// hosted database defines (print, shallow). Its filtering queries need indexes this server does
+// not keep, and anything else is unknown: both are refused, as the hosted database refuses a
+// query it cannot serve, rather than answered with the whole value.
+bool readQuery(const httplib::Request& req, bool plainRead, Query& query, std::string& message) {
+  static const char* const kFiltering[] = {"orderBy",    "limitToFirst", "limitToLast", "startAt",
+                                           "startAfter", "endAt",        "endBefore",   "equalTo"};
+  for (const auto& [key, value] : req.params) {
+    if (req.params.count(key) > 1) {
+      message = "Invalid query: " + key + " is given more than once.";
+      return false;
+    }
+    if (key == "timeout") {
+      if (!validTimeout(value)) {
+        message = "Invalid query: timeout must be a number and ms, s or min, at most 15min.";
+        return false;
+      }
+    } else if (key == "print") {
+      if (value != "silent" && value != "pretty") {
+        message = "Invalid query: print must be pretty or silent.";
+        return false;
+      }
+      query.silent = value == "silent";
+      query.pretty = value == "pretty";
+    } else if (key == "shallow") {
+      if (!plainRead || (value != "true" && value != "false")) {
+        message = "Invalid query: shallow=true or false, on a plain read only.";
+        return false;
+      }
+      query.shallow = value == "true";
+    } else if (std::find(std::begin(kFiltering), std::end(kFiltering), key) != std::end(kFiltering)) {
+      message = "Invalid query: " + key + " needs an index, and this server keeps none.";
+      return false;
+    } else {
+      message = "Invalid query: unknown parameter " + key + ".";
+      return false;
+    }
+  }
+  return true;
+}
+
+// The answer to a database request as its query asks for it.
+void replyJson(httplib::Response& res, const Query& query, std::string json) {
+  if (query.silent) {
+    res.status = 204;
+    return;
+  }
+  if (query.pretty) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+    rapidjson::StringStream in(json.c_str());
+    rapidjson::Reader reader;
+    if (reader.Parse<rapidjson::kParseIterativeFlag>(in, writer)) {
+      json.assign(buffer.GetString(), buffer.GetSize());
+    }
+  }
+  res.status = 200;
+  res.set_content(std::move(json), kJsonType);
 }
 
 bool validPictureId(const std::string& id) {
@@ -225,19 +225,30 @@ bool validPictureId(const std::string& id) {
   });
 }
 
+ConnectionLimits connectionLimits(const Options& options) {
+  ConnectionLimits limits;
+  limits.requestThreads = options.requestThreads;
+  limits.headDeadline = options.requestHeadDeadline;
+  return limits;
+}
+
 TreeLimits treeLimits(const Options& options) {
   TreeLimits limits;
   limits.maxTreeBytes = options.maxTreeBytes;
   limits.compactBytes = options.journalCompactBytes;
   limits.maxStreams = options.maxStreams;
   limits.streamBacklogBytes = options.streamBacklogBytes;
+  limits.streamMemoryBytes = options.streamMemoryBytes;
   return limits;
 }
 
 }  // namespace
 
 struct LocalServer::Impl {
-  explicit Impl(Options o) : options(std::move(o)), tree(options.dataDir, treeLimits(options)) {}
+  explicit Impl(Options o)
+      : options(std::move(o)),
+        tree(options.dataDir, treeLimits(options)),
+        server(connectionLimits(options)) {}
 
   void routes();
   void databaseGet(const httplib::Request& req, httplib::Response& res);
@@ -251,7 +262,7 @@ struct LocalServer::Impl {
   std::vector<std::string> ownHosts;  // "127.0.0.1:<port>", "localhost:<port>"
   int listenFd = -1;
   DatabaseTree tree;
-  httplib::Server server;
+  HttpServer server;
   std::atomic<bool> listenEnded{false};
 };
 
@@ -279,10 +290,10 @@ void LocalServer::Impl::routes() {
     return httplib::Server::HandlerResponse::Handled;
   });
   server.Get("/getLeaderBoadMoney", [this](const httplib::Request&, httplib::Response& res) {
-    reply(res, 200, leaderboard(tree.get({"users"}), "money", options.leaderboardSize));
+    reply(res, 200, leaderboard(tree, "money", options.leaderboardSize));
   });
   server.Get("/getLeaderBoadSore", [this](const httplib::Request&, httplib::Response& res) {
-    reply(res, 200, leaderboard(tree.get({"users"}), "score", options.leaderboardSize));
+    reply(res, 200, leaderboard(tree, "score", options.leaderboardSize));
   });
   server.Get("/getArchievementConfig",
              [this](const httplib::Request&, httplib::Response& res) { achievements(res); });
@@ -325,9 +336,15 @@ void LocalServer::Impl::databaseGet(const httplib::Request& req, httplib::Respon
     fail(res, 400, "Invalid path: Invalid token in path");
     return;
   }
-  if (req.get_header_value("Accept").find("text/event-stream") == std::string::npos) {
-    res.status = 200;
-    res.set_content(tree.getJson(*path), kJsonType);
+  const bool listening = req.get_header_value("Accept").find("text/event-stream") != std::string::npos;
+  Query query;
+  std::string message;
+  if (!readQuery(req, !listening, query, message)) {
+    fail(res, 400, message);
+    return;
+  }
+  if (!listening) {
+    replyJson(res, query, query.shallow ? tree.getShallowJson(*path) : tree.getJson(*path));
     return;
   }
   std::shared_ptr<DatabaseTree::Stream> stream = tree.openStream(*path);
@@ -335,7 +352,7 @@ void LocalServer::Impl::databaseGet(const httplib::Request& req, httplib::Respon
     fail(res, 503, "Too many listeners; try again later.");
     return;
   }
-  Workers::leavePool();
+  HttpServer::leavePool();
   res.set_header("Cache-Control", "no-cache");
   auto lastEvent = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
   res.set_chunked_content_provider(
@@ -358,8 +375,13 @@ void LocalServer::Impl::databaseGet(const httplib::Request& req, httplib::Respon
         }
         *lastEvent = now;
         for (const DatabaseTree::Event& event : events) {
-          if (!sink.write(event->data(), event->size())) {
-            return false;
+          // In slices: the library copies what it is given into each chunk, and a large value
+          // shared by many streams must not be copied once per stream.
+          constexpr size_t kSlice = 64 * 1024;
+          for (size_t from = 0; from < event->size(); from += kSlice) {
+            if (!sink.write(event->data() + from, std::min(kSlice, event->size() - from))) {
+              return false;
+            }
           }
         }
         return true;
@@ -374,6 +396,12 @@ void LocalServer::Impl::databaseWrite(const std::string& method, const httplib::
     fail(res, 400, "Invalid path: Invalid token in path");
     return;
   }
+  Query query;
+  std::string message;
+  if (!readQuery(req, false, query, message)) {
+    fail(res, 400, message);
+    return;
+  }
   auto refused = [&res](WriteResult result) {
     switch (result) {
       case WriteResult::kSaved:
@@ -383,6 +411,9 @@ void LocalServer::Impl::databaseWrite(const std::string& method, const httplib::
         return true;
       case WriteResult::kTooLarge:
         fail(res, 507, "The database is full.");
+        return true;
+      case WriteResult::kOverlap:
+        fail(res, 400, "Invalid data; one path of the update is, or is inside, another of its paths.");
         return true;
       case WriteResult::kNotSaved:
         break;
@@ -396,7 +427,7 @@ void LocalServer::Impl::databaseWrite(const std::string& method, const httplib::
   }
   if (method == "DELETE") {
     if (!refused(tree.remove(*path))) {
-      reply(res, 200, Variant());
+      replyJson(res, query, "null");
     }
     return;
   }
@@ -418,6 +449,10 @@ void LocalServer::Impl::databaseWrite(const std::string& method, const httplib::
     fail(res, 400, "Invalid data; invalid key in object.");
     return;
   }
+  if (!hasValidText(body)) {
+    fail(res, 400, "Invalid data; a key or text that is not UTF-8.");
+    return;
+  }
 
   WriteResult result = WriteResult::kNotSaved;
   Variant answer;
@@ -433,7 +468,7 @@ void LocalServer::Impl::databaseWrite(const std::string& method, const httplib::
     answer = Variant(Variant::Map{{"name", Variant(key)}});
   }
   if (!refused(result)) {
-    reply(res, 200, answer);
+    replyJson(res, query, services::toJson(answer));
   }
 }
 
@@ -506,7 +541,7 @@ void LocalServer::Impl::picture(const std::string& id, httplib::Response& res) {
   std::optional<std::string> png =
       readRegularFile(options.dataDir / "pictures" / (id + ".png"), kMaxPictureBytes);
   if (!png) {
-    png = placeholderPicture(id);
+    png = portraitPicture(id);
   }
   if (png->empty()) {
     fail(res, 500, "No picture.");
@@ -514,6 +549,17 @@ void LocalServer::Impl::picture(const std::string& id, httplib::Response& res) {
   }
   res.status = 200;
   res.set_content(*png, "image/png");
+}
+
+size_t defaultMaxTreeBytes() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  constexpr size_t kLeast = size_t{16} << 20;
+  constexpr size_t kMost = size_t{512} << 20;
+  if (pages <= 0 || pageSize <= 0) {
+    return kLeast;
+  }
+  return std::clamp(static_cast<size_t>(pages) * static_cast<size_t>(pageSize) / 64, kLeast, kMost);
 }
 
 LocalServer::LocalServer(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {
@@ -531,9 +577,6 @@ bool LocalServer::start() {
     return false;
   }
   impl_->routes();
-  const size_t threads = std::max<size_t>(1, impl_->options.requestThreads);
-  impl_->server.new_task_queue = [threads] { return new Workers(threads); };
-  impl_->server.set_keep_alive_timeout(1);
   impl_->server.set_tcp_nodelay(true);  // replies go out at once, not after the client's delayed ack
   impl_->server.set_payload_max_length(kMaxBody);
   // The library listens with a short backlog; the listening socket is kept to widen it after
@@ -592,6 +635,8 @@ size_t LocalServer::streamsOpened() const { return impl_->tree.streamsOpened(); 
 size_t LocalServer::openStreams() const { return impl_->tree.openStreams(); }
 
 size_t LocalServer::streamsOverrun() const { return impl_->tree.streamsOverrun(); }
+
+size_t LocalServer::streamBytesHeld() const { return impl_->tree.streamBytesHeld(); }
 
 Variant LocalServer::tree() const { return impl_->tree.root(); }
 

@@ -15,6 +15,10 @@
 
 namespace localserver {
 
+// A tree the server can read back and hold on this machine: held in memory, a tree of many small
+// records takes about 20 times its JSON size, so a 64th of the memory (16 to 512 MB).
+size_t defaultMaxTreeBytes();
+
 struct Options {
   int port = 0;  // 0: any free port
   // Holds "database.json" (the tree) and "pictures/<id>.png".
@@ -34,12 +38,18 @@ struct Options {
   std::chrono::milliseconds streamProbeInterval{1000};
   // Threads that answer requests; event streams run on threads of their own.
   size_t requestThreads = 32;
+  // A connection's request line and headers must come in within this; until they have, it waits
+  // without holding a request thread.
+  std::chrono::milliseconds requestHeadDeadline{5000};
   // Open event streams at most; one more is answered 503.
   size_t maxStreams = 128;
   // A stream whose unsent events pass this is closed (its client reconnects to a fresh value).
   size_t streamBacklogBytes = size_t{4} << 20;
-  // About the JSON size the whole tree may reach; a write past it is answered 507.
-  size_t maxTreeBytes = size_t{512} << 20;
+  // What all streams together may hold (opening values included, one copy of each value they
+  // share); past it a stream that is behind is closed and a new one answered 503.
+  size_t streamMemoryBytes = size_t{256} << 20;
+  // The JSON size (as saved) the whole tree may reach; a write past it is answered 507.
+  size_t maxTreeBytes = defaultMaxTreeBytes();
   // The write journal is folded into a new snapshot once it passes this and the snapshot's size.
   size_t journalCompactBytes = size_t{8} << 20;
   // The time-zone API's clock; empty: the system clock.
@@ -69,6 +79,8 @@ class LocalServer {
   size_t streamsOpened() const;
   size_t openStreams() const;
   size_t streamsOverrun() const;
+  // The bytes of events the open streams hold (each shared event once).
+  size_t streamBytesHeld() const;
   services::Variant tree() const;
   // Why start() failed ("" when it did not).
   const std::string& startError() const { return startError_; }

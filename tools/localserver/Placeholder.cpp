@@ -1,14 +1,58 @@
-// Placeholder.cpp - a generated square picture, encoded with libpng into memory.
+// Placeholder.cpp - the portraits, read once from the build's art, and the generated square picture,
+// encoded with libpng into memory.
 #include "tools/localserver/Placeholder.h"
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <vector>
+
+#include "tools/localserver/Files.h"
 
 namespace localserver {
 
 namespace {
+
+constexpr size_t kMaxPortraitBytes = size_t{1} << 20;
+
+uint32_t hashOf(const std::string& id) {
+  uint32_t hash = 2166136261u;  // FNV-1a: the same id always gets the same picture
+  for (const char c : id) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  }
+  return hash;
+}
+
+struct Portraits {
+  std::mutex mutex;
+  std::filesystem::path folder = VOQ_PORTRAIT_DIR;
+  bool loaded = false;
+  std::vector<std::string> pictures;  // in name order, so an id keeps its portrait between runs
+};
+
+Portraits& portraits() {
+  static Portraits instance;
+  return instance;
+}
+
+std::vector<std::string> readPortraits(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("portrait_", 0) == 0 && entry.path().extension() == ".png") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> pictures;
+  for (const std::filesystem::path& file : files) {
+    if (std::optional<std::string> png = readRegularFile(file, kMaxPortraitBytes); png && !png->empty())
+      pictures.push_back(std::move(*png));
+  }
+  return pictures;
+}
 
 void appendBytes(png_structp png, png_bytep data, png_size_t length) {
   auto* out = static_cast<std::string*>(png_get_io_ptr(png));
@@ -19,11 +63,29 @@ void noFlush(png_structp) {}
 
 }  // namespace
 
-std::string placeholderPicture(const std::string& id, int size) {
-  uint32_t hash = 2166136261u;  // FNV-1a: the same id always gets the same colour
-  for (const char c : id) {
-    hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+void setPortraitFolder(const std::filesystem::path& folder) {
+  Portraits& all = portraits();
+  std::lock_guard<std::mutex> lock(all.mutex);
+  all.folder = folder;
+  all.loaded = false;
+  all.pictures.clear();
+}
+
+std::string portraitPicture(const std::string& id) {
+  Portraits& all = portraits();
+  {
+    std::lock_guard<std::mutex> lock(all.mutex);
+    if (!all.loaded) {
+      all.pictures = readPortraits(all.folder);
+      all.loaded = true;
+    }
+    if (!all.pictures.empty()) return all.pictures[hashOf(id) % all.pictures.size()];
   }
+  return placeholderPicture(id);
+}
+
+std::string placeholderPicture(const std::string& id, int size) {
+  const uint32_t hash = hashOf(id);
   const png_byte base[3] = {static_cast<png_byte>(64 + (hash & 0x7f)),
                             static_cast<png_byte>(64 + ((hash >> 8) & 0x7f)),
                             static_cast<png_byte>(64 + ((hash >> 16) & 0x7f))};

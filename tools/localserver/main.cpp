@@ -1,5 +1,5 @@
 // main.cpp - the local server program: localserver [--port N] [--data DIR] [--achievements FILE]
-// [--max-tree-mb N].
+// [--max-tree-mb N] [--seed-from GAMECONFIG].
 // Prints the port it took on its first line and serves until SIGINT or SIGTERM.
 #include <pthread.h>
 
@@ -11,6 +11,7 @@
 
 #include "engine/platform/Settings.h"
 #include "tools/localserver/LocalServer.h"
+#include "tools/localserver/Seed.h"
 
 namespace {
 
@@ -32,9 +33,12 @@ int defaultPort() {
 }
 
 void usage() {
-  std::fprintf(stderr,
-               "usage: localserver [--port N (0: any free port; default: the database host setting's)] "
-               "[--data DIR] [--achievements FILE] [--max-tree-mb N]\n");
+  std::fprintf(
+      stderr,
+      "usage: localserver [--port N (0: any free port; default: the database host setting's)] "
+      "[--data DIR] [--achievements FILE] [--max-tree-mb N (default: %zu, from this machine's memory)] "
+      "[--seed-from GAMECONFIG]\n",
+      localserver::defaultMaxTreeBytes() >> 20);
 }
 
 }  // namespace
@@ -42,6 +46,7 @@ void usage() {
 int main(int argc, char** argv) {
   localserver::Options options;
   options.port = defaultPort();
+  std::string seedConfig;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -55,6 +60,8 @@ int main(int argc, char** argv) {
       options.port = static_cast<int>(port);
     } else if (arg == "--data" && hasValue) {
       options.dataDir = argv[++i];
+    } else if (arg == "--seed-from" && hasValue) {
+      seedConfig = argv[++i];
     } else if (arg == "--achievements" && hasValue) {
       options.achievementsFile = argv[++i];
     } else if (arg == "--max-tree-mb" && hasValue) {
@@ -80,10 +87,12 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
+  const bool newFolder = localserver::isNewDataFolder(options.dataDir);
   localserver::LocalServer server(options);
   if (!server.start()) {
     return 1;  // the reason is logged
   }
+  if (newFolder && !seedConfig.empty()) localserver::seedEmptyServer(server, seedConfig);
   std::printf("%d\n", server.port());
   std::fflush(stdout);
   std::fprintf(stderr, "localserver: serving %s from %s\n", server.url().c_str(), options.dataDir.c_str());

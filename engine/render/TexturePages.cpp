@@ -1,0 +1,80 @@
+// TexturePages.cpp - shelf packing of pictures into pages, and the pixel conversions of their upload.
+#include "engine/render/TexturePages.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+namespace engine {
+
+std::vector<TexturePagePlan> planTexturePages(const std::vector<PictureSize>& sizes, int maxSide, int border) {
+  std::vector<size_t> order(sizes.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return sizes[a].height > sizes[b].height; });
+  std::vector<TexturePagePlan> pages;
+  TexturePagePlan open;
+  int x = 0, shelfY = 0, shelfHeight = 0;
+  auto close = [&] {
+    if (open.spots.empty()) return;
+    open.height = shelfY + shelfHeight;
+    pages.push_back(std::move(open));
+    open = TexturePagePlan();
+    x = shelfY = shelfHeight = 0;
+  };
+  for (size_t index : order) {
+    const int w = sizes[index].width + 2 * border, h = sizes[index].height + 2 * border;
+    if (w > maxSide || h > maxSide) {
+      TexturePagePlan alone;
+      alone.width = sizes[index].width;
+      alone.height = sizes[index].height;
+      alone.spots.push_back({index, 0, 0, 0});
+      pages.push_back(std::move(alone));
+      continue;
+    }
+    if (x + w > maxSide) {
+      shelfY += shelfHeight;
+      x = shelfHeight = 0;
+    }
+    if (shelfY + h > maxSide) close();
+    open.spots.push_back({index, x + border, shelfY + border, border});
+    x += w;
+    open.width = std::max(open.width, x);
+    shelfHeight = std::max(shelfHeight, h);
+  }
+  close();
+  return pages;
+}
+
+std::vector<unsigned char> premultipliedWithBorder(const unsigned char* rgba, int width, int height, int border) {
+  const int outW = width + 2 * border, outH = height + 2 * border;
+  std::vector<unsigned char> out(static_cast<size_t>(outW) * outH * 4);
+  for (int y = 0; y < outH; ++y) {
+    const int sy = std::clamp(y - border, 0, height - 1);
+    const unsigned char* row = rgba + static_cast<size_t>(sy) * width * 4;
+    unsigned char* to = &out[static_cast<size_t>(y) * outW * 4];
+    for (int x = 0; x < outW; ++x) {
+      const unsigned char* p = row + static_cast<size_t>(std::clamp(x - border, 0, width - 1)) * 4;
+      const unsigned a = p[3];
+      to[x * 4] = static_cast<unsigned char>(p[0] * a / 255);
+      to[x * 4 + 1] = static_cast<unsigned char>(p[1] * a / 255);
+      to[x * 4 + 2] = static_cast<unsigned char>(p[2] * a / 255);
+      to[x * 4 + 3] = static_cast<unsigned char>(a);
+    }
+  }
+  return out;
+}
+
+std::vector<unsigned char> unpremultiplied(const unsigned char* rgba, size_t bytes) {
+  std::vector<unsigned char> out(rgba, rgba + bytes);
+  for (size_t i = 0; i + 3 < bytes; i += 4) {
+    const unsigned a = out[i + 3];
+    for (size_t c = 0; c < 3; ++c) {
+      // Rounded up: c * a / 255 (rounded down) of the result is the premultiplied value again.
+      out[i + c] = a == 0 ? 0 : static_cast<unsigned char>(std::min(255u, (out[i + c] * 255u + a - 1) / a));
+    }
+  }
+  return out;
+}
+
+}  // namespace engine

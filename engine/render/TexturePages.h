@@ -1,0 +1,38 @@
+// TexturePages.h - how the renderer packs pictures (whole sheets) side by side into a few large GL
+// textures, its pages, so that sprites of different sheets share a texture and merge into one draw.
+// Each picture keeps a border repeating its own edge pixels, so filtering at its edges reads what a
+// texture of its own (clamped to the edge) would.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace engine {
+
+struct TexturePagePlan {
+  struct Spot {
+    size_t index = 0;  // into the sizes planned
+    int x = 0, y = 0;  // the picture's top-left corner in the page, inside its border
+    int border = 0;
+  };
+  int width = 0, height = 0;
+  std::vector<Spot> spots;
+};
+
+struct PictureSize {
+  int width = 0, height = 0;
+};
+
+// Shelves, tallest pictures first, in pages at most `maxSide` on a side; a picture too large for a
+// page with its borders gets a page of its own, of its own size and without borders.
+std::vector<TexturePagePlan> planTexturePages(const std::vector<PictureSize>& sizes, int maxSide, int border);
+
+// The picture's pixels premultiplied by their alpha (as the blend functions expect), framed by
+// `border` rows and columns that repeat its edge pixels.
+std::vector<unsigned char> premultipliedWithBorder(const unsigned char* rgba, int width, int height, int border);
+
+// The straight-alpha picture back from premultiplied pixels, such that premultiplying it again gives
+// exactly the same pixels (a picture read back from the GPU uploads unchanged).
+std::vector<unsigned char> unpremultiplied(const unsigned char* rgba, size_t bytes);
+
+}  // namespace engine

@@ -1,0 +1,287 @@
+// SheetPagesPixelTest.cpp - the game's screens drawn with the sheets packed into shared pages look
+// exactly as with a texture per sheet, in far fewer draws; pictures come back from the GPU intact when
+// the renderer goes; and the page plan keeps every picture inside its page, apart from the others.
+#include <GL/gl.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "RenderFixture.h"
+#include "classic/ClassicGameScene.h"
+#include "engine/base/Random.h"
+#include "engine/render/TexturePages.h"
+#include "manager/AnimationManager.h"
+#include "manager/UserManager.h"
+#include "menus/MainMenuScene.h"
+#include "support/ScreenTest.h"
+#include "ui/SettingsLayer.h"
+#include "versus/GameScene.h"
+#include "versus/MatchStake.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kWidth = 1331, kHeight = 900;
+
+class SheetPagesPixelTest : public testsupport::ScreenTest {
+ protected:
+  void SetUp() override {
+    if (XvfbDisplay::find().empty()) GTEST_SKIP() << "Xvfb is not installed; the window tests need it";
+    testsupport::ScreenTest::SetUp();
+    xvfb_ = std::make_unique<XvfbDisplay>();
+    ASSERT_TRUE(xvfb_->ok()) << xvfb_->error();
+    desktop::WindowHost::Config config;
+    config.hidden = true;
+    std::string error;
+    host_ = desktop::WindowHost::open(config, error);
+    ASSERT_TRUE(host_) << error;
+    ASSERT_TRUE(host_->renderer()->setOffscreenTarget(kWidth, kHeight));
+    Director* director = Director::getInstance();
+    director->setFrameSize(Size(kWidth, kHeight));
+    director->setDesignResolutionSize(kWidth, kHeight, ResolutionPolicy::NO_BORDER);
+    loadGameSheets();
+    animations_.emplace();
+    AnimationManager::getInstance()->init();
+    UserDefault::getInstance()->setBoolForKey(ClassicGameScene::kLightOffTutorialKey, true);
+    UserManager::getInstance()->setMoney(250000, UserManager::SAVE_LOCAL);
+    seedRandom(3);
+  }
+  void TearDown() override {
+    // The renderer in use (perhaps not the host's any more) goes while the context is current.
+    Director::getInstance()->resetForTests();
+    TextureCache::getInstance()->removeAllTextures();
+    SpriteFrameCache::getInstance()->removeSpriteFrames();
+    host_.reset();
+    xvfb_.reset();
+    animations_.reset();
+    testsupport::ScreenTest::TearDown();
+  }
+
+
+
+ public:
+  using testsupport::SceneDriver::step;
+  using testsupport::SceneDriver::stepUntil;
+
+  static void run(Scene* scene) {
+    ASSERT_NE(scene, nullptr);
+    Director::getInstance()->runWithScene(scene);
+    step(testsupport::kFrameSeconds);
+  }
+
+  ClassicGameScene* levelInPlay() {
+    UserManager::getInstance()->setCurrentLevel(68);
+    run(ClassicGameScene::createScene());
+    auto* scene = dynamic_cast<ClassicGameScene*>(Director::getInstance()->getRunningScene());
+    EXPECT_NE(scene, nullptr);
+    stepUntil([scene] { return scene != nullptr && scene->isTimerRunning(); }, 10.0);
+    return scene;
+  }
+
+  // Particles live in their renderer (a fresh one starts them anew): they are left out here.
+  static void hideParticles(Node* node) {
+    if (dynamic_cast<ParticleSystem*>(node)) node->setVisible(false);
+    for (Node* child : node->getChildren()) hideParticles(child);
+  }
+
+  // The same moment drawn twice (no time passes): with the renderer in use, then with a fresh one
+  // that gives every picture a texture of its own, as before pages. Returns the figures of the
+  // first, particles drawn.
+  static GLFrameStats drawBothWays(Image& paged, Image& alone) {
+    Director* director = Director::getInstance();
+    auto* current = dynamic_cast<GLRenderer*>(director->getRenderer());
+    EXPECT_NE(current, nullptr);
+    if (current == nullptr) return {};
+    director->mainLoop(0);
+    const GLFrameStats stats = current->getLastFrameStats();
+    hideParticles(director->getRunningScene());
+    director->mainLoop(0);
+    EXPECT_TRUE(current->readPixels(paged));
+    auto single = std::make_unique<GLRenderer>();
+    single->setLargestPageSide(1);
+    EXPECT_TRUE(single->setOffscreenTarget(kWidth, kHeight));
+    director->setRenderer(std::move(single));  // the paged renderer goes: its pictures come back
+    director->mainLoop(0);
+    EXPECT_TRUE(static_cast<GLRenderer*>(director->getRenderer())->readPixels(alone));
+    return stats;
+  }
+
+  // Pixels whose channels differ by more than 2 (rounding of the texture coordinates).
+  static int differing(const Image& a, const Image& b) {
+    if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight()) return -1;
+    int count = 0;
+    const unsigned char* p = a.getData();
+    const unsigned char* q = b.getData();
+    for (size_t i = 0; i + 3 < static_cast<size_t>(a.getDataLen()); i += 4)
+      for (size_t c = 0; c < 4; ++c)
+        if (std::abs(p[i + c] - q[i + c]) > 2) {
+          ++count;
+          break;
+        }
+    return count;
+  }
+
+  std::unique_ptr<XvfbDisplay> xvfb_;
+  std::unique_ptr<desktop::WindowHost> host_;
+  std::optional<ScopedInstance<AnimationManager>> animations_;
+};
+
+// Most draws and texture binds a frame of the screen may take (with a texture per sheet: 85, 263,
+// 275 and 273 draws; 55, 255, 269 and 265 binds). The menu's hue-shifted butterflies and glow
+// points are a draw each (their own uniforms), so only its binds are held down.
+struct ScreenCase {
+  const char* name;
+  unsigned mostDraws, mostBinds;
+  void (*ready)(SheetPagesPixelTest&);
+};
+
+class SheetPagesScreenTest : public SheetPagesPixelTest, public ::testing::WithParamInterface<ScreenCase> {};
+
+const ScreenCase kScreens[] = {
+    {"main_menu", 100, 30,
+     [](SheetPagesPixelTest&) {
+       SheetPagesPixelTest::run(MainMenuScene::createScene());
+       SheetPagesPixelTest::step(6.0);  // the decoration has come in
+     }},
+    {"classic_level_68", 24, 12, [](SheetPagesPixelTest& t) { ASSERT_NE(t.levelInPlay(), nullptr); }},
+    {"versus_match", 30, 20,
+     [](SheetPagesPixelTest&) {
+       MatchStake::choose(5000);
+       GameScene* scene = GameScene::createScene(SOLO_SCORE_MODE);
+       SheetPagesPixelTest::run(scene);
+       SheetPagesPixelTest::stepUntil([scene] { return scene->isMatchStarted(); }, 15.0);
+       ASSERT_TRUE(scene->isMatchStarted());
+     }},
+    {"settings_over_level_68", 32, 20,
+     [](SheetPagesPixelTest& t) {
+       ClassicGameScene* level = t.levelInPlay();
+       ASSERT_NE(level, nullptr);
+       level->addChild(SettingsLayer::createLayer(), ClassicGameScene::kPopupZ);
+       SheetPagesPixelTest::step(3.0);
+     }},
+};
+
+}  // namespace
+
+TEST_P(SheetPagesScreenTest, LooksTheSameAsWithATexturePerSheetInFewDraws) {
+  GetParam().ready(*this);
+  if (HasFatalFailure()) return;
+  Image paged, alone;
+  const GLFrameStats stats = drawBothWays(paged, alone);
+  EXPECT_LE(stats.drawCalls, GetParam().mostDraws);
+  EXPECT_LE(stats.textureBinds, GetParam().mostBinds);
+  EXPECT_EQ(differing(paged, alone), 0);
+  const std::filesystem::path dir = std::filesystem::path(VOQ_BINARY_DIR) / "screens";
+  std::filesystem::create_directories(dir);
+  paged.saveToFile((dir / (std::string("paged_") + GetParam().name + ".png")).string(), true);
+  alone.saveToFile((dir / (std::string("alone_") + GetParam().name + ".png")).string(), true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SheetPagesScreenTest, ::testing::ValuesIn(kScreens),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) { return info.param.name; });
+
+// Once on the GPU a picture keeps no CPU copy; a renderer going away gives the pixels back, so the
+// next one uploads the same picture (premultiplying them again gives exactly what was drawn).
+TEST_F(RenderTest, PicturesLeaveTheirPixelsToTheGpuAndGetThemBack) {
+  useTarget(64, 64);
+  auto texture = paintedTexture(
+      16, 16, [](int x, int y) { return Color4B(x * 16, y * 16, 200, x < 8 ? 255 : 37); }, "kept.png");
+  const std::vector<unsigned char> before = texture->getPixels();
+  Scene* scene = Scene::create();
+  Sprite* sprite = Sprite::createWithTexture(texture.get());
+  sprite->setPosition(32, 32);
+  scene->addChild(sprite);
+  const Image first = draw(scene);
+  EXPECT_FALSE(texture->hasPixels());
+
+  auto next = std::make_unique<GLRenderer>();
+  ASSERT_TRUE(next->setOffscreenTarget(64, 64));
+  Director::getInstance()->setRenderer(std::move(next));
+  ASSERT_TRUE(texture->hasPixels());
+  for (size_t i = 0; i < before.size(); i += 4) {
+    const unsigned a = before[i + 3];
+    ASSERT_EQ(texture->getPixels()[i + 3], a) << i;
+    for (size_t c = 0; c < 3; ++c)
+      ASSERT_EQ(texture->getPixels()[i + c] * a / 255, before[i + c] * a / 255) << i << " " << c;
+  }
+  Image again;
+  Director::getInstance()->mainLoop(0);
+  ASSERT_TRUE(static_cast<GLRenderer*>(Director::getInstance()->getRenderer())->readPixels(again));
+  EXPECT_EQ(std::memcmp(first.getData(), again.getData(), static_cast<size_t>(first.getDataLen())), 0);
+}
+
+// Pictures sharing pages: each inside its page with its border, none over another, pages within the
+// largest side; a picture larger than a page has one of its own.
+TEST(TexturePagePlan, PicturesFitTheirPagesApart) {
+  struct Case {
+    const char* name;
+    std::vector<PictureSize> sizes;
+    int maxSide;
+    size_t pages;
+  };
+  const Case kCases[] = {
+      {"the game's sheets in one page",
+       {{364, 492}, {856, 868}, {692, 764}, {932, 632}, {296, 344}, {1336, 1104}, {1420, 1660}, {1432, 1668},
+        {860, 940}, {1364, 1224}, {824, 856}, {824, 856}, {1328, 1864}},
+       8192,
+       1},
+      {"a small page side spills into more pages", {{300, 300}, {300, 300}, {300, 300}, {100, 50}}, 400, 3},
+      {"too large for a page", {{700, 20}, {10, 10}}, 512, 2},
+      {"a side of one pixel: a texture each", {{5, 5}, {7, 3}}, 1, 2},
+  };
+  constexpr int kBorder = 2;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<TexturePagePlan> plan = planTexturePages(c.sizes, c.maxSide, kBorder);
+    EXPECT_EQ(plan.size(), c.pages);
+    std::vector<int> placed(c.sizes.size(), 0);
+    for (const TexturePagePlan& page : plan) {
+      const bool alone = page.spots.size() == 1 && page.spots[0].border == 0;
+      if (!alone) {
+        EXPECT_LE(page.width, c.maxSide);
+        EXPECT_LE(page.height, c.maxSide);
+      }
+      for (size_t i = 0; i < page.spots.size(); ++i) {
+        const TexturePagePlan::Spot& a = page.spots[i];
+        const PictureSize& s = c.sizes[a.index];
+        ++placed[a.index];
+        EXPECT_GE(a.x - a.border, 0);
+        EXPECT_GE(a.y - a.border, 0);
+        EXPECT_LE(a.x + s.width + a.border, page.width);
+        EXPECT_LE(a.y + s.height + a.border, page.height);
+        for (size_t j = i + 1; j < page.spots.size(); ++j) {
+          const TexturePagePlan::Spot& b = page.spots[j];
+          const PictureSize& t = c.sizes[b.index];
+          const bool apart = a.x + s.width + a.border <= b.x - b.border || b.x + t.width + b.border <= a.x - a.border ||
+                             a.y + s.height + a.border <= b.y - b.border || b.y + t.height + b.border <= a.y - a.border;
+          EXPECT_TRUE(apart) << a.index << " and " << b.index;
+        }
+      }
+    }
+    for (int count : placed) EXPECT_EQ(count, 1);
+  }
+}
+
+// The border repeats the edges (as clamping would read them), and premultiplied pixels come back
+// to straight alpha such that premultiplying again changes nothing, for every colour and alpha.
+TEST(TexturePagePlan, BordersRepeatEdgesAndPixelsRoundTrip) {
+  const unsigned char picture[2 * 1 * 4] = {255, 0, 0, 255, 0, 0, 255, 128};
+  const std::vector<unsigned char> framed = premultipliedWithBorder(picture, 2, 1, 1);
+  ASSERT_EQ(framed.size(), 4u * 3 * 4);
+  const unsigned char red[4] = {255, 0, 0, 255}, blue[4] = {0, 0, 128, 128};
+  for (int y = 0; y < 3; ++y) {
+    EXPECT_EQ(std::memcmp(&framed[(y * 4 + 0) * 4], red, 4), 0) << y;
+    EXPECT_EQ(std::memcmp(&framed[(y * 4 + 1) * 4], red, 4), 0) << y;
+    EXPECT_EQ(std::memcmp(&framed[(y * 4 + 2) * 4], blue, 4), 0) << y;
+    EXPECT_EQ(std::memcmp(&framed[(y * 4 + 3) * 4], blue, 4), 0) << y;
+  }
+  std::vector<unsigned char> all;
+  for (int a = 0; a < 256; ++a)
+    for (int c = 0; c < 256; ++c) all.insert(all.end(), {static_cast<unsigned char>(c), 0, 0, static_cast<unsigned char>(a)});
+  const std::vector<unsigned char> premultiplied = premultipliedWithBorder(all.data(), 256 * 256, 1, 0);
+  const std::vector<unsigned char> straight = unpremultiplied(premultiplied.data(), premultiplied.size());
+  EXPECT_EQ(premultipliedWithBorder(straight.data(), 256 * 256, 1, 0), premultiplied);
+}
