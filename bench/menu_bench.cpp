@@ -1,5 +1,6 @@
-// menu_bench.cpp - the main menu headless under a chat flood: a frame of the menu after 1,000 chat
-// messages came in, and the switch from that menu to another scene (every node's exit and cleanup).
+// menu_bench.cpp - the main menu headless under a chat flood: the frame in which 1,000 chat messages
+// arrive, the switch from that menu to another scene (every node's exit and cleanup), and the
+// scheduler's pause and resume per node as a scene grows.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -47,8 +48,8 @@ void prepare() {
   UserManager::getInstance()->setUserName("Bench", UserManager::SAVE_LOCAL);
 }
 
-// A fresh menu on stage that has received `messages` chat messages.
-MainMenuScene* floodedMenu(int messages) {
+// A fresh menu on stage.
+MainMenuScene* freshMenu() {
   engine::Director* director = engine::Director::getInstance();
   director->resetForTests();
   engine::seedRandom(7);
@@ -56,22 +57,31 @@ MainMenuScene* floodedMenu(int messages) {
   MainMenuScene* menu = MainMenuScene::createScene();
   director->runWithScene(menu);
   director->mainLoop(kFrame);
+  return menu;
+}
+
+// `messages` chat messages arriving together, as the room's listener hands them over in one frame.
+void flood(int messages) {
   for (int i = 1; i <= messages; ++i) {
     const std::string n = std::to_string(i);
     ChatManager::getInstance()->addNewMessage(
         ChatInfor{"Player " + n, Avatar{false, 1 + i % 4}, "Xin chào, tin nhắn số " + n, "k" + n, ""});
   }
-  director->mainLoop(kFrame);
-  return menu;
 }
 
-void BM_MenuFrameAfterChatFlood(benchmark::State& state) {
+// The frame in which the flood arrives: every message handed to the panel, then the frame itself.
+void BM_MenuChatFloodFrame(benchmark::State& state) {
   prepare();
-  floodedMenu(static_cast<int>(state.range(0)));
   engine::Director* director = engine::Director::getInstance();
-  for (auto _ : state) director->mainLoop(kFrame);
+  for (auto _ : state) {
+    state.PauseTiming();
+    freshMenu();
+    state.ResumeTiming();
+    flood(static_cast<int>(state.range(0)));
+    director->mainLoop(kFrame);
+  }
 }
-BENCHMARK(BM_MenuFrameAfterChatFlood)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MenuChatFloodFrame)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The frame that swaps the flooded menu for an empty scene: the menu's exit, cleanup and release.
 void BM_MenuLeaveAfterChatFlood(benchmark::State& state) {
@@ -79,7 +89,9 @@ void BM_MenuLeaveAfterChatFlood(benchmark::State& state) {
   engine::Director* director = engine::Director::getInstance();
   for (auto _ : state) {
     state.PauseTiming();
-    floodedMenu(static_cast<int>(state.range(0)));
+    freshMenu();
+    flood(static_cast<int>(state.range(0)));
+    director->mainLoop(kFrame);
     engine::Scene* next = engine::Scene::create();
     state.ResumeTiming();
     director->replaceScene(next);
