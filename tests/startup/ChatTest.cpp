@@ -92,7 +92,10 @@ TEST_F(ChatTest, TheRoomIsKeptAtItsLast50MessagesHereAndOnTheServer) {
   chat()->init();
   UserManager::getInstance()->registerListenerChat();
   UserManager::getInstance()->registerListenerChat();  // a second call adds no second listener
-  ASSERT_TRUE(runUntil([] {
+  // The picture leaves the queue as soon as its download ends, so watch for it on every frame.
+  bool pictureQueued = false;
+  ASSERT_TRUE(runUntil([&pictureQueued] {
+    pictureQueued = pictureQueued || GameManager::getInstance()->getFbIDsQueue() == std::vector<std::string>{"555"};
     return chat()->getChatMessages().size() == 50 && chat()->getChatMessages().back().key == "m59";
   }));
   step(0.2);
@@ -100,8 +103,7 @@ TEST_F(ChatTest, TheRoomIsKeptAtItsLast50MessagesHereAndOnTheServer) {
   ASSERT_EQ(kept.size(), 50u);
   EXPECT_EQ(kept.front().key, "m10");
   EXPECT_EQ(kept.back().socialId, "555");
-  EXPECT_EQ(GameManager::getInstance()->getFbIDsQueue(), std::vector<std::string>{"555"})
-      << "the sender's picture is queued";
+  EXPECT_TRUE(pictureQueued) << "the sender's picture is queued";
 
   startup_test::flushGameDatabase();
   std::set<std::string> roomKeys;
