@@ -121,7 +121,7 @@ bool jsonDepthWithin(std::string_view text, int limit) {
       if (++depth > limit) {
         return false;
       }
-    } else if (c == ']' || c == '}') {
+    } else if ((c == ']' || c == '}') && depth > 0) {
       --depth;
     }
   }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "services/app/Json.h"
 #include "services/app/Variant.h"
 
 namespace services::database {
@@ -19,8 +20,7 @@ Path splitPath(std::string_view path);
 std::string joinPath(const Path& path);
 Path childPath(const Path& parent, std::string_view child);
 
-// Well-formed UTF-8: no stray continuation byte, overlong form, surrogate or code point past U+10FFFF.
-bool isValidUtf8(std::string_view text);
+using services::isValidUtf8;
 // A key the hosted database accepts: 1 to 768 bytes of UTF-8, no '.', '$', '#', '[', ']', '/',
 // and no control character.
 bool isValidKey(std::string_view key);

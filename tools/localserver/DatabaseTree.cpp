@@ -208,29 +208,6 @@ std::optional<std::filesystem::path> keepAside(const std::filesystem::path& from
   return std::nullopt;
 }
 
-// Nesting of a JSON text, counted before parsing: the reader's values are freed recursively.
-bool nestsWithin(std::string_view text, size_t limit) {
-  size_t depth = 0;
-  bool inString = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        inString = false;
-      }
-    } else if (c == '"') {
-      inString = true;
-    } else if ((c == '[' || c == '{') && ++depth > limit) {
-      return false;
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
-  }
-  return true;
-}
-
 // A parsed value without the keys and texts that are not UTF-8 (counted in `dropped`).
 Variant withoutBadText(const rapidjson::Value& json, size_t& dropped) {
   if (json.IsString()) {
@@ -277,7 +254,7 @@ bool readStoredJson(std::string_view text, Variant& out, size_t& dropped) {
   if (services::fromJson(text, out)) {
     return true;
   }
-  if (!nestsWithin(text, services::kMaxJsonDepth)) {
+  if (!services::jsonDepthWithin(text, services::kMaxJsonDepth)) {
     return false;
   }
   rapidjson::Document doc;
