@@ -140,7 +140,7 @@ TEST_F(FitLookTest, TheMatchsTwoLevelLabelsStandApart) {
 
 namespace {
 
-TEST_F(FitLookTest, AnAchievementsBarEndsBeforeItsClaimAndADisabledClaimReads) {
+TEST_F(FitLookTest, AnAchievementsBarEndsBeforeItsClaimAndEveryClaimReads) {
   AchievementManager* store = AchievementManager::getInstance();
   store->setNeedToDownAchiementConfig(false);
   store->setachievementsFromUserData("1|1|1*2|4|0*3|100|0");
@@ -155,6 +155,7 @@ TEST_F(FitLookTest, AnAchievementsBarEndsBeforeItsClaimAndADisabledClaimReads) {
   auto* rows = dynamic_cast<engine::ui::ListView*>(list->getDescendantByName(AchievementLayer::kListView));
   ASSERT_NE(rows, nullptr);
   int disabledSeen = 0;
+  int enabledSeen = 0;
   for (engine::Node* row : rows->getItems()) {
     engine::Node* bar = row->getDescendantByName("progress_bg");
     auto* claim = dynamic_cast<engine::ui::Button*>(row->getDescendantByName(AchievementLayer::kClaimButton));
@@ -162,12 +163,21 @@ TEST_F(FitLookTest, AnAchievementsBarEndsBeforeItsClaimAndADisabledClaimReads) {
     const engine::Rect barBox = worldBox(bar), claimBox = worldBox(claim);
     if (claimBox.getMinY() > kHeight || claimBox.getMaxY() < 0) continue;  // scrolled out of view
     EXPECT_LT(barBox.getMaxX(), claimBox.getMinX()) << boxText(barBox) << " and " << boxText(claimBox);
-    if (claim->isEnabled() || ++disabledSeen > 2) continue;
+    if (claim->isEnabled()) {
+      const Ink ink = inkOf(claim->getTitleRenderer(), claimBox);
+      ++enabledSeen;
+      EXPECT_GT(ink.pixels, 60);
+      // Its title colour is fixed; the button's picture has to carry it (large bold letters: 3:1).
+      EXPECT_GE(ink.contrast, 3.0) << "the Claim's title on its button";
+      continue;
+    }
+    if (++disabledSeen > 2) continue;
     const Ink ink = inkOf(claim->getTitleRenderer(), claimBox);
     EXPECT_GT(ink.pixels, 60);
     EXPECT_GE(ink.contrast, 4.5) << "the disabled Claim's title on its button";
   }
   EXPECT_GT(disabledSeen, 0);
+  EXPECT_GT(enabledSeen, 0);
 }
 
 }  // namespace
