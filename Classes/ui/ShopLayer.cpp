@@ -41,6 +41,7 @@ constexpr float kBottomRowOffset = 373.5f;
 const engine::Color4B kGlowBlue(28, 121, 208, 255);
 const engine::Color4B kAmountColour(228, 250, 224, 255);
 const engine::Color4B kStrikeRed(255, 0, 0, 255);
+constexpr float kAmountDrop = 2.0f;  // design units
 const engine::Color4B kPriceGlow(12, 178, 43, 255);
 
 std::string text(const char* key) { return LanguageManager::getInstance()->getStringForKey(key); }
@@ -270,6 +271,9 @@ bool ShopLayer::buildCard(engine::Node* panel, int slot, const IAPConfig& offer)
     amount->enableBold();
     amount->enableGlow(kGlowBlue);
     amount->setPosition(Vec2(cardSize.width / 2, cardSize.height - 28.0f));
+    // The letters sit this much lower on their place, clear of the struck-through old amount above.
+    if (amount->getContentSize().height > 0)
+      amount->setAnchorPoint(Vec2(0.5f, 0.5f + kAmountDrop / amount->getContentSize().height));
     cardButton->addChild(amount);
     amount->runAction(engine::RepeatForever::create(engine::Sequence::create(
         engine::DelayTime::create(6.0f), engine::CallFunc::create([amount] { amount->animateInSwell(0.5f); }),

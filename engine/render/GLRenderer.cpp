@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <random>
@@ -41,6 +42,9 @@ namespace engine {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
+// A label's glow: stacked faint strokes 1, 2 and 3 px wide, with these shares of the glow colour.
+constexpr float kGlowShares[] = {0.25f, 0.15f, 0.1f};
+constexpr int kGlowWidth = static_cast<int>(std::size(kGlowShares));
 
 const char* const kAlphaTestFrag = R"(
 #ifdef GL_ES
@@ -733,12 +737,20 @@ struct GLRenderer::Impl {
       const Color4B color = premultiplied(
           Color4B(base.r, base.g, base.b, static_cast<uint8_t>(base.a * letter->getDisplayedOpacity() / 255)),
           true);
-      if (effect == Label::Effect::SHADOW)
+      if (effect == Label::Effect::SHADOW) {
         letterGlyph(*letter, lm, font, 0, color, Vec2(2, -2));
-      else
-        letterGlyph(*letter, lm, font,
-                    effect == Label::Effect::GLOW ? 3 : std::max(1, label.getOutlineSize()), color,
-                    Vec2::ZERO);
+      } else if (effect == Label::Effect::GLOW) {
+        // A glow is a faint halo fading outwards, not a solid rim: faint strokes, wide to narrow,
+        // add up only near the letter, so the letter's solid footprint does not grow.
+        for (int width = kGlowWidth; width >= 1; --width) {
+          const float share = kGlowShares[width - 1];
+          const Color4B faint(static_cast<uint8_t>(color.r * share), static_cast<uint8_t>(color.g * share),
+                              static_cast<uint8_t>(color.b * share), static_cast<uint8_t>(color.a * share));
+          letterGlyph(*letter, lm, font, width, faint, Vec2::ZERO);
+        }
+      } else {
+        letterGlyph(*letter, lm, font, std::max(1, label.getOutlineSize()), color, Vec2::ZERO);
+      }
     }
   }
 

@@ -1,0 +1,104 @@
+// ShopLookTest.cpp - the shop drawn by the window host: on a money pack on sale the struck-through old
+// amount and the new amount below it keep a clear gap between their solid pixels (the letters, not
+// the faint halo around them). The frame is kept as looks/shop_sale.png.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "LookFixture.h"
+#include "manager/GameManager.h"
+#include "manager/UserManager.h"
+#include "menus/MainMenuScene.h"
+#include "ui/ShopLayer.h"
+
+namespace {
+
+class ShopLookTest : public WindowLookTest {
+ protected:
+  // The box of the pixels `text` changes by at least half as much as its strongest pixel: its
+  // solid letters and lines, without anti-aliased edges and halo.
+  engine::Rect solidBoxOf(engine::Node* text, const engine::Rect& area) {
+    const engine::Image with = frame();
+    text->setVisible(false);
+    const engine::Image without = frame();
+    text->setVisible(true);
+    const int x0 = std::max(0, static_cast<int>(area.getMinX()));
+    const int y0 = std::max(0, static_cast<int>(area.getMinY()));
+    const int x1 = std::min(kWidth - 1, static_cast<int>(area.getMaxX()));
+    const int y1 = std::min(kHeight - 1, static_cast<int>(area.getMaxY()));
+    std::vector<int> change(static_cast<size_t>((x1 - x0 + 1) * (y1 - y0 + 1)), 0);
+    int strongest = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        const Rgba a = pixelAt(with, x, y), b = pixelAt(without, x, y);
+        const int d = std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+        change[static_cast<size_t>((y - y0) * (x1 - x0 + 1) + (x - x0))] = d;
+        strongest = std::max(strongest, d);
+      }
+    float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        if (strongest == 0 ||
+            change[static_cast<size_t>((y - y0) * (x1 - x0 + 1) + (x - x0))] * 2 < strongest)
+          continue;
+        minX = std::min(minX, static_cast<float>(x));
+        maxX = std::max(maxX, static_cast<float>(x));
+        minY = std::min(minY, static_cast<float>(y));
+        maxY = std::max(maxY, static_cast<float>(y));
+      }
+    if (minX > maxX) return engine::Rect();
+    return engine::Rect(minX, minY, maxX - minX + 1, maxY - minY + 1);
+  }
+};
+
+IAPConfig moneyPack(int64_t money, int64_t oldMoney, float sale, bool bigSale) {
+  IAPConfig offer;
+  offer.rewardMoney = money;
+  offer.actualRewardMoney = oldMoney;
+  offer.realPrice = 3;
+  offer.salePercent = sale;
+  offer.isBigSale = bigSale;
+  return offer;
+}
+
+TEST_F(ShopLookTest, AnOldAmountStruckThroughKeepsClearOfTheNewOne) {
+  IAPConfig support;
+  support.rewardSupportItemNum = 5;
+  support.gamePrice = 5000;
+  // Wide and narrow amounts, with and without the sale badge; every card is a sale.
+  GameManager::getInstance()->setIAPConfigs(
+      {support, support, support, support, moneyPack(6'000'000, 5'000'000, 20, false),
+       moneyPack(12'000'000, 10'000'000, 12.5f, false), moneyPack(888'888'888, 666'666'666, 33, true),
+       moneyPack(20'000, 16'000, 25, false), moneyPack(40'000'000, 30'000'000, 33, true),
+       moneyPack(1'500'000, 1'000'000, 50, false)});
+  UserManager::getInstance()->setMoney(50'000'000, UserManager::SAVE_LOCAL);
+  UserManager::getInstance()->setUserName("Anna", UserManager::SAVE_LOCAL);  // no renaming popup
+  run(MainMenuScene::createScene());
+  ShopLayer* shop = ShopLayer::createLayer();
+  ASSERT_NE(shop, nullptr);
+  running()->addChild(shop, MainMenuScene::kPopupZ);
+  step(3.0);  // the panel slides in; the amounts swell only after 6 s
+  keep("shop_sale");
+  const engine::Rect screen(0, 0, kWidth, kHeight);
+  int measured = 0;
+  for (int slot = ShopLayer::kSupportPackSlots; slot < 10; ++slot) {
+    engine::Node* card = find(ShopLayer::cardName(slot));
+    if (card == nullptr) continue;
+    engine::Node* amount = card->getChildByName(ShopLayer::kAmountLabel);
+    engine::Node* old = card->getChildByName(ShopLayer::kOldAmountLabel);
+    ASSERT_NE(amount, nullptr);
+    ASSERT_NE(old, nullptr);
+    const engine::Rect around = worldBox(card);
+    if (!contains(screen, around)) continue;  // scrolled out of the window
+    SCOPED_TRACE(ShopLayer::cardName(slot));
+    const engine::Rect newBox = solidBoxOf(amount, around), oldBox = solidBoxOf(old, around);
+    ASSERT_GT(newBox.size.width, 0) << "the new amount shows";
+    ASSERT_GT(oldBox.size.width, 0) << "the old amount shows";
+    ++measured;
+    EXPECT_GE(oldBox.getMinY() - newBox.getMaxY(), 1.0f)
+        << "old amount " << boxText(oldBox) << " over new amount " << boxText(newBox);
+  }
+  EXPECT_GT(measured, 0) << "some sale cards lie in the window";
+}
+
+}  // namespace
