@@ -69,6 +69,22 @@ TEST_F(FitLookTest, FourDigitCountsStayOnTheirBadges) {
   EXPECT_TRUE(contains(worldBox(badge), ink.box)) << boxText(ink.box) << " on the badge " << boxText(worldBox(badge));
 }
 
+TEST_F(FitLookTest, ThePlayersMoneyAndBestScoreReadOnTheirBars) {
+  run(MainMenuScene::createScene());
+  step(1.0);
+  keep("menu_user_panel");
+  engine::Node* panel = find(MainMenuScene::kUserInfo);
+  ASSERT_NE(panel, nullptr);
+  for (const char* name : {MainMenuScene::kMoneyLabel, MainMenuScene::kScoreLabel}) {
+    SCOPED_TRACE(name);
+    engine::Node* label = panel->getChildByName(name);
+    ASSERT_NE(label, nullptr);
+    const Ink ink = inkOn(label);
+    EXPECT_GT(ink.pixels, 20);
+    EXPECT_GE(ink.contrast, 3.0) << "white letters on their bar";
+  }
+}
+
 TEST_F(FitLookTest, ALongNameStaysClearOfTheProfilesButtonAndOnTheResultsPlate) {
   engine::Scene* scene = engine::Scene::create();
   run(scene);
