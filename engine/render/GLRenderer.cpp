@@ -206,7 +206,9 @@ struct GLRenderer::Impl {
   std::mutex releasedMutex;
   std::vector<GLuint> released;
   std::unordered_map<GLuint, Page> pages;
-  GLuint lastPage = 0;  // the page new pictures may join
+  GLuint lastPage = 0;  // the page made last
+  GLuint joinWith = 0;  // the page before it, when the two may become one
+  Node* scene = nullptr;  // the one being drawn
   int maxPageSide = kLargestPageSide;
 
   GLFrameStats stats;
@@ -325,20 +327,42 @@ struct GLRenderer::Impl {
             static_cast<float>(p.textureHeight)};
   }
 
-  // A picture the scene walk missed goes up on its own.
+  // A picture not on the GPU yet goes up with every other one the scene shows that is not: a
+  // page's texture is allocated whole, so only what is drawn goes up, and what appears together
+  // shares pages. Mid-frame, queued draws name the pages as they are: the new page joins the last
+  // one at the next frame.
   void uploadWaiting(Texture2D* needed) {
     std::shared_ptr<Texture2D> self = needed->weak_from_this().lock();
     if (!self) {
       uploadAlone(*needed);  // not shared: nothing could give its pixels back, so it keeps them
       return;
     }
-    uploadTogether({self}, false);  // mid-frame: queued draws name the pages as they are
+    std::vector<std::shared_ptr<Texture2D>> batch{self};
+    gatherWaiting(scene, batch);
+    const GLuint before = lastPage;
+    std::vector<PictureSize> sizes;
+    for (const auto& t : batch) sizes.push_back({t->getPixelsWide(), t->getPixelsHigh()});
+    for (const TexturePagePlan& plan : planTexturePages(sizes, maxPageSide, kPageBorder)) fillPage(plan, batch, {});
+    if (before != 0 && before != lastPage && pages.count(before)) joinWith = before;
+  }
+
+  // The last two pages made become one when they fit together, copied on the GPU.
+  void joinPages() {
+    const GLuint first = joinWith;
+    joinWith = 0;
+    auto a = pages.find(first), b = pages.find(lastPage);
+    if (a == pages.end() || b == pages.end() || a == b) return;
+    // Each page as one block: its pictures carry their own borders.
+    const std::vector<PictureSize> sizes{{a->second.width - 2 * kPageBorder, a->second.height - 2 * kPageBorder},
+                                         {b->second.width - 2 * kPageBorder, b->second.height - 2 * kPageBorder}};
+    const std::vector<TexturePagePlan> joined = planTexturePages(sizes, maxPageSide, kPageBorder);
+    if (joined.size() == 1 && joined[0].spots.size() == 2 && joined[0].spots[0].border > 0)
+      fillPage(joined[0], {}, {a->first, b->first});
   }
 
   bool waiting(const Texture2D& t) const { return !t.isPlaceholder() && t.hasPixels() && !onThisRenderer(t); }
 
-  // The pictures the visible scene draws and this renderer does not have yet: a page's texture is
-  // allocated whole, so only what is drawn goes up, and what appears together shares pages.
+  // The pictures in the scene (shown or about to be) this renderer does not have yet.
   void gatherWaiting(Node* node, std::vector<std::shared_ptr<Texture2D>>& out) {
     if (!node) return;
     auto add = [&](Texture2D* t) {
@@ -357,36 +381,18 @@ struct GLRenderer::Impl {
     for (Node* child : node->getChildren()) gatherWaiting(child, out);
   }
 
-  // Packed together into as few pages as they need; once on the GPU, each picture's CPU copy goes
-  // right after its own upload, so the pixels are never held twice. When they fit in one page with
-  // the last page made, that page is copied into the new one on the GPU: what is drawn together
-  // keeps sharing a texture as screens add pictures.
-  void uploadTogether(const std::vector<std::shared_ptr<Texture2D>>& batch, bool joinable) {
-    std::vector<PictureSize> sizes;
-    for (const auto& t : batch) sizes.push_back({t->getPixelsWide(), t->getPixelsHigh()});
-    auto last = joinable ? pages.find(lastPage) : pages.end();
-    if (last != pages.end()) {
-      // The old page as one block: its pictures carry their own borders.
-      sizes.push_back({last->second.width - 2 * kPageBorder, last->second.height - 2 * kPageBorder});
-      std::vector<TexturePagePlan> joined = planTexturePages(sizes, maxPageSide, kPageBorder);
-      if (joined.size() == 1 && joined[0].spots.size() == sizes.size() && joined[0].spots[0].border > 0) {
-        fillPage(joined[0], batch, &*last);
-        return;
-      }
-      sizes.pop_back();
-    }
-    for (const TexturePagePlan& plan : planTexturePages(sizes, maxPageSide, kPageBorder)) fillPage(plan, batch, nullptr);
-  }
-
+  // Each picture's CPU copy goes right after its own upload, so the pixels are never held twice;
+  // the pages joining come in whole.
   void fillPage(const TexturePagePlan& plan, const std::vector<std::shared_ptr<Texture2D>>& batch,
-                std::pair<const GLuint, Page>* joining) {
+                const std::vector<GLuint>& joining) {
     const GLuint name = makeTexture(plan.width, plan.height, nullptr);
     Page& page = pages[name];
     page.width = plan.width;
     page.height = plan.height;
     for (const TexturePagePlan::Spot& spot : plan.spots) {
       if (spot.index >= batch.size()) {
-        movePage(*joining, name, spot.x - spot.border, spot.y - spot.border, page);
+        movePage(*pages.find(joining[spot.index - batch.size()]), name, spot.x - spot.border,
+                 spot.y - spot.border, page);
         continue;
       }
       Texture2D& t = *batch[spot.index];
@@ -1447,11 +1453,11 @@ void GLRenderer::render(Node* scene) {
   if (suspended_) return;
   if (impl_->usable) {
     impl_->dropReleased();  // before a page moves: a picture released meanwhile names the old one
-    std::vector<std::shared_ptr<Texture2D>> batch;
-    impl_->gatherWaiting(scene, batch);
-    if (!batch.empty()) impl_->uploadTogether(batch, true);
+    if (impl_->joinWith != 0) impl_->joinPages();
   }
+  impl_->scene = scene;
   Renderer::render(scene);
+  impl_->scene = nullptr;
 }
 
 void GLRenderer::setClearColor(const Color4B& color) { impl_->clear = color; }
