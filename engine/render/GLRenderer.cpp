@@ -7,9 +7,6 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <time.h>
 
 #include <algorithm>
@@ -402,10 +399,6 @@ struct GLRenderer::Impl {
       t.releasePixels();
     }
     if (plan.spots.size() > 1 || plan.spots[0].border > 0) lastPage = name;
-#ifdef __GLIBC__
-    // The freed copies lie amid the heap, where free() keeps them resident: hand them back.
-    malloc_trim(0);
-#endif
   }
 
   // The old page's pixels copied into the new one at (x, y) (exact: no filtering), its pictures with them.
