@@ -139,6 +139,8 @@ struct Page {
 constexpr int kLargestPageSide = 8192;
 // Edge pixels repeated around each picture in a page: filtering at its edges stays inside it.
 constexpr int kPageBorder = 2;
+// Rows premultiplied and sent at a time: a small buffer instead of a copy of the whole picture.
+constexpr int kUploadStripRows = 64;
 
 Color4B premultiplied(const Color4B& c, bool premultiply) {
   if (!premultiply) return c;
@@ -205,6 +207,9 @@ struct GLRenderer::Impl {
   std::mutex releasedMutex;
   std::vector<GLuint> released;
   std::unordered_map<GLuint, Page> pages;
+  GLuint lastPage = 0;  // the page made last
+  GLuint joinWith = 0;  // the page before it, when the two may become one
+  Node* scene = nullptr;  // the one being drawn
   int maxPageSide = kLargestPageSide;
 
   GLFrameStats stats;
@@ -323,35 +328,117 @@ struct GLRenderer::Impl {
             static_cast<float>(p.textureHeight)};
   }
 
-  // The picture asked for goes up with every other one the texture cache holds that this renderer
-  // does not have yet, packed together into as few pages as they need: the sheets read in one go
-  // share pages, so that drawing across them merges. Once on the GPU, a picture's CPU copy goes.
+  // A picture not on the GPU yet goes up with every other one the scene shows that is not: a
+  // page's texture is allocated whole, so only what is drawn goes up, and what appears together
+  // shares pages. Mid-frame, queued draws name the pages as they are: the new page joins the last
+  // one at the next frame.
   void uploadWaiting(Texture2D* needed) {
-    auto waiting = [this](const Texture2D& t) { return !t.isPlaceholder() && t.hasPixels() && !onThisRenderer(t); };
-    std::vector<std::shared_ptr<Texture2D>> batch;
     std::shared_ptr<Texture2D> self = needed->weak_from_this().lock();
     if (!self) {
       uploadAlone(*needed);  // not shared: nothing could give its pixels back, so it keeps them
       return;
     }
-    if (waiting(*self)) batch.push_back(self);
-    for (std::shared_ptr<Texture2D>& t : TextureCache::getInstance()->getAllTextures())
-      if (t != self && waiting(*t)) batch.push_back(std::move(t));
+    std::vector<std::shared_ptr<Texture2D>> batch{self};
+    gatherWaiting(scene, batch);
+    const GLuint before = lastPage;
     std::vector<PictureSize> sizes;
     for (const auto& t : batch) sizes.push_back({t->getPixelsWide(), t->getPixelsHigh()});
-    for (const TexturePagePlan& plan : planTexturePages(sizes, maxPageSide, kPageBorder)) {
-      const GLuint name = makeTexture(plan.width, plan.height, nullptr);
-      Page& page = pages[name];
-      page.width = plan.width;
-      page.height = plan.height;
-      for (const TexturePagePlan::Spot& spot : plan.spots) {
-        Texture2D& t = *batch[spot.index];
-        putInPage(t, name, spot.x, spot.y, spot.border, page);
-        page.pictures.push_back(batch[spot.index]);
-        ++page.live;
-        t.releasePixels();
+    for (const TexturePagePlan& plan : planTexturePages(sizes, maxPageSide, kPageBorder)) fillPage(plan, batch, {});
+    if (before != 0 && before != lastPage && pages.count(before)) joinWith = before;
+  }
+
+  // The last two pages made become one when they fit together, copied on the GPU.
+  void joinPages() {
+    const GLuint first = joinWith;
+    joinWith = 0;
+    auto a = pages.find(first), b = pages.find(lastPage);
+    if (a == pages.end() || b == pages.end() || a == b) return;
+    // Each page as one block: its pictures carry their own borders.
+    const std::vector<PictureSize> sizes{{a->second.width - 2 * kPageBorder, a->second.height - 2 * kPageBorder},
+                                         {b->second.width - 2 * kPageBorder, b->second.height - 2 * kPageBorder}};
+    const std::vector<TexturePagePlan> joined = planTexturePages(sizes, maxPageSide, kPageBorder);
+    if (joined.size() == 1 && joined[0].spots.size() == 2 && joined[0].spots[0].border > 0)
+      fillPage(joined[0], {}, {a->first, b->first});
+  }
+
+  bool waiting(const Texture2D& t) const { return !t.isPlaceholder() && t.hasPixels() && !onThisRenderer(t); }
+
+  // The pictures in the scene (shown or about to be) this renderer does not have yet.
+  void gatherWaiting(Node* node, std::vector<std::shared_ptr<Texture2D>>& out) {
+    if (!node) return;
+    auto add = [&](Texture2D* t) {
+      if (!t || !waiting(*t)) return;
+      std::shared_ptr<Texture2D> shared = t->weak_from_this().lock();
+      if (shared && std::find(out.begin(), out.end(), shared) == out.end()) out.push_back(std::move(shared));
+    };
+    if (auto* sprite = dynamic_cast<Sprite*>(node))
+      add(sprite->getTexture());
+    else if (auto* s9 = dynamic_cast<ui::Scale9Sprite*>(node))
+      add(s9->getSpriteFrame() ? s9->getSpriteFrame()->getTexture() : nullptr);
+    else if (auto* particles = dynamic_cast<ParticleSystem*>(node))
+      add(particles->getTexture());
+    else if (auto* timer = dynamic_cast<ProgressTimer*>(node))
+      add(timer->getSprite() ? timer->getSprite()->getTexture() : nullptr);
+    for (Node* child : node->getChildren()) gatherWaiting(child, out);
+  }
+
+  // Each picture's CPU copy goes right after its own upload, so the pixels are never held twice;
+  // the pages joining come in whole.
+  void fillPage(const TexturePagePlan& plan, const std::vector<std::shared_ptr<Texture2D>>& batch,
+                const std::vector<GLuint>& joining) {
+    const GLuint name = makeTexture(plan.width, plan.height, nullptr);
+    Page& page = pages[name];
+    page.width = plan.width;
+    page.height = plan.height;
+    for (const TexturePagePlan::Spot& spot : plan.spots) {
+      if (spot.index >= batch.size()) {
+        movePage(*pages.find(joining[spot.index - batch.size()]), name, spot.x - spot.border,
+                 spot.y - spot.border, page);
+        continue;
       }
+      Texture2D& t = *batch[spot.index];
+      putInPage(t, name, spot.x, spot.y, spot.border, page);
+      page.pictures.push_back(batch[spot.index]);
+      ++page.live;
+      t.releasePixels();
     }
+    if (plan.spots.size() > 1 || plan.spots[0].border > 0) lastPage = name;
+  }
+
+  // The old page's pixels copied into the new one at (x, y) (exact: no filtering), its pictures with them.
+  void movePage(std::pair<const GLuint, Page>& old, GLuint name, int x, int y, Page& page) {
+    GLuint readFrom = 0;
+    glGenFramebuffers(1, &readFrom);
+    glBindFramebuffer(GL_FRAMEBUFFER, readFrom);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, old.first, 0);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x, y, 0, 0, old.second.width, old.second.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glDeleteFramebuffers(1, &readFrom);
+    for (const std::weak_ptr<Texture2D>& weak : old.second.pictures) {
+      std::shared_ptr<Texture2D> t = weak.lock();
+      if (!t || t->getName() != old.first || t->getNameOwner() != owner) continue;
+      Texture2D::GpuPlace place = t->getGpuPlace();
+      place.name = name;
+      place.x += x;
+      place.y += y;
+      place.textureWidth = page.width;
+      place.textureHeight = page.height;
+      t->setGpuPlace(place);
+      page.pictures.push_back(weak);
+    }
+    page.live += old.second.live;
+    const GLuint oldName = old.first;
+    glDeleteTextures(1, &oldName);
+    pages.erase(oldName);
+  }
+
+  // Pictures gone since the last frame leave their pages.
+  void dropReleased() {
+    std::lock_guard<std::mutex> lock(releasedMutex);
+    if (usable)
+      for (GLuint name : released) dropFromPage(name);
+    released.clear();
   }
 
   void uploadAlone(Texture2D& texture) {
@@ -365,12 +452,16 @@ struct GLRenderer::Impl {
   }
 
   void putInPage(Texture2D& t, GLuint name, int x, int y, int border, const Page& page) {
-    const int w = t.getPixelsWide(), h = t.getPixelsHigh();
-    const std::vector<unsigned char> pixels = premultipliedWithBorder(t.getPixels().data(), w, h, border);
+    const int w = t.getPixelsWide(), h = t.getPixelsHigh(), framedH = h + 2 * border;
     glBindTexture(GL_TEXTURE_2D, name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x - border, y - border, w + 2 * border, h + 2 * border, GL_RGBA,
-                    GL_UNSIGNED_BYTE, pixels.data());
+    for (int row = 0; row < framedH; row += kUploadStripRows) {
+      const int rows = std::min(kUploadStripRows, framedH - row);
+      const std::vector<unsigned char> strip =
+          premultipliedRowsWithBorder(t.getPixels().data(), w, h, border, row, rows);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, x - border, y - border + row, w + 2 * border, rows, GL_RGBA,
+                      GL_UNSIGNED_BYTE, strip.data());
+    }
     Texture2D::GpuPlace place;
     place.name = name;
     place.owner = owner;
@@ -1365,7 +1456,13 @@ bool GLRenderer::readPixels(Image& out) const {
 
 void GLRenderer::render(Node* scene) {
   if (suspended_) return;
+  if (impl_->usable) {
+    impl_->dropReleased();  // before a page moves: a picture released meanwhile names the old one
+    if (impl_->joinWith != 0) impl_->joinPages();
+  }
+  impl_->scene = scene;
   Renderer::render(scene);
+  impl_->scene = nullptr;
 }
 
 void GLRenderer::setClearColor(const Color4B& color) { impl_->clear = color; }
@@ -1384,12 +1481,7 @@ void GLRenderer::beginFrame() {
   im.clipDepth = 0;
   im.inStencil = false;
   im.clipPushed.clear();
-  {
-    std::lock_guard<std::mutex> lock(im.releasedMutex);
-    if (im.usable)
-      for (GLuint name : im.released) im.dropFromPage(name);
-    im.released.clear();
-  }
+  im.dropReleased();
   // Design units to clip space, as the Director's resolution policy places the design area.
   Director* director = Director::getInstance();
   const Size frame = director->getFrameSize(), design = director->getDesignResolutionSize();

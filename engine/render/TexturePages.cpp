@@ -7,11 +7,11 @@
 
 namespace engine {
 
-std::vector<TexturePagePlan> planTexturePages(const std::vector<PictureSize>& sizes, int maxSide, int border) {
-  std::vector<size_t> order(sizes.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return sizes[a].height > sizes[b].height; });
+namespace {
+
+// Shelves no wider than `shelfWidth`, pages at most `maxSide` high, in the order given.
+std::vector<TexturePagePlan> shelves(const std::vector<PictureSize>& sizes, const std::vector<size_t>& order,
+                                     int shelfWidth, int maxSide, int border) {
   std::vector<TexturePagePlan> pages;
   TexturePagePlan open;
   int x = 0, shelfY = 0, shelfHeight = 0;
@@ -32,7 +32,7 @@ std::vector<TexturePagePlan> planTexturePages(const std::vector<PictureSize>& si
       pages.push_back(std::move(alone));
       continue;
     }
-    if (x + w > maxSide) {
+    if (x + w > shelfWidth) {
       shelfY += shelfHeight;
       x = shelfHeight = 0;
     }
@@ -46,11 +46,44 @@ std::vector<TexturePagePlan> planTexturePages(const std::vector<PictureSize>& si
   return pages;
 }
 
+size_t areaOf(const std::vector<TexturePagePlan>& pages) {
+  size_t area = 0;
+  for (const TexturePagePlan& page : pages) area += static_cast<size_t>(page.width) * page.height;
+  return area;
+}
+
+}  // namespace
+
+std::vector<TexturePagePlan> planTexturePages(const std::vector<PictureSize>& sizes, int maxSide, int border) {
+  std::vector<size_t> order(sizes.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return sizes[a].height > sizes[b].height; });
+  // A page's texture is allocated whole: of the shelf widths from the widest picture up, the one
+  // giving the fewest pages, then the least area.
+  int widest = 1;
+  for (const PictureSize& s : sizes) widest = std::max(widest, s.width + 2 * border);
+  widest = std::min(widest, maxSide);
+  std::vector<TexturePagePlan> best = shelves(sizes, order, maxSide, maxSide, border);
+  const int step = std::max(1, (maxSide - widest) / 256);
+  for (int width = widest; width < maxSide; width += step) {
+    std::vector<TexturePagePlan> plan = shelves(sizes, order, width, maxSide, border);
+    const size_t area = areaOf(plan), bestArea = areaOf(best);
+    if (plan.size() < best.size() || (plan.size() == best.size() && area < bestArea)) best = std::move(plan);
+  }
+  return best;
+}
+
 std::vector<unsigned char> premultipliedWithBorder(const unsigned char* rgba, int width, int height, int border) {
-  const int outW = width + 2 * border, outH = height + 2 * border;
-  std::vector<unsigned char> out(static_cast<size_t>(outW) * outH * 4);
-  for (int y = 0; y < outH; ++y) {
-    const int sy = std::clamp(y - border, 0, height - 1);
+  return premultipliedRowsWithBorder(rgba, width, height, border, 0, height + 2 * border);
+}
+
+std::vector<unsigned char> premultipliedRowsWithBorder(const unsigned char* rgba, int width, int height, int border,
+                                                       int firstRow, int rows) {
+  const int outW = width + 2 * border;
+  std::vector<unsigned char> out(static_cast<size_t>(outW) * rows * 4);
+  for (int y = 0; y < rows; ++y) {
+    const int sy = std::clamp(firstRow + y - border, 0, height - 1);
     const unsigned char* row = rgba + static_cast<size_t>(sy) * width * 4;
     unsigned char* to = &out[static_cast<size_t>(y) * outW * 4];
     for (int x = 0; x < outW; ++x) {

@@ -23,13 +23,18 @@ struct PictureSize {
   int width = 0, height = 0;
 };
 
-// Shelves, tallest pictures first, in pages at most `maxSide` on a side; a picture too large for a
-// page with its borders gets a page of its own, of its own size and without borders.
+// Shelves, tallest pictures first, in pages at most `maxSide` on a side and no larger than what they
+// hold (the shelf width leaving the least area); a picture too large for a page with its borders
+// gets a page of its own, of its own size and without borders.
 std::vector<TexturePagePlan> planTexturePages(const std::vector<PictureSize>& sizes, int maxSide, int border);
 
 // The picture's pixels premultiplied by their alpha (as the blend functions expect), framed by
 // `border` rows and columns that repeat its edge pixels.
 std::vector<unsigned char> premultipliedWithBorder(const unsigned char* rgba, int width, int height, int border);
+// Rows [firstRow, firstRow + rows) of the same framed picture: a large picture goes up in strips
+// without a second full copy of it.
+std::vector<unsigned char> premultipliedRowsWithBorder(const unsigned char* rgba, int width, int height, int border,
+                                                       int firstRow, int rows);
 
 // The straight-alpha picture back from premultiplied pixels, such that premultiplying it again gives
 // exactly the same pixels (a picture read back from the GPU uploads unchanged).
