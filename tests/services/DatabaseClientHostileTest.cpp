@@ -217,7 +217,9 @@ TEST(DatabaseClientHostileTest, AServerThatDropsTheStreamAfterUnusableEventsIsRe
 TEST(DatabaseClientHostileTest, AReplyLargerThanTheCapIsAFailedRequest) {
   // A JSON text as long as the client keeps reading (bounded here, so a client without a cap ends).
   constexpr size_t kChunk = 1u << 20;
-  constexpr size_t kServed = internal::kMaxReplyBytes + (16u << 20);
+  // Well past the cap plus what loopback socket buffers can hold (tens of MB with autotuning), so
+  // the server can only have sent it all to a client that kept reading.
+  constexpr size_t kServed = internal::kMaxReplyBytes + (128u << 20);
   std::atomic<size_t> sent{0};
   httplib::Server fake;
   fake.Get("/big.json", [&](const httplib::Request&, httplib::Response& res) {
