@@ -91,9 +91,16 @@ bool SdlAudioBackend::keepWhileOpening(std::function<void()> call) {
   return true;
 }
 
-SdlAudioBackend::Bytes SdlAudioBackend::readNow(const std::string& path) {
+// The full name is found here: the search paths are the game thread's to change.
+SdlAudioBackend::Bytes SdlAudioBackend::readSoon(const std::string& path) {
   Bytes& bytes = readWhileOpening_[path];
-  if (!bytes) bytes = std::make_shared<const Data>(FileUtils::getInstance()->getDataFromFile(path));
+  if (bytes.valid()) return bytes;
+  const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+  bytes = std::async(std::launch::async, [full, pending = FileUtils::beginPendingRead()]() mutable {
+            Data data = full.empty() ? Data() : FileUtils::getInstance()->getDataFromFile(full);
+            pending.reset();
+            return data;
+          }).share();
   return bytes;
 }
 
@@ -110,9 +117,9 @@ void SdlAudioBackend::logOnce(const std::string& path, const std::string& why) {
 Mix_Chunk* SdlAudioBackend::chunkFor(const std::string& path, const Bytes& bytes) {
   if (auto found = chunks_.find(path); found != chunks_.end()) return found->second;
   Mix_Chunk* chunk = nullptr;
-  const Bytes read =
-      bytes ? bytes : std::make_shared<const Data>(FileUtils::getInstance()->getDataFromFile(path));
-  const Data& data = *read;
+  Data own;
+  if (!bytes.valid()) own = FileUtils::getInstance()->getDataFromFile(path);
+  const Data& data = bytes.valid() ? bytes.get() : own;
   if (data.isNull()) {
     logOnce(path, "no such file");
   } else {
@@ -126,9 +133,9 @@ Mix_Chunk* SdlAudioBackend::chunkFor(const std::string& path, const Bytes& bytes
 SdlAudioBackend::Music* SdlAudioBackend::musicFor(const std::string& path, const Bytes& bytes) {
   if (auto found = musics_.find(path); found != musics_.end()) return found->second.get();
   auto music = std::make_unique<Music>();
-  const Bytes read =
-      bytes ? bytes : std::make_shared<const Data>(FileUtils::getInstance()->getDataFromFile(path));
-  const Data& data = *read;
+  Data own;
+  if (!bytes.valid()) own = FileUtils::getInstance()->getDataFromFile(path);
+  const Data& data = bytes.valid() ? bytes.get() : own;
   if (data.isNull()) {
     logOnce(path, "no such file");
   } else {
@@ -145,7 +152,7 @@ SdlAudioBackend::Music* SdlAudioBackend::musicFor(const std::string& path, const
 void SdlAudioBackend::preload(const std::string& path) {
   Lock lock(mutex_);
   if (opening_) {
-    keepWhileOpening([this, path, bytes = readNow(path)] {
+    keepWhileOpening([this, path, bytes = readSoon(path)] {
       if (ensureOpen()) chunkFor(path, bytes);
     });
     return;
@@ -157,7 +164,7 @@ void SdlAudioBackend::preload(const std::string& path) {
 void SdlAudioBackend::preloadMusic(const std::string& path) {
   Lock lock(mutex_);
   if (opening_) {
-    keepWhileOpening([this, path, bytes = readNow(path)] {
+    keepWhileOpening([this, path, bytes = readSoon(path)] {
       if (ensureOpen()) musicFor(path, bytes);
     });
     return;
@@ -169,10 +176,10 @@ void SdlAudioBackend::playMusic(const std::string& path, bool loop, float volume
   Lock lock(mutex_);
   if (opening_) {
     keepWhileOpening(
-        [this, path, loop, volume, bytes = readNow(path)] { playMusicNow(path, loop, volume, bytes); });
+        [this, path, loop, volume, bytes = readSoon(path)] { playMusicNow(path, loop, volume, bytes); });
     return;
   }
-  playMusicNow(path, loop, volume, nullptr);
+  playMusicNow(path, loop, volume, {});
 }
 
 void SdlAudioBackend::playMusicNow(const std::string& path, bool loop, float volume, const Bytes& bytes) {
@@ -214,12 +221,12 @@ void SdlAudioBackend::resumeMusic() {
 void SdlAudioBackend::playEffect(int id, const std::string& path, bool loop, float volume) {
   Lock lock(mutex_);
   if (opening_) {
-    keepWhileOpening([this, id, path, loop, volume, bytes = readNow(path)] {
+    keepWhileOpening([this, id, path, loop, volume, bytes = readSoon(path)] {
       playEffectNow(id, path, loop, volume, bytes);
     });
     return;
   }
-  playEffectNow(id, path, loop, volume, nullptr);
+  playEffectNow(id, path, loop, volume, {});
 }
 
 void SdlAudioBackend::playEffectNow(int id, const std::string& path, bool loop, float volume,

@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,19 +16,19 @@
 #include <vector>
 
 #include "engine/platform/AudioEngine.h"
+#include "engine/platform/FileUtils.h"
 
 struct Mix_Chunk;
 struct _Mix_Music;
 
 namespace engine {
 
-class Data;
-
 class SdlAudioBackend : public AudioBackend {
  public:
   // NOW opens the device in the constructor. IN_BACKGROUND opens it on a thread of its own; the
-  // calls made meanwhile are kept, each file read at once (through the file layer of that moment),
-  // and run in their order on that thread once the device is open (the preloads decode there too).
+  // calls made meanwhile are kept, each file read right away (through the file layer of that
+  // moment), and run in their order on that thread once the device is open (the preloads decode
+  // there too).
   // Later calls wait until those have run.
   // `beforeOpening` runs on that thread first (tests hold the opening there).
   enum class Opening { NOW, IN_BACKGROUND };
@@ -64,19 +65,20 @@ class SdlAudioBackend : public AudioBackend {
 
  private:
   struct Music;
-  using Bytes = std::shared_ptr<const Data>;
+  using Bytes = std::shared_future<Data>;
   static bool openDevice();
   bool ensureOpen();
   void openInBackground(std::function<void()> beforeOpening);
   void waitForOpening() const;
   // While the device opens: keeps `call` for the opener and returns true.
   bool keepWhileOpening(std::function<void()> call);
-  // The file's bytes as read now, kept for a call that runs once the device is open.
-  Bytes readNow(const std::string& path);
+  // The file's bytes for a call that runs once the device is open, read on a thread of their own
+  // through the file layer of the moment (a layer swap waits for the read).
+  Bytes readSoon(const std::string& path);
   // The decoded effect, loaded on first use (from `bytes` when given, else read); null (logged once)
   // when the file cannot be played.
-  Mix_Chunk* chunkFor(const std::string& path, const Bytes& bytes = nullptr);
-  Music* musicFor(const std::string& path, const Bytes& bytes = nullptr);
+  Mix_Chunk* chunkFor(const std::string& path, const Bytes& bytes = {});
+  Music* musicFor(const std::string& path, const Bytes& bytes = {});
   void playMusicNow(const std::string& path, bool loop, float volume, const Bytes& bytes);
   void playEffectNow(int id, const std::string& path, bool loop, float volume, const Bytes& bytes);
   void logOnce(const std::string& path, const std::string& why);

@@ -187,7 +187,9 @@ TEST_F(SdlAudioTest, CallsMadeWhileTheDeviceOpensRunInTheirOrderOnceItIsOpen) {
   backend_->playEffect(2, "long.wav", true, 1.0f);
   backend_->playMusic("long.wav", true, 1.0f);
   backend_->pauseMusic();
-  // Each file was read when it was asked for: taking them away now changes nothing.
+  // Each file is read through the layer it was asked under: a new layer waits for those reads, and
+  // taking the files away after that changes nothing.
+  engine::FileUtils::setDelegate(std::make_unique<engine::FileUtils>());
   std::filesystem::remove(dir_ / "short.wav");
   std::filesystem::remove(dir_ / "long.wav");
   letOpen.set_value();
