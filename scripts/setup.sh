@@ -51,8 +51,8 @@ case "$mode" in
     [ "${VOQ_TSAN:-1}" = "0" ] && exit 0
     # The threaded suites once more under ThreadSanitizer, in a build of their own that holds only
     # what they need: the services and the database client, the local server, the loaders (the
-    # texture loader, the loading scene), the game-thread queue.
-    suites="services data engine_kinds engine_core startup menus support"
+    # texture loader, the loading scene), the game-thread queue, the sound output's opening.
+    suites="services data engine_kinds engine_core startup menus support audio"
     targets=()
     for s in $suites; do targets+=("${s}_tests"); done
     targets+=(menus_flow_tests)
