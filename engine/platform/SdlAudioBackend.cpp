@@ -74,6 +74,7 @@ void SdlAudioBackend::openInBackground(std::function<void()> beforeOpening) {
     std::vector<std::function<void()>> kept;
     kept.swap(kept_);
     for (std::function<void()>& call : kept) call();
+    stopReader();
     readWhileOpening_.clear();
     opened_.notify_all();
     SDL_TLSCleanup();  // what SDL keeps for this thread (its error text) goes with it
@@ -95,13 +96,40 @@ bool SdlAudioBackend::keepWhileOpening(std::function<void()> call) {
 SdlAudioBackend::Bytes SdlAudioBackend::readSoon(const std::string& path) {
   Bytes& bytes = readWhileOpening_[path];
   if (bytes.valid()) return bytes;
-  const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
-  bytes = std::async(std::launch::async, [full, pending = FileUtils::beginPendingRead()]() mutable {
-            Data data = full.empty() ? Data() : FileUtils::getInstance()->getDataFromFile(full);
-            pending.reset();
-            return data;
-          }).share();
+  Read read{FileUtils::getInstance()->fullPathForFilename(path), FileUtils::beginPendingRead(), {}};
+  bytes = read.bytes.get_future().share();
+  {
+    std::lock_guard<std::mutex> lock(readMutex_);
+    reads_.push_back(std::move(read));
+  }
+  readWake_.notify_one();
+  if (!reader_.joinable()) reader_ = std::thread([this] { readerLoop(); });
   return bytes;
+}
+
+void SdlAudioBackend::readerLoop() {
+  std::unique_lock<std::mutex> lock(readMutex_);
+  while (true) {
+    readWake_.wait(lock, [this] { return readerStopping_ || !reads_.empty(); });
+    if (reads_.empty()) return;
+    Read read = std::move(reads_.front());
+    reads_.pop_front();
+    lock.unlock();
+    Data data = read.fullPath.empty() ? Data() : FileUtils::getInstance()->getDataFromFile(read.fullPath);
+    read.pending.reset();
+    read.bytes.set_value(std::move(data));
+    lock.lock();
+  }
+}
+
+// Once the kept calls have run: nothing more is read for them.
+void SdlAudioBackend::stopReader() {
+  {
+    std::lock_guard<std::mutex> lock(readMutex_);
+    readerStopping_ = true;
+  }
+  readWake_.notify_one();
+  if (reader_.joinable()) reader_.join();
 }
 
 bool SdlAudioBackend::isOpen() const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <future>
 #include <map>
@@ -72,9 +73,11 @@ class SdlAudioBackend : public AudioBackend {
   void waitForOpening() const;
   // While the device opens: keeps `call` for the opener and returns true.
   bool keepWhileOpening(std::function<void()> call);
-  // The file's bytes for a call that runs once the device is open, read on a thread of their own
+  // The file's bytes for a call that runs once the device is open, read on the reader thread
   // through the file layer of the moment (a layer swap waits for the read).
   Bytes readSoon(const std::string& path);
+  void readerLoop();
+  void stopReader();
   // The decoded effect, loaded on first use (from `bytes` when given, else read); null (logged once)
   // when the file cannot be played.
   Mix_Chunk* chunkFor(const std::string& path, const Bytes& bytes = {});
@@ -91,6 +94,17 @@ class SdlAudioBackend : public AudioBackend {
   bool opening_ = false;
   std::vector<std::function<void()>> kept_;
   std::map<std::string, Bytes> readWhileOpening_;
+  // The reader: started by the first file asked for while the device opens, it reads them in order.
+  struct Read {
+    std::string fullPath;
+    FileUtils::PendingRead pending;
+    std::promise<Data> bytes;
+  };
+  std::mutex readMutex_;
+  std::condition_variable readWake_;
+  std::deque<Read> reads_;
+  bool readerStopping_ = false;
+  std::thread reader_;
   bool open_ = false;
   bool openFailed_ = false;
   std::map<std::string, Mix_Chunk*> chunks_;  // null: known not to play
