@@ -38,6 +38,44 @@ Image::Format Image::detectFormat(const unsigned char* data, size_t size) {
   return Format::UNKNOWN;
 }
 
+bool Image::readHeader(const unsigned char* data, size_t size, int& width, int& height, bool& hasAlpha) {
+  switch (detectFormat(data, size)) {
+    case Format::PNG: {
+      png_image image;
+      std::memset(&image, 0, sizeof image);
+      image.version = PNG_IMAGE_VERSION;
+      if (!png_image_begin_read_from_memory(&image, data, size)) return false;
+      width = static_cast<int>(image.width);
+      height = static_cast<int>(image.height);
+      hasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+      png_image_free(&image);
+      return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide;
+    }
+    case Format::JPG: {
+      jpeg_decompress_struct info;
+      JpegError error;
+      info.err = jpeg_std_error(&error.base);
+      error.base.error_exit = onJpegError;
+      error.base.output_message = onJpegMessage;
+      if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+      }
+      jpeg_create_decompress(&info);
+      jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+      jpeg_read_header(&info, TRUE);
+      width = static_cast<int>(info.image_width);
+      height = static_cast<int>(info.image_height);
+      hasAlpha = false;
+      jpeg_destroy_decompress(&info);
+      return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide;
+    }
+    case Format::UNKNOWN:
+      break;
+  }
+  return false;
+}
+
 bool Image::initWithImageData(const unsigned char* data, size_t size) {
   pixels_.clear();
   width_ = height_ = 0;
@@ -61,6 +99,13 @@ bool Image::initWithImageData(const unsigned char* data, size_t size) {
     format_ = Format::UNKNOWN;
   }
   return ok;
+}
+
+std::vector<unsigned char> Image::takeData() {
+  std::vector<unsigned char> out = std::move(pixels_);
+  pixels_.clear();
+  width_ = height_ = 0;
+  return out;
 }
 
 bool Image::initWithImageFile(const std::string& path) {
@@ -186,6 +231,89 @@ bool Image::saveToFile(const std::string& path, bool toRGB) const {
     std::remove(temp.c_str());
     return false;
   }
+  return true;
+}
+
+namespace {
+
+struct PngMemory {
+  const unsigned char* data = nullptr;
+  size_t size = 0, at = 0;
+};
+
+void readPngBytes(png_structp png, png_bytep out, png_size_t count) {
+  auto* from = static_cast<PngMemory*>(png_get_io_ptr(png));
+  if (count > from->size - from->at) png_error(png, "truncated");
+  std::memcpy(out, from->data + from->at, count);
+  from->at += count;
+}
+
+void onPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void onPngWarning(png_structp, png_const_charp) {}
+
+}  // namespace
+
+struct ImageRows::State {
+  PngMemory memory;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  std::vector<unsigned char> rgb;  // one row as stored, for pictures without alpha
+};
+
+ImageRows::ImageRows() = default;
+
+ImageRows::~ImageRows() {
+  if (state_ && state_->png) png_destroy_read_struct(&state_->png, &state_->info, nullptr);
+}
+
+bool ImageRows::open(const unsigned char* data, size_t size) {
+  if (Image::detectFormat(data, size) != Image::Format::PNG) return false;
+  state_ = std::make_unique<State>();
+  State& s = *state_;
+  s.memory = {data, size, 0};
+  s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
+  if (!s.png) return false;
+  s.info = png_create_info_struct(s.png);
+  if (!s.info) return false;
+  if (setjmp(png_jmpbuf(s.png))) return false;
+  png_set_read_fn(s.png, &s.memory, readPngBytes);
+  png_read_info(s.png, s.info);
+  png_uint_32 w = 0, h = 0;
+  int depth = 0, colour = 0, interlace = 0;
+  png_get_IHDR(s.png, s.info, &w, &h, &depth, &colour, &interlace, nullptr, nullptr);
+  // Only the plain 8-bit kinds, whose bytes the full decoding hands over unchanged; anything it
+  // would convert (palettes, grey, 16 bits, a gamma other than sRGB's, colour profiles, interlacing) is
+  // decoded whole.
+  const bool plain = depth == 8 && (colour == PNG_COLOR_TYPE_RGBA || colour == PNG_COLOR_TYPE_RGB) &&
+                     interlace == PNG_INTERLACE_NONE && !png_get_valid(s.png, s.info, PNG_INFO_iCCP) &&
+                     !png_get_valid(s.png, s.info, PNG_INFO_tRNS) && (png_get_valid(s.png, s.info, PNG_INFO_sRGB) ||
+                     (!png_get_valid(s.png, s.info, PNG_INFO_gAMA) && !png_get_valid(s.png, s.info, PNG_INFO_cHRM)));
+  if (!plain || w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) return false;
+  width_ = static_cast<int>(w);
+  height_ = static_cast<int>(h);
+  alpha_ = colour == PNG_COLOR_TYPE_RGBA;
+  if (!alpha_) s.rgb.resize(static_cast<size_t>(width_) * 3);
+  png_read_update_info(s.png, s.info);
+  return true;
+}
+
+bool ImageRows::next(unsigned char* rgba) {
+  if (!state_ || row_ >= height_) return false;
+  State& s = *state_;
+  if (setjmp(png_jmpbuf(s.png))) {
+    row_ = height_;
+    return false;
+  }
+  png_read_row(s.png, alpha_ ? rgba : s.rgb.data(), nullptr);
+  if (!alpha_) {
+    for (int x = width_ - 1; x >= 0; --x) {
+      rgba[x * 4 + 0] = s.rgb[x * 3 + 0];
+      rgba[x * 4 + 1] = s.rgb[x * 3 + 1];
+      rgba[x * 4 + 2] = s.rgb[x * 3 + 2];
+      rgba[x * 4 + 3] = 255;
+    }
+  }
+  ++row_;
   return true;
 }
 

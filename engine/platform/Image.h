@@ -1,8 +1,10 @@
-// Image.h - PNG and JPEG decoding to RGBA8, and saving as PNG (social-network pictures, textures).
+// Image.h - PNG and JPEG decoding to RGBA8 (whole, or a PNG row by row), and saving as PNG
+// (social-network pictures, textures).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,8 +32,13 @@ class Image {
   // RGBA8, row 0 at the top.
   const unsigned char* getData() const { return pixels_.data(); }
   size_t getDataLen() const { return pixels_.size(); }
+  // Hands the pixels over without a copy; the image is empty afterwards.
+  std::vector<unsigned char> takeData();
 
   static Format detectFormat(const unsigned char* data, size_t size);
+  // The picture's size and whether it has alpha, read from its header alone (nothing decoded).
+  // False for anything initWithImageData would refuse at its header.
+  static bool readHeader(const unsigned char* data, size_t size, int& width, int& height, bool& hasAlpha);
 
  private:
   bool decodePng(const unsigned char* data, size_t size);
@@ -42,6 +49,30 @@ class Image {
   int height_ = 0;
   bool hasAlpha_ = false;
   Format format_ = Format::UNKNOWN;
+};
+
+// A PNG decoded a row at a time, straight into the caller's buffer, for a large picture that goes
+// somewhere row by row (the GPU) without its whole pixels in memory. Only 8-bit RGB and RGBA pictures
+// that the full decoding would hand over unchanged are opened; for others, open() is false and the
+// picture is decoded whole. The bytes must outlive the reader.
+class ImageRows {
+ public:
+  ImageRows();
+  ~ImageRows();
+  ImageRows(const ImageRows&) = delete;
+  ImageRows& operator=(const ImageRows&) = delete;
+
+  bool open(const unsigned char* data, size_t size);
+  int getWidth() const { return width_; }
+  int getHeight() const { return height_; }
+  // The next row, top first, as RGBA8 (width x 4 bytes); false past the last row or on damaged data.
+  bool next(unsigned char* rgba);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+  int width_ = 0, height_ = 0, row_ = 0;
+  bool alpha_ = false;
 };
 
 }  // namespace engine

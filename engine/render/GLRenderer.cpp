@@ -27,6 +27,7 @@
 #include "engine/render/GLProgram.h"
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/TextureCache.h"
+#include "engine/platform/Image.h"
 #include "engine/render/TexturePages.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Director.h"
@@ -464,12 +465,13 @@ struct GLRenderer::Impl {
       fillPage(joined[0], {}, {a->first, b->first});
   }
 
-  bool waiting(const Texture2D& t) const { return !t.isPlaceholder() && t.hasPixels() && !onThisRenderer(t); }
+  bool waiting(const Texture2D& t) const { return !t.isPlaceholder() && t.canGivePixels() && !onThisRenderer(t); }
 
   // The pictures in the scene (shown or about to be) this renderer does not have yet.
   void gatherWaiting(Node* node, std::vector<std::shared_ptr<Texture2D>>& out) {
     if (!node) return;
     auto add = [&](Texture2D* t) {
+      if (getenv("VOQ_PAGEDEBUG") && t) { bool vis = true; for (Node* n = node; n; n = n->getParent()) vis = vis && n->isVisible(); fprintf(stderr, "node %s %s vis=%d\n", node->getName().c_str(), t->getPath().c_str(), vis); }
       if (!t || !waiting(*t)) return;
       std::shared_ptr<Texture2D> shared = t->weak_from_this().lock();
       if (shared && std::find(out.begin(), out.end(), shared) == out.end()) out.push_back(std::move(shared));
@@ -567,17 +569,12 @@ struct GLRenderer::Impl {
     putInPage(texture, name, 0, 0, 0, page);
   }
 
+  // A picture kept encoded is decoded here, straight into the strips when it can be, else whole (and
+  // then let go by the caller right after).
   void putInPage(Texture2D& t, GLuint name, int x, int y, int border, const Page& page) {
-    const int w = t.getPixelsWide(), h = t.getPixelsHigh(), framedH = h + 2 * border;
     glBindTexture(GL_TEXTURE_2D, name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    for (int row = 0; row < framedH; row += kUploadStripRows) {
-      const int rows = std::min(kUploadStripRows, framedH - row);
-      const std::vector<unsigned char> strip =
-          premultipliedRowsWithBorder(t.getPixels().data(), w, h, border, row, rows);
-      glTexSubImage2D(GL_TEXTURE_2D, 0, x - border, y - border + row, w + 2 * border, rows, GL_RGBA,
-                      GL_UNSIGNED_BYTE, strip.data());
-    }
+    if (t.hasPixels() || !t.isEncoded() || !putRowsInPage(t, x, y, border)) putPixelsInPage(t, x, y, border);
     Texture2D::GpuPlace place;
     place.name = name;
     place.owner = owner;
@@ -586,6 +583,38 @@ struct GLRenderer::Impl {
     place.textureWidth = page.width;
     place.textureHeight = page.height;
     t.setGpuPlace(place);
+  }
+
+  void putPixelsInPage(const Texture2D& t, int x, int y, int border) {
+    const int w = t.getPixelsWide(), h = t.getPixelsHigh(), framedH = h + 2 * border;
+    const std::vector<unsigned char>& pixels = t.getPixels();
+    for (int row = 0; !pixels.empty() && row < framedH; row += kUploadStripRows) {
+      const int rows = std::min(kUploadStripRows, framedH - row);
+      const std::vector<unsigned char> strip = premultipliedRowsWithBorder(pixels.data(), w, h, border, row, rows);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, x - border, y - border + row, w + 2 * border, rows, GL_RGBA,
+                      GL_UNSIGNED_BYTE, strip.data());
+    }
+  }
+
+  // The picture decoded a row at a time into its strips; false (nothing sent) when its file is not
+  // of a kind decoded that way.
+  bool putRowsInPage(const Texture2D& t, int x, int y, int border) {
+    const int w = t.getPixelsWide(), h = t.getPixelsHigh(), framedH = h + 2 * border;
+    ImageRows rows;
+    const std::vector<unsigned char>& bytes = *t.getEncoded();
+    if (!rows.open(bytes.data(), bytes.size()) || rows.getWidth() != w || rows.getHeight() != h) return false;
+    FramedStrips strips(w, h, border, [&rows](unsigned char* out) { return rows.next(out); });
+    std::vector<unsigned char> strip;
+    for (int row = 0; row < framedH; row += kUploadStripRows) {
+      const int count = std::min(kUploadStripRows, framedH - row);
+      if (!strips.strip(row, count, strip)) {
+        logOnce("damaged:" + t.getPath(), "GLRenderer: " + t.getPath() + " is damaged; drawn as far as it reads");
+        break;
+      }
+      glTexSubImage2D(GL_TEXTURE_2D, 0, x - border, y - border + row, w + 2 * border, count, GL_RGBA,
+                      GL_UNSIGNED_BYTE, strip.data());
+    }
+    return true;
   }
 
   // A picture gone: its page goes with the last of its pictures.
@@ -617,6 +646,10 @@ struct GLRenderer::Impl {
       for (const std::weak_ptr<Texture2D>& weak : page.pictures) {
         std::shared_ptr<Texture2D> t = weak.lock();
         if (!t || t->getName() != name || t->getNameOwner() != owner) continue;
+        if (t->isEncoded()) {  // decoded again from its file's bytes when next drawn
+          t->setGpuPlace(Texture2D::GpuPlace());
+          continue;
+        }
         if (rgba.empty()) {
           rgba.resize(static_cast<size_t>(page.width) * page.height * 4);
           glBindTexture(GL_TEXTURE_2D, name);

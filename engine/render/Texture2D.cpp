@@ -4,6 +4,8 @@
 #include <cmath>
 #include <mutex>
 
+#include "engine/base/Log.h"
+
 namespace engine {
 namespace {
 std::mutex g_hookMutex;
@@ -14,6 +16,18 @@ Texture2D::~Texture2D() {
   if (place_.name == 0) return;
   std::lock_guard<std::mutex> lock(g_hookMutex);
   if (g_releaseHook) g_releaseHook(place_.name, place_.owner);
+}
+
+const std::vector<unsigned char>& Texture2D::getPixels() const {
+  if (!pixels_.empty() || !encoded_) return pixels_;
+  Image image;
+  if (!image.initWithImageData(encoded_->data(), encoded_->size()) || image.getWidth() != width_ ||
+      image.getHeight() != height_) {
+    log("Texture2D: %s does not decode as its header said", key_.c_str());
+    return pixels_;
+  }
+  pixels_ = image.takeData();
+  return pixels_;
 }
 
 void Texture2D::releasePixels() { std::vector<unsigned char>().swap(pixels_); }
@@ -36,6 +50,20 @@ std::shared_ptr<Texture2D> Texture2D::createWithImage(const Image& image, const 
   texture->height_ = image.getHeight();
   texture->hasAlpha_ = image.hasAlpha();
   texture->pixels_.assign(image.getData(), image.getData() + image.getDataLen());
+  return texture;
+}
+
+std::shared_ptr<Texture2D> Texture2D::createWithEncoded(std::vector<unsigned char> bytes, const std::string& key) {
+  int width = 0, height = 0;
+  bool alpha = false;
+  if (!Image::readHeader(bytes.data(), bytes.size(), width, height, alpha)) return nullptr;
+  auto texture = std::make_shared<Texture2D>();
+  texture->key_ = key;
+  texture->width_ = width;
+  texture->height_ = height;
+  texture->hasAlpha_ = alpha;
+  bytes.shrink_to_fit();
+  texture->encoded_ = std::make_shared<const std::vector<unsigned char>>(std::move(bytes));
   return texture;
 }
 

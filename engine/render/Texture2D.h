@@ -1,5 +1,7 @@
 // Texture2D.h - a picture held for drawing: its size, and its pixels (RGBA8) until a renderer has it on
-// the GPU. Shared by sprites and frames. A placeholder texture has a size but no pixels: its file was
+// the GPU. Shared by sprites and frames. A picture loaded from a file keeps only the file's bytes
+// (PNG or JPEG, a fraction of the pixels' size) and is decoded when first read, so a sheet no screen
+// draws never takes its pixels' memory. A placeholder texture has a size but no pixels: its file was
 // not there, and the renderer draws a placeholder tile in its place.
 #pragma once
 
@@ -15,6 +17,9 @@ namespace engine {
 class Texture2D : public std::enable_shared_from_this<Texture2D> {
  public:
   static std::shared_ptr<Texture2D> createWithImage(const Image& image, const std::string& key);
+  // From a file's bytes (already through the file layer): only the header is read now. Null when the
+  // header is not a picture's.
+  static std::shared_ptr<Texture2D> createWithEncoded(std::vector<unsigned char> bytes, const std::string& key);
   static std::shared_ptr<Texture2D> createPlaceholder(float width, float height, const std::string& key);
   Texture2D() = default;
   Texture2D(const Texture2D&) = delete;
@@ -29,11 +34,19 @@ class Texture2D : public std::enable_shared_from_this<Texture2D> {
   float getContentHeight() const { return static_cast<float>(height_); }
   bool hasAlpha() const { return hasAlpha_; }
   bool isPlaceholder() const { return placeholder_; }
-  // Straight alpha, row 0 at the top; empty while a renderer holds the picture (the GL has its copy).
-  const std::vector<unsigned char>& getPixels() const { return pixels_; }
+  // Straight alpha, row 0 at the top. A picture kept encoded is decoded here (and keeps its pixels
+  // until they are released); otherwise empty while a renderer holds the picture (the GL has its copy).
+  const std::vector<unsigned char>& getPixels() const;
+  // Decoded pixels in memory now.
   bool hasPixels() const { return !pixels_.empty(); }
+  // Pixels to be had: in memory, or decoded from the bytes kept.
+  bool canGivePixels() const { return !pixels_.empty() || encoded_ != nullptr; }
+  // Its file's bytes are kept: the pixels can always be decoded again.
+  bool isEncoded() const { return encoded_ != nullptr; }
+  // The file's bytes kept (null when not kept encoded), for decoding straight to where they go.
+  const std::vector<unsigned char>* getEncoded() const { return encoded_.get(); }
   // The renderer drops the CPU copy once the picture is on the GPU, and gives it back (read from
-  // the GPU) before its context goes.
+  // the GPU) before its context goes, unless the picture is kept encoded.
   void releasePixels();
   void restorePixels(std::vector<unsigned char> pixels);
 
@@ -59,7 +72,8 @@ class Texture2D : public std::enable_shared_from_this<Texture2D> {
   int height_ = 0;
   bool hasAlpha_ = false;
   bool placeholder_ = false;
-  std::vector<unsigned char> pixels_;
+  mutable std::vector<unsigned char> pixels_;
+  std::shared_ptr<const std::vector<unsigned char>> encoded_;
   GpuPlace place_;
 };
 

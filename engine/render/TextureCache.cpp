@@ -10,12 +10,12 @@ namespace {
 
 TextureCache* g_instance = nullptr;
 
-std::shared_ptr<Image> readImage(const std::string& path) {
+// Kept encoded: the pixels are decoded when a renderer first uploads (or something reads) them.
+std::shared_ptr<Texture2D> readTexture(const std::string& path, const std::string& key) {
   const Data data = FileUtils::getInstance()->getDataFromFile(path);
   if (data.isNull()) return nullptr;
-  auto image = std::make_shared<Image>();
-  if (!image->initWithImageData(data.getBytes(), data.getSize())) return nullptr;
-  return image;
+  return Texture2D::createWithEncoded(std::vector<unsigned char>(data.getBytes(), data.getBytes() + data.getSize()),
+                                      key);
 }
 
 }  // namespace
@@ -50,12 +50,11 @@ std::shared_ptr<Texture2D> TextureCache::addImage(const std::string& path) {
   if (path.empty()) return nullptr;
   const std::string key = keyFor(path);
   if (auto found = getTextureForKey(key)) return found;
-  auto image = readImage(path);
-  if (!image) {
+  auto texture = readTexture(path, key);
+  if (!texture) {
     log("TextureCache: cannot load %s", path.c_str());
     return nullptr;
   }
-  auto texture = Texture2D::createWithImage(*image, key);
   addTexture(key, texture);
   return texture;
 }
@@ -105,22 +104,23 @@ void TextureCache::loaderLoop() {
     }
     // The full path was found on the game thread: the loader never walks the search paths, which
     // the game thread may be changing. A name not found then is a missing file.
-    std::shared_ptr<Image> image = FileUtils::isAbsolutePath(job.key) ? readImage(job.key) : nullptr;
+    std::shared_ptr<Texture2D> loaded =
+        FileUtils::isAbsolutePath(job.key) ? readTexture(job.key, job.key) : nullptr;
     job.pending.reset();
     std::weak_ptr<bool> alive = alive_;
-    postToGameThread([this, alive, image, job = std::move(job)]() mutable {
+    postToGameThread([this, alive, loaded, job = std::move(job)]() mutable {
       auto flag = alive.lock();
       if (!flag || !*flag) return;
-      finish(std::move(job), image);
+      finish(std::move(job), loaded);
     });
   }
 }
 
 // Game thread.
-void TextureCache::finish(Job job, std::shared_ptr<Image> image) {
+void TextureCache::finish(Job job, std::shared_ptr<Texture2D> loaded) {
   std::shared_ptr<Texture2D> texture = getTextureForKey(job.key);
-  if (!texture && image) {
-    texture = Texture2D::createWithImage(*image, job.key);
+  if (!texture && loaded) {
+    texture = std::move(loaded);
     addTexture(job.key, texture);
   }
   if (!texture) log("TextureCache: cannot load %s", job.path.c_str());

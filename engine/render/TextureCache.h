@@ -1,6 +1,7 @@
-// TextureCache.h - textures by full path, loaded now or on the loader thread. An asynchronous load
-// reads the file through the engine's file layer (and so through a decrypting delegate) and decodes
-// it on the loader thread; the texture is made, cached and handed to the callback on the game thread.
+// TextureCache.h - textures by full path, loaded now or on the loader thread. A load reads the file
+// through the engine's file layer (and so through a decrypting delegate) and keeps its bytes; the
+// pixels are decoded when first drawn. An asynchronous load reads on the loader thread; the texture
+// is cached and handed to the callback on the game thread.
 #pragma once
 
 #include <condition_variable>
@@ -59,7 +60,7 @@ class TextureCache {
   };
   void loaderLoop();
   std::string keyFor(const std::string& path) const;
-  void finish(Job job, std::shared_ptr<Image> image);
+  void finish(Job job, std::shared_ptr<Texture2D> loaded);
 
   mutable std::mutex mutex_;
   std::map<std::string, std::shared_ptr<Texture2D>> textures_;

@@ -80,11 +80,16 @@ std::vector<unsigned char> premultipliedWithBorder(const unsigned char* rgba, in
 
 std::vector<unsigned char> premultipliedRowsWithBorder(const unsigned char* rgba, int width, int height, int border,
                                                        int firstRow, int rows) {
+  return premultipliedRowsFrom([rgba, width](int row) { return rgba + static_cast<size_t>(row) * width * 4; }, width,
+                               height, border, firstRow, rows);
+}
+
+std::vector<unsigned char> premultipliedRowsFrom(const std::function<const unsigned char*(int)>& rowAt, int width,
+                                                 int height, int border, int firstRow, int rows) {
   const int outW = width + 2 * border;
   std::vector<unsigned char> out(static_cast<size_t>(outW) * rows * 4);
   for (int y = 0; y < rows; ++y) {
-    const int sy = std::clamp(firstRow + y - border, 0, height - 1);
-    const unsigned char* row = rgba + static_cast<size_t>(sy) * width * 4;
+    const unsigned char* row = rowAt(std::clamp(firstRow + y - border, 0, height - 1));
     unsigned char* to = &out[static_cast<size_t>(y) * outW * 4];
     for (int x = 0; x < outW; ++x) {
       const unsigned char* p = row + static_cast<size_t>(std::clamp(x - border, 0, width - 1)) * 4;
@@ -96,6 +101,32 @@ std::vector<unsigned char> premultipliedRowsWithBorder(const unsigned char* rgba
     }
   }
   return out;
+}
+
+FramedStrips::FramedStrips(int width, int height, int border, std::function<bool(unsigned char*)> nextRow)
+    : width_(width), height_(height), border_(border), nextRow_(std::move(nextRow)) {}
+
+bool FramedStrips::strip(int firstRow, int rows, std::vector<unsigned char>& out) {
+  const size_t rowBytes = static_cast<size_t>(width_) * 4;
+  const int lo = std::clamp(firstRow - border_, 0, height_ - 1);
+  const int hi = std::clamp(firstRow + rows - 1 - border_, 0, height_ - 1);
+  std::vector<unsigned char> source(static_cast<size_t>(hi - lo + 1) * rowBytes);
+  for (int r = lo; r <= hi; ++r) {
+    unsigned char* to = &source[static_cast<size_t>(r - lo) * rowBytes];
+    if (r >= heldFirst_ && r < heldFirst_ + heldCount_) {
+      std::memcpy(to, &held_[static_cast<size_t>(r - heldFirst_) * rowBytes], rowBytes);
+      continue;
+    }
+    if (r != read_ || !nextRow_(to)) return false;
+    ++read_;
+  }
+  held_ = std::move(source);
+  heldFirst_ = lo;
+  heldCount_ = hi - lo + 1;
+  out = premultipliedRowsFrom(
+      [this](int row) { return &held_[static_cast<size_t>(row - heldFirst_) * width_ * 4]; }, width_, height_,
+      border_, firstRow, rows);
+  return true;
 }
 
 std::vector<unsigned char> unpremultiplied(const unsigned char* rgba, size_t bytes) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 namespace engine {
@@ -35,6 +36,25 @@ std::vector<unsigned char> premultipliedWithBorder(const unsigned char* rgba, in
 // without a second full copy of it.
 std::vector<unsigned char> premultipliedRowsWithBorder(const unsigned char* rgba, int width, int height, int border,
                                                        int firstRow, int rows);
+
+// The same from the picture's rows as `rowAt` gives them (straight alpha, `width` x 4 bytes each).
+std::vector<unsigned char> premultipliedRowsFrom(const std::function<const unsigned char*(int)>& rowAt, int width,
+                                                 int height, int border, int firstRow, int rows);
+// Framed, premultiplied strips of a picture read a row at a time, top first (a decoder feeding the
+// GPU): each row is read once and only the rows of the strip in hand are held. Strips are asked for
+// in order, top first; false once a row could not be read.
+class FramedStrips {
+ public:
+  FramedStrips(int width, int height, int border, std::function<bool(unsigned char*)> nextRow);
+  bool strip(int firstRow, int rows, std::vector<unsigned char>& out);
+
+ private:
+  int width_, height_, border_;
+  std::function<bool(unsigned char*)> nextRow_;
+  std::vector<unsigned char> held_;  // source rows [heldFirst_, heldFirst_ + heldCount_)
+  int heldFirst_ = 0, heldCount_ = 0;
+  int read_ = 0;  // rows read so far
+};
 
 // The straight-alpha picture back from premultiplied pixels, such that premultiplying it again gives
 // exactly the same pixels (a picture read back from the GPU uploads unchanged).

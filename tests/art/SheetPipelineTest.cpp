@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -336,3 +337,36 @@ TEST_F(SheetFixture, EveryTilePictureExistsAndAnimalsDiffer) {
 }
 
 }  // namespace
+
+// Every sheet the build painted decodes a row at a time (as it goes to the GPU) to exactly the pixels
+// of the whole decoding.
+TEST_F(SheetFixture, TheBuildsSheetsDecodeRowByRowAsWhole) {
+  engine::FileUtils::getInstance()->setSearchPaths({std::string(VOQ_BINARY_DIR) + "/Resources"});
+  useDecryptingLayer();
+  int sheets = 0;
+  for (const auto& entry : fs::directory_iterator(std::string(VOQ_SOURCE_DIR) + "/Resources/art/sheets")) {
+    if (entry.path().extension() != ".json") continue;
+    rapidjson::Document doc;
+    const std::string text = readRawFile(entry.path().string());
+    doc.Parse(text.c_str());
+    ASSERT_TRUE(doc.IsObject());
+    const std::string picture = std::string(doc["sheet"].GetString()) + ".png";
+    SCOPED_TRACE(picture);
+    const engine::Data data = engine::FileUtils::getInstance()->getDataFromFile(picture);
+    ASSERT_FALSE(data.isNull());
+    engine::Image whole;
+    ASSERT_TRUE(whole.initWithImageData(data.getBytes(), data.getSize()));
+    engine::ImageRows rows;
+    ASSERT_TRUE(rows.open(data.getBytes(), data.getSize()));
+    ASSERT_EQ(rows.getWidth(), whole.getWidth());
+    ASSERT_EQ(rows.getHeight(), whole.getHeight());
+    const size_t rowBytes = static_cast<size_t>(whole.getWidth()) * 4;
+    std::vector<unsigned char> row(rowBytes);
+    for (int y = 0; y < whole.getHeight(); ++y) {
+      ASSERT_TRUE(rows.next(row.data())) << y;
+      ASSERT_EQ(std::memcmp(row.data(), whole.getData() + y * rowBytes, rowBytes), 0) << y;
+    }
+    ++sheets;
+  }
+  EXPECT_GT(sheets, 0);
+}

@@ -1,9 +1,11 @@
 // ImageTest.cpp - PNG save and decode round trip, JPEG decode, damaged data.
 #include <gtest/gtest.h>
 #include <jpeglib.h>
+#include <png.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -165,3 +167,96 @@ TEST(ImageTest, DamagedOrForeignDataIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A PNG of the gradient in the simplified writer's `format`.
+std::vector<unsigned char> encodePng(int w, int h, png_uint_32 format) {
+  std::vector<unsigned char> rgba = gradient(w, h);
+  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = static_cast<unsigned char>(i * 7);
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(w);
+  image.height = static_cast<png_uint_32>(h);
+  image.format = PNG_FORMAT_RGBA;
+  // Written as RGBA, read back in the wanted format, written again: no colour-map argument needed.
+  png_alloc_size_t size = 0;
+  EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr));
+  std::vector<unsigned char> first(size);
+  EXPECT_TRUE(png_image_write_to_memory(&image, first.data(), &size, 0, rgba.data(), 0, nullptr));
+  png_image read;
+  std::memset(&read, 0, sizeof read);
+  read.version = PNG_IMAGE_VERSION;
+  EXPECT_TRUE(png_image_begin_read_from_memory(&read, first.data(), size));
+  read.format = format;
+  std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(read));
+  std::vector<unsigned char> colormap(PNG_IMAGE_COLORMAP_SIZE(read));
+  EXPECT_TRUE(png_image_finish_read(&read, nullptr, pixels.data(), 0, colormap.data()));
+  png_alloc_size_t outSize = 0;
+  const void* map = (format & PNG_FORMAT_FLAG_COLORMAP) ? colormap.data() : nullptr;
+  EXPECT_TRUE(png_image_write_to_memory(&read, nullptr, &outSize, 0, pixels.data(), 0, map));
+  std::vector<unsigned char> out(outSize);
+  EXPECT_TRUE(png_image_write_to_memory(&read, out.data(), &outSize, 0, pixels.data(), 0, map));
+  out.resize(outSize);
+  return out;
+}
+
+}  // namespace
+
+// The header alone gives the size and alpha; a PNG read a row at a time gives exactly the rows the
+// whole decoding gives, and the kinds the whole decoding would convert are left to it.
+TEST(ImageTest, HeadersAndRowByRowDecoding) {
+  struct Case {
+    const char* name;
+    png_uint_32 format;
+    bool alpha, rows;
+  };
+  for (const Case& c : {Case{"rgba", PNG_FORMAT_RGBA, true, true}, Case{"rgb", PNG_FORMAT_RGB, false, true},
+                        Case{"grey", PNG_FORMAT_GRAY, false, false}, Case{"grey alpha", PNG_FORMAT_GA, true, false},
+                        Case{"palette", PNG_FORMAT_RGBA_COLORMAP, true, false}}) {
+    SCOPED_TRACE(c.name);
+    const std::vector<unsigned char> png = encodePng(13, 9, c.format);
+    int w = 0, h = 0;
+    bool alpha = !c.alpha;
+    ASSERT_TRUE(engine::Image::readHeader(png.data(), png.size(), w, h, alpha));
+    EXPECT_EQ(w, 13);
+    EXPECT_EQ(h, 9);
+    EXPECT_EQ(alpha, c.alpha);
+    engine::Image whole;
+    ASSERT_TRUE(whole.initWithImageData(png.data(), png.size()));
+    engine::ImageRows rows;
+    ASSERT_EQ(rows.open(png.data(), png.size()), c.rows);
+    if (!c.rows) continue;
+    std::vector<unsigned char> row(13 * 4);
+    for (int y = 0; y < 9; ++y) {
+      ASSERT_TRUE(rows.next(row.data())) << y;
+      EXPECT_EQ(std::memcmp(row.data(), whole.getData() + y * 13 * 4, row.size()), 0) << y;
+    }
+    EXPECT_FALSE(rows.next(row.data()));
+  }
+  const std::vector<unsigned char> jpeg = encodeJpeg(6, 4);
+  int w = 0, h = 0;
+  bool alpha = true;
+  ASSERT_TRUE(engine::Image::readHeader(jpeg.data(), jpeg.size(), w, h, alpha));
+  EXPECT_EQ(w * 100 + h, 604);
+  EXPECT_FALSE(alpha);
+  EXPECT_FALSE(engine::ImageRows().open(jpeg.data(), jpeg.size()));
+}
+
+// A PNG cut short opens (its header is whole) and stops at the rows it lacks, without a crash.
+TEST(ImageTest, RowsOfACutPngStopWhereItEnds) {
+  std::vector<unsigned char> png = encodePng(64, 64, PNG_FORMAT_RGBA);
+  png.resize(png.size() / 2);
+  engine::ImageRows rows;
+  ASSERT_TRUE(rows.open(png.data(), png.size()));
+  std::vector<unsigned char> row(64 * 4);
+  int read = 0;
+  while (rows.next(row.data())) ++read;
+  EXPECT_LT(read, 64);
+  EXPECT_FALSE(rows.next(row.data()));
+  const unsigned char noise[32] = {0x89, 'P', 'N', 'G'};
+  int w = 0, h = 0;
+  bool alpha = false;
+  EXPECT_FALSE(engine::Image::readHeader(noise, sizeof noise, w, h, alpha));
+}

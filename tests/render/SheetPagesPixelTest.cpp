@@ -379,3 +379,81 @@ TEST(TexturePagePlan, BordersRepeatEdgesAndPixelsRoundTrip) {
   const std::vector<unsigned char> straight = unpremultiplied(premultiplied.data(), premultiplied.size());
   EXPECT_EQ(premultipliedWithBorder(straight.data(), 256 * 256, 1, 0), premultiplied);
 }
+
+// A picture read a row at a time (as a decoder hands its rows over) gives, strip by strip, exactly
+// the framed picture made from its whole pixels, each row read once, whatever the strip height.
+TEST(TexturePagePlan, StripsReadRowByRowMatchTheWholeFramedPicture) {
+  constexpr int kW = 5, kH = 7, kBorder = 2;
+  std::vector<unsigned char> picture(kW * kH * 4);
+  for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<unsigned char>(i * 37 + 11);
+  const std::vector<unsigned char> whole = premultipliedWithBorder(picture.data(), kW, kH, kBorder);
+  for (int stripRows : {1, 2, 3, 4, 11, 64}) {
+    SCOPED_TRACE(stripRows);
+    int read = 0;
+    FramedStrips strips(kW, kH, kBorder, [&](unsigned char* out) {
+      std::memcpy(out, &picture[static_cast<size_t>(read) * kW * 4], kW * 4);
+      ++read;
+      return true;
+    });
+    std::vector<unsigned char> joined, strip;
+    for (int row = 0; row < kH + 2 * kBorder; row += stripRows) {
+      ASSERT_TRUE(strips.strip(row, std::min(stripRows, kH + 2 * kBorder - row), strip));
+      joined.insert(joined.end(), strip.begin(), strip.end());
+    }
+    EXPECT_EQ(joined, whole);
+    EXPECT_EQ(read, kH);
+  }
+  FramedStrips failing(kW, kH, kBorder, [](unsigned char*) { return false; });
+  std::vector<unsigned char> strip;
+  EXPECT_FALSE(failing.strip(0, 4, strip));
+}
+
+// The sheets are kept as their files' bytes until a screen draws them; once on the GPU they keep no
+// pixels, a renderer going reads none back, and a screen shown again after another one has been
+// drawn with a new renderer looks exactly as it did (its sheets decoded again from their bytes).
+TEST_F(SheetPagesPixelTest, SheetsAreDecodedOnlyWhenDrawnAndComeBackAfterBeingLetGo) {
+  const std::vector<std::shared_ptr<Texture2D>> sheets = TextureCache::getInstance()->getAllTextures();
+  ASSERT_FALSE(sheets.empty());
+  for (const auto& t : sheets) {
+    EXPECT_TRUE(t->isEncoded()) << t->getPath();
+    EXPECT_FALSE(t->hasPixels()) << t->getPath();
+  }
+  Scene* menu = MainMenuScene::createScene();
+  ASSERT_NE(menu, nullptr);
+  menu->retain();
+  run(menu);
+  step(6.0);
+  hideParticles(menu);
+  Director* director = Director::getInstance();
+  director->mainLoop(0);
+  Image first;
+  ASSERT_TRUE(static_cast<GLRenderer*>(director->getRenderer())->readPixels(first));
+  int drawn = 0;
+  for (const auto& t : sheets) {
+    if (t->getName() != 0) ++drawn;
+    EXPECT_FALSE(t->hasPixels()) << t->getPath();
+  }
+  EXPECT_GE(drawn, 3);
+
+  auto next = std::make_unique<GLRenderer>();
+  ASSERT_TRUE(next->setOffscreenTarget(kWidth, kHeight));
+  director->setRenderer(std::move(next));
+  for (const auto& t : sheets) {
+    EXPECT_FALSE(t->hasPixels()) << t->getPath();
+    EXPECT_EQ(t->getName(), 0u) << t->getPath();
+  }
+  UserManager::getInstance()->setCurrentLevel(68);
+  director->replaceScene(ClassicGameScene::createScene());
+  step(1.0);
+  director->replaceScene(menu);
+  director->mainLoop(0);
+  hideParticles(menu);
+  director->mainLoop(0);
+  menu->release();
+  Image again;
+  ASSERT_TRUE(static_cast<GLRenderer*>(director->getRenderer())->readPixels(again));
+  EXPECT_EQ(differing(first, again), 0);
+  const std::filesystem::path dir = std::filesystem::path(VOQ_BINARY_DIR) / "screens";
+  std::filesystem::create_directories(dir);
+  again.saveToFile((dir / "menu_after_level.png").string(), true);
+}
