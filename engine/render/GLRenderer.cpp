@@ -471,7 +471,6 @@ struct GLRenderer::Impl {
   void gatherWaiting(Node* node, std::vector<std::shared_ptr<Texture2D>>& out) {
     if (!node) return;
     auto add = [&](Texture2D* t) {
-      if (getenv("VOQ_PAGEDEBUG") && t) { bool vis = true; for (Node* n = node; n; n = n->getParent()) vis = vis && n->isVisible(); fprintf(stderr, "node %s %s vis=%d\n", node->getName().c_str(), t->getPath().c_str(), vis); }
       if (!t || !waiting(*t)) return;
       std::shared_ptr<Texture2D> shared = t->weak_from_this().lock();
       if (shared && std::find(out.begin(), out.end(), shared) == out.end()) out.push_back(std::move(shared));
