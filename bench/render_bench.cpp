@@ -106,10 +106,10 @@ struct ProbeRun {
   double peakMiB = 0;       // the probe's own peak resident memory, as it reports it
 };
 
-// Spawns the probe with `args` and waits for it; the first frame is the moment it writes
+// Spawns `program` (the probe or the bare window) with `args` and waits for it; the first frame is the moment it writes
 // "first_frame" on its standard output. (The spawner's rusage would not do for the memory: across
 // the exec the kernel keeps the spawning process's high-water mark.)
-ProbeRun runProbe(const std::vector<std::string>& args) {
+ProbeRun runProgram(const std::string& program, const std::vector<std::string>& args) {
   ProbeRun result;
   int out[2];
   if (pipe(out) != 0) return result;
@@ -118,14 +118,14 @@ ProbeRun runProbe(const std::vector<std::string>& args) {
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> all{VOQ_SCREEN_PROBE};
+  std::vector<std::string> all{program};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
   const auto started = std::chrono::steady_clock::now();
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, VOQ_SCREEN_PROBE, &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   if (spawned != 0) {
@@ -151,6 +151,8 @@ ProbeRun runProbe(const std::vector<std::string>& args) {
   result.ok = shown && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return result;
 }
+
+ProbeRun runProbe(const std::vector<std::string>& args) { return runProgram(VOQ_SCREEN_PROBE, args); }
 
 // A private display for the probes (they inherit DISPLAY).
 struct ProbeDisplay {
@@ -181,7 +183,7 @@ void BM_FirstFrame(benchmark::State& state) {
     std::error_code ignored;
     const std::string data = scratchDir("voq-first-frame");
     std::filesystem::remove_all(data, ignored);
-    const ProbeRun b = runProbe({"bare"});
+    const ProbeRun b = runProgram(VOQ_BARE_WINDOW, {});
     const ProbeRun g = runProbe({"game", data});
     if (!b.ok || !g.ok) {
       state.SkipWithError("a probe did not show its first frame");
