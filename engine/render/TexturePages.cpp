@@ -2,6 +2,8 @@
 #include "engine/render/TexturePages.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <numeric>
 
@@ -44,6 +46,28 @@ std::vector<TexturePagePlan> shelves(const std::vector<PictureSize>& sizes, cons
   }
   close();
   return pages;
+}
+
+// c * a / 255 rounded down for two channels at once (red and blue, in 16-bit lanes), exact for
+// every product of two bytes and without a division: (x + 1 + (x >> 8)) >> 8 == x / 255 for x <= 65025.
+inline uint32_t lanesTimesAlpha(uint32_t lanes, uint32_t a) {
+  const uint32_t x = lanes * a;
+  return ((x + 0x00010001u + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+
+static_assert(std::endian::native == std::endian::little, "a pixel word is read as R, G, B, A from its low byte");
+
+// Premultiplies `pixels` RGBA pixels in a row, a pixel as one little-endian word; no branches,
+// clamps or divisions.
+void premultiplyRun(const unsigned char* __restrict from, unsigned char* __restrict to, int pixels) {
+  for (int i = 0; i < pixels; ++i) {
+    uint32_t p;
+    std::memcpy(&p, from + static_cast<size_t>(i) * 4, 4);
+    const uint32_t a = p >> 24;
+    const uint32_t rb = lanesTimesAlpha(p & 0x00FF00FFu, a), g = lanesTimesAlpha((p >> 8) & 0xFFu, a);
+    const uint32_t q = rb | (g << 8) | (a << 24);
+    std::memcpy(to + static_cast<size_t>(i) * 4, &q, 4);
+  }
 }
 
 size_t areaOf(const std::vector<TexturePagePlan>& pages) {
@@ -91,13 +115,10 @@ std::vector<unsigned char> premultipliedRowsFrom(const std::function<const unsig
   for (int y = 0; y < rows; ++y) {
     const unsigned char* row = rowAt(std::clamp(firstRow + y - border, 0, height - 1));
     unsigned char* to = &out[static_cast<size_t>(y) * outW * 4];
-    for (int x = 0; x < outW; ++x) {
-      const unsigned char* p = row + static_cast<size_t>(std::clamp(x - border, 0, width - 1)) * 4;
-      const unsigned a = p[3];
-      to[x * 4] = static_cast<unsigned char>(p[0] * a / 255);
-      to[x * 4 + 1] = static_cast<unsigned char>(p[1] * a / 255);
-      to[x * 4 + 2] = static_cast<unsigned char>(p[2] * a / 255);
-      to[x * 4 + 3] = static_cast<unsigned char>(a);
+    premultiplyRun(row, to + static_cast<size_t>(border) * 4, width);
+    for (int x = 0; x < border; ++x) {
+      std::memcpy(to + static_cast<size_t>(x) * 4, to + static_cast<size_t>(border) * 4, 4);
+      std::memcpy(to + static_cast<size_t>(border + width + x) * 4, to + static_cast<size_t>(border + width - 1) * 4, 4);
     }
   }
   return out;

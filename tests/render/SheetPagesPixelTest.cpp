@@ -3,6 +3,7 @@
 // the renderer goes; and the page plan keeps every picture inside its page, apart from the others.
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -378,6 +379,36 @@ TEST(TexturePagePlan, BordersRepeatEdgesAndPixelsRoundTrip) {
   const std::vector<unsigned char> premultiplied = premultipliedWithBorder(all.data(), 256 * 256, 1, 0);
   const std::vector<unsigned char> straight = unpremultiplied(premultiplied.data(), premultiplied.size());
   EXPECT_EQ(premultipliedWithBorder(straight.data(), 256 * 256, 1, 0), premultiplied);
+}
+
+// Every channel of every (colour, alpha) pair comes out as colour * alpha / 255 rounded down, the
+// border repeating the edges, whatever the row's width (the fast loop must match this byte for byte).
+TEST(TexturePagePlan, PremultipliesEveryColourAndAlphaExactly) {
+  for (int width : {256, 255, 1}) {
+    SCOPED_TRACE(width);
+    const int height = 256 * 256 / width + 1, border = 2, outW = width + 2 * border;
+    std::vector<unsigned char> picture(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < picture.size() / 4; ++i) {
+      const unsigned c = i % 256, a = (i / 256) % 256;
+      picture[i * 4] = static_cast<unsigned char>(c);
+      picture[i * 4 + 1] = static_cast<unsigned char>(255 - c);
+      picture[i * 4 + 2] = static_cast<unsigned char>(c ^ 0x5A);
+      picture[i * 4 + 3] = static_cast<unsigned char>(a);
+    }
+    const std::vector<unsigned char> framed = premultipliedWithBorder(picture.data(), width, height, border);
+    ASSERT_EQ(framed.size(), static_cast<size_t>(outW) * (height + 2 * border) * 4);
+    size_t wrong = 0;
+    for (int y = 0; y < height + 2 * border; ++y) {
+      for (int x = 0; x < outW; ++x) {
+        const int sx = std::clamp(x - border, 0, width - 1), sy = std::clamp(y - border, 0, height - 1);
+        const unsigned char* p = &picture[(static_cast<size_t>(sy) * width + sx) * 4];
+        const unsigned char* q = &framed[(static_cast<size_t>(y) * outW + x) * 4];
+        for (int ch = 0; ch < 3; ++ch) wrong += q[ch] != p[ch] * p[3] / 255;
+        wrong += q[3] != p[3];
+      }
+    }
+    EXPECT_EQ(wrong, 0u);
+  }
 }
 
 // A picture read a row at a time (as a decoder hands its rows over) gives, strip by strip, exactly
