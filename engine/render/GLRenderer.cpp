@@ -35,6 +35,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/ProgressTimer.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/Utf8.h"
 #include "engine/ui/LoadingBar.h"
@@ -237,8 +238,8 @@ struct GLRenderer::Impl {
 
   ProgramEntry basic, alphaTest, gray;
   std::map<GLProgram*, std::pair<std::shared_ptr<GLProgram>, ProgramEntry>> custom;
-  // Both live in the first atlas page, so shapes, placeholders and text share one texture.
-  GLuint white = 0, rounded = 0;
+  // The white pixels and the disc live in the first atlas page, so shapes, placeholders and text
+  // share one texture.
   Vec2 whiteUv{0.5f, 0.5f};
   float roundU0 = 0, roundV0 = 0, roundU1 = 1, roundV1 = 1;
   // The same in the first atlas page's pixels.
@@ -403,7 +404,8 @@ struct GLRenderer::Impl {
   }
 
   // A picture with no texture draws as solid white.
-  Placed whitePlaced() const {
+  Placed whitePlaced() {
+    const GLuint white = atlasTexture();
     const AtlasHome& h = atlasHome;
     return {white, h.x + whiteAt.x - 0.5f, h.y + whiteAt.y - 0.5f, static_cast<float>(h.width),
             static_cast<float>(h.height)};
@@ -668,38 +670,68 @@ struct GLRenderer::Impl {
     pages.clear();
   }
 
+  // Only the rows changed since the last time go up. A page's texture is made when something first
+  // draws from it (see atlasPageTexture), with the rows filled so far.
   void uploadAtlas() {
     for (GlyphAtlas::Page& page : atlas.pages()) {
-      if (!page.dirty) continue;
-      if (&page == &atlas.pages().front() && atlasHome.shared) {
-        sendAtlasPage(atlasHome.texture, atlasHome.x, atlasHome.y);
-        continue;
-      }
-      if (page.texture == 0) {
-        page.texture = makeTexture(GlyphAtlas::kPageSize, GlyphAtlas::kPageSize, page.rgba.data());
-      } else {
-        glBindTexture(GL_TEXTURE_2D, page.texture);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GlyphAtlas::kPageSize, GlyphAtlas::kPageSize, GL_RGBA,
-                        GL_UNSIGNED_BYTE, page.rgba.data());
-      }
-      page.dirty = false;
+      if (&page == &atlas.pages().front() && atlasHome.shared)
+        sendAtlasRows(atlasHome.texture, atlasHome.x, atlasHome.y, page.changedFrom, page.changedTo);
+      else if (page.texture != 0)
+        sendAtlasRows(page.texture, 0, 0, page.changedFrom, page.changedTo, &page);
     }
   }
 
-  // ---- the first atlas page in a shared page ----
-
-  bool atlasMayJoin() const {
-    return !plain && !atlasHome.shared && maxPageSide >= GlyphAtlas::kPageSize + 2 * kPageBorder;
+  GLuint atlasPageTexture(size_t index) {
+    GlyphAtlas::Page& page = atlas.pages()[index];
+    if (page.texture != 0 || !usable) return page.texture;
+    page.texture = makeTexture(GlyphAtlas::kPageSize, GlyphAtlas::kPageSize, nullptr);
+    sendAtlasRows(page.texture, 0, 0, 0, page.usedRows, &page);
+    if (index == 0) {
+      atlasHome.texture = page.texture;
+      placeAtlasUvs();
+    }
+    return page.texture;
   }
 
-  void sendAtlasPage(GLuint texture, int x, int y) {
-    GlyphAtlas::Page& first = atlas.pages().front();
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, GlyphAtlas::kPageSize, GlyphAtlas::kPageSize, GL_RGBA,
-                    GL_UNSIGNED_BYTE, first.rgba.data());
-    first.dirty = false;
+  // The first atlas page's texture (shapes and placeholders draw its white pixels).
+  GLuint atlasTexture() { return atlasHome.texture != 0 ? atlasHome.texture : atlasPageTexture(0); }
+
+  // ---- the first atlas page in a shared page ----
+
+  // Only once something draws from it, or the scene about to be drawn will: a screen of pictures
+  // alone (the splash) neither sends it nor makes its page larger.
+  bool atlasMayJoin() {
+    return !plain && !atlasHome.shared && maxPageSide >= GlyphAtlas::kPageSize + 2 * kPageBorder &&
+           (atlasHome.texture != 0 || drawsFromAtlas(scene));
+  }
+
+  // Letters, shapes or placeholders anywhere in the tree (a guess erring towards yes: it only decides
+  // which page the atlas goes into).
+  bool drawsFromAtlas(Node* node) {
+    if (!node) return false;
+    const Kind kind = kindOf(*node);
+    if (kind == Kind::LETTER || kind == Kind::LABEL || kind == Kind::DRAWNODE || dynamic_cast<LayerColor*>(node))
+      return true;
+    if (kind == Kind::SPRITE) {
+      const Texture2D* texture = static_cast<Sprite*>(node)->getTexture();
+      if (!texture || texture->isPlaceholder()) return true;
+    }
+    if (kind == Kind::SCALE9 && !static_cast<ui::Scale9Sprite*>(node)->getSpriteFrame()) return true;
+    for (Node* child : node->getChildren())
+      if (drawsFromAtlas(child)) return true;
+    return false;
+  }
+
+  // Rows [from, to) of an atlas page (the first one when none is named) into `texture` at (x, y).
+  void sendAtlasRows(GLuint texture, int x, int y, int from, int to, GlyphAtlas::Page* page = nullptr) {
+    GlyphAtlas::Page& sent = page ? *page : atlas.pages().front();
+    if (to > from) {
+      glBindTexture(GL_TEXTURE_2D, texture);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, x, y + from, GlyphAtlas::kPageSize, to - from, GL_RGBA, GL_UNSIGNED_BYTE,
+                      &sent.rgba[static_cast<size_t>(from) * GlyphAtlas::kPageSize * 4]);
+    }
+    sent.markSent();
   }
 
   // Letters already queued this frame read the page's own texture: it gets what they need and goes
@@ -710,7 +742,7 @@ struct GLRenderer::Impl {
     if (first.texture != 0) retired.push_back(first.texture);
     first.texture = name;
     atlasHome = {name, x, y, page.width, page.height, true};
-    sendAtlasPage(name, x, y);
+    sendAtlasRows(name, x, y, 0, first.usedRows);
     ++page.live;
     placeAtlasUvs();
   }
@@ -719,7 +751,7 @@ struct GLRenderer::Impl {
   void moveAtlasOut() {
     GlyphAtlas::Page& first = atlas.pages().front();
     first.texture = makeTexture(GlyphAtlas::kPageSize, GlyphAtlas::kPageSize, first.rgba.data());
-    first.dirty = false;
+    first.markSent();
     atlasHome = AtlasHome();
     atlasHome.texture = first.texture;
     placeAtlasUvs();
@@ -728,7 +760,6 @@ struct GLRenderer::Impl {
   void placeAtlasUvs() {
     const AtlasHome& h = atlasHome;
     const float w = static_cast<float>(h.width), hgt = static_cast<float>(h.height);
-    white = rounded = h.texture;
     whiteUv = Vec2((h.x + whiteAt.x) / w, (h.y + whiteAt.y) / hgt);
     roundU0 = (h.x + discAt.origin.x + 0.5f) / w;
     roundV0 = (h.y + discAt.origin.y + 0.5f) / hgt;
@@ -1040,9 +1071,8 @@ struct GLRenderer::Impl {
   // Page textures are made before the frame's draws (so commands can name them) and refreshed at submit.
   GLuint pageTexture(int page) {
     auto& pages = atlas.pages();
-    if (page < 0 || static_cast<size_t>(page) >= pages.size()) return white;
-    if (pages[static_cast<size_t>(page)].texture == 0) uploadAtlas();
-    return pages[static_cast<size_t>(page)].texture;
+    if (page < 0 || static_cast<size_t>(page) >= pages.size()) return atlasTexture();
+    return atlasPageTexture(static_cast<size_t>(page));
   }
 
   struct LetterFont {
@@ -1130,7 +1160,7 @@ struct GLRenderer::Impl {
     // A rounded tile: the rounded-corner picture in nine slices, corners of a fixed share.
     const float w = x1 - x0, hgt = y1 - y0;
     const float corner = std::min({8.0f, w / 2, hgt / 2});
-    Command& command = commandFor(rounded, &basic, BlendFunc::ALPHA_PREMULTIPLIED, nullptr);
+    Command& command = commandFor(atlasTexture(), &basic, BlendFunc::ALPHA_PREMULTIPLIED, nullptr);
     const float xs[4] = {x0, x0 + corner, x1 - corner, x1};
     const float ys[4] = {y0, y0 + corner, y1 - corner, y1};
     const float um = (roundU0 + roundU1) / 2, vm = (roundV0 + roundV1) / 2;
@@ -1360,7 +1390,7 @@ struct GLRenderer::Impl {
 
   void drawShapes(DrawNode& node, const AffineTransform& m) {
     const BlendFunc blend = node.getBlendFunc();
-    Command& command = commandFor(white, &basic, blend, nullptr);
+    Command& command = commandFor(atlasTexture(), &basic, blend, nullptr);
     const float opacity = node.getDisplayedOpacity() / 255.0f;
     auto colorOf = [&](const Color4F& c) {
       return premultiplied(Color4B(static_cast<uint8_t>(std::clamp(c.r, 0.0f, 1.0f) * 255),
@@ -1808,8 +1838,6 @@ GLRenderer::GLRenderer() : impl_(std::make_unique<Impl>()) {
   const AtlasGlyph disc = im.atlas.addPicture(kR * 2, kR * 2, round.data());
   im.discAt = Rect(static_cast<float>(disc.x), static_cast<float>(disc.y), static_cast<float>(disc.width),
                    static_cast<float>(disc.height));
-  im.uploadAtlas();
-  im.atlasHome.texture = im.atlas.pages().front().texture;
   im.placeAtlasUvs();
   setLargestPageSide(0);
   glDisable(GL_DEPTH_TEST);
@@ -2005,7 +2033,7 @@ void GLRenderer::drawSolidRect(const AffineTransform& nodeToWorld, const Size& s
   Impl& im = *impl_;
   if (!im.usable || color.a == 0) return;
   const AffineTransform m = im.projection * nodeToWorld;
-  Command& command = im.commandFor(im.white, &im.basic, BlendFunc::ALPHA_PREMULTIPLIED, nullptr);
+  Command& command = im.commandFor(im.atlasTexture(), &im.basic, BlendFunc::ALPHA_PREMULTIPLIED, nullptr);
   im.solidQuad(command, m, 0, 0, size.width, size.height, premultiplied(color, true));
 }
 
@@ -2101,7 +2129,7 @@ bool GLRenderer::beginRectClipping(const AffineTransform& nodeToWorld, const Siz
   im.openClip(begin);
   im.inStencil = true;
   im.stencilThreshold = 1.0f;
-  Command& command = im.commandFor(im.white, &im.basic, BlendFunc::ALPHA_PREMULTIPLIED, nullptr);
+  Command& command = im.commandFor(im.atlasTexture(), &im.basic, BlendFunc::ALPHA_PREMULTIPLIED, nullptr);
   im.solidQuad(command, im.projection * nodeToWorld, 0, 0, size.width, size.height, Color4B::WHITE);
   im.inStencil = false;
   Command content = begin;

@@ -102,6 +102,13 @@ bool GlyphAtlas::place(int width, int height, int& page, int& x, int& y) {
   return true;
 }
 
+void GlyphAtlas::touch(Page& page, int y, int height) {
+  const int from = std::max(0, y - 1), to = std::min(kPageSize, y + height + 1);
+  page.changedFrom = page.changed() ? std::min(page.changedFrom, from) : from;
+  page.changedTo = std::max(page.changedTo, to);
+  page.usedRows = std::max(page.usedRows, to);
+}
+
 AtlasGlyph GlyphAtlas::addPicture(int width, int height, const unsigned char* rgba) {
   AtlasGlyph out;
   if (!place(width, height, out.page, out.x, out.y)) return out;
@@ -112,7 +119,7 @@ AtlasGlyph GlyphAtlas::addPicture(int width, int height, const unsigned char* rg
   for (int row = 0; row < height; ++row)
     std::copy(rgba + row * width * 4, rgba + (row + 1) * width * 4,
               page.rgba.begin() + ((out.y + row) * kPageSize + out.x) * 4);
-  page.dirty = true;
+  touch(page, out.y, height);
   return out;
 }
 
@@ -182,7 +189,7 @@ const AtlasGlyph& GlyphAtlas::glyph(int id, float size, char32_t codepoint, int 
         dst[col * 4 + 0] = dst[col * 4 + 1] = dst[col * 4 + 2] = dst[col * 4 + 3] = a;
       }
     }
-    page.dirty = true;
+    touch(page, out.y, out.height);
   } else {
     out.width = out.height = 0;  // a blank letter, or one too large for a page
   }

@@ -28,8 +28,13 @@ class GlyphAtlas {
 
   struct Page {
     std::vector<unsigned char> rgba;  // kPageSize x kPageSize x 4
-    bool dirty = true;
+    // Rows changed since the renderer last sent them, [changedFrom, changedTo), each letter with the
+    // empty row above and below it (what filtering reads); rows from usedRows down hold nothing yet.
+    int changedFrom = 0, changedTo = 0;
+    int usedRows = 0;
     unsigned texture = 0;  // the renderer's
+    bool changed() const { return changedTo > changedFrom; }
+    void markSent() { changedFrom = changedTo = 0; }
   };
 
   GlyphAtlas();
@@ -55,6 +60,7 @@ class GlyphAtlas {
   struct Face;
   Face* face(const std::string& fontFile);
   bool place(int width, int height, int& page, int& x, int& y);
+  static void touch(Page& page, int y, int height);
 
   std::map<std::string, std::unique_ptr<Face>> faces_;
   std::map<std::string, int> fontIds_;

@@ -12,6 +12,7 @@
 #include "RenderFixture.h"
 #include "classic/ClassicGameScene.h"
 #include "engine/base/Random.h"
+#include "engine/render/GlyphAtlas.h"
 #include "engine/render/TexturePages.h"
 #include "manager/AnimationManager.h"
 #include "manager/UserManager.h"
@@ -306,6 +307,34 @@ TEST_F(RenderTest, PicturesLeaveTheirPixelsToTheGpuAndGetThemBack) {
   Director::getInstance()->mainLoop(0);
   ASSERT_TRUE(static_cast<GLRenderer*>(Director::getInstance()->getRenderer())->readPixels(again));
   EXPECT_EQ(std::memcmp(first.getData(), again.getData(), static_cast<size_t>(first.getDataLen())), 0);
+}
+
+// A screen of pictures alone (the splash) leaves the letters' page out of its own: its page is no
+// larger than its pictures. Shapes and letters shown later still draw, and join the next page made.
+TEST_F(RenderTest, PicturesAloneLeaveTheLettersPageOut) {
+  useTarget(64, 64);
+  auto first = solidTexture(16, 16, Color4B(200, 40, 40, 255), "alone.png");
+  Scene* scene = Scene::create();
+  Sprite* sprite = Sprite::createWithTexture(first.get());
+  sprite->setPosition(16, 32);
+  scene->addChild(sprite);
+  const Image alone = draw(scene);
+  EXPECT_TRUE(near(pixelAt(alone, 16, 32), 200, 40, 40, 255)) << show(pixelAt(alone, 16, 32));
+  EXPECT_LT(first->getGpuPlace().textureWidth, GlyphAtlas::kPageSize);
+  EXPECT_LT(first->getGpuPlace().textureHeight, GlyphAtlas::kPageSize);
+
+  LayerColor* shape = LayerColor::create(Color4B(30, 160, 90, 255), 12, 12);
+  shape->setPosition(40, 4);
+  scene->addChild(shape);
+  auto second = solidTexture(16, 16, Color4B(40, 40, 220, 255), "second.png");
+  Sprite* next = Sprite::createWithTexture(second.get());
+  next->setPosition(48, 48);
+  scene->addChild(next);
+  const Image both = draw(scene, 2);
+  EXPECT_TRUE(near(pixelAt(both, 16, 32), 200, 40, 40, 255)) << show(pixelAt(both, 16, 32));
+  EXPECT_TRUE(near(pixelAt(both, 46, 10), 30, 160, 90, 255)) << show(pixelAt(both, 46, 10));
+  EXPECT_TRUE(near(pixelAt(both, 48, 48), 40, 40, 220, 255)) << show(pixelAt(both, 48, 48));
+  EXPECT_GE(second->getGpuPlace().textureHeight, GlyphAtlas::kPageSize);
 }
 
 // Pictures sharing pages: each inside its page with its border, none over another, pages within the
