@@ -255,11 +255,20 @@ struct GLRenderer::Impl {
   AtlasHome atlasHome;
   std::vector<GLuint> retired;  // textures queued draws of this frame still name: deleted after it
   bool plain = false;  // every clip drawn in full, letters from their own texture (the reference)
-  GLuint vbo = 0;
+  GLuint vbo = 0;  // the frame's plain vertices (one of plainBuffers)
 
   std::vector<Vertex> vertices;
   std::vector<WideVertex> wideVertices;
-  GLuint wideVbo = 0;
+  GLuint wideVbo = 0;  // and its colour-matrix ones
+  // Vertex buffers taken in turn, each frame into one the GL has likely finished with; their storage
+  // is kept, so a frame's vertices are copied into it instead of into fresh pages each time.
+  struct StreamBuffer {
+    GLuint name = 0;
+    size_t capacity = 0;
+  };
+  static constexpr size_t kStreamBuffers = 3;
+  StreamBuffer plainBuffers[kStreamBuffers], wideBuffers[kStreamBuffers];
+  size_t streamTurn = 0;
   ProgramEntry colorMatrix;  // built on first use
   bool colorMatrixBuilt = false;
   size_t lastDrawnStart = 0;  // where the vertices of the last node that drew any begin
@@ -274,8 +283,9 @@ struct GLRenderer::Impl {
   float stencilThreshold = 1.0f;
   // Where each open clip's commands and vertices begin, and where its content's do.
   struct ClipStart {
-    size_t command = 0, vertex = 0;
-    size_t contentVertex = 0;
+    size_t command = 0;
+    size_t vertex = 0, wideVertex = 0;
+    size_t contentVertex = 0, wideContentVertex = 0;
   };
   std::vector<ClipStart> clipStarts;
 
@@ -461,7 +471,6 @@ struct GLRenderer::Impl {
   void gatherWaiting(Node* node, std::vector<std::shared_ptr<Texture2D>>& out) {
     if (!node) return;
     auto add = [&](Texture2D* t) {
-      if (getenv("VOQ_PAGEDEBUG") && t) { bool vis = true; for (Node* n = node; n; n = n->getParent()) vis = vis && n->isVisible(); fprintf(stderr, "node %s %s vis=%d\n", node->getName().c_str(), t->getPath().c_str(), vis); }
       if (!t || !waiting(*t)) return;
       std::shared_ptr<Texture2D> shared = t->weak_from_this().lock();
       if (shared && std::find(out.begin(), out.end(), shared) == out.end()) out.push_back(std::move(shared));
@@ -735,36 +744,45 @@ struct GLRenderer::Impl {
   // ---- clipping ----
 
   void openClip(const Command& begin) {
-    clipStarts.push_back({commands.size(), vertices.size(), 0});
+    clipStarts.push_back({commands.size(), vertices.size(), wideVertices.size(), 0, 0});
     commands.push_back(begin);
   }
 
   void openClipContent(const Command& content) {
     clipStarts.back().contentVertex = vertices.size();
+    clipStarts.back().wideContentVertex = wideVertices.size();
     commands.push_back(content);
   }
 
-  bool boundsOf(size_t from, size_t to, float& x0, float& y0, float& x1, float& y1) const {
-    if (from >= to) return false;
-    x0 = y0 = 1e30f;
-    x1 = y1 = -1e30f;
-    for (size_t i = from; i < to; ++i) {
-      x0 = std::min(x0, vertices[i].x);
-      x1 = std::max(x1, vertices[i].x);
-      y0 = std::min(y0, vertices[i].y);
-      y1 = std::max(y1, vertices[i].y);
+  struct Bounds {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    bool empty() const { return x0 > x1; }
+    void add(const Vertex& v) {
+      x0 = std::min(x0, v.x);
+      x1 = std::max(x1, v.x);
+      y0 = std::min(y0, v.y);
+      y1 = std::max(y1, v.y);
     }
-    return true;
+  };
+
+  Bounds boundsOf(size_t from, size_t to, size_t wideFrom, size_t wideTo) const {
+    Bounds b;
+    for (size_t i = from; i < to; ++i) b.add(vertices[i]);
+    for (size_t i = wideFrom; i < wideTo; ++i) b.add(wideVertices[i].base);
+    return b;
   }
 
   // Content that lands nowhere inside its stencil's bounds (a light sweep waiting beside its button)
   // shows nothing, nor does an empty content, nor an empty stencil that shows only what it covers.
   bool clipShowsNothing(const ClipStart& start, bool inverted) const {
-    float cx0, cy0, cx1, cy1, sx0, sy0, sx1, sy1;
-    if (!boundsOf(start.contentVertex, vertices.size(), cx0, cy0, cx1, cy1)) return true;
+    const Bounds content =
+        boundsOf(start.contentVertex, vertices.size(), start.wideContentVertex, wideVertices.size());
+    if (content.empty()) return true;
     if (inverted) return false;
-    if (!boundsOf(start.vertex, start.contentVertex, sx0, sy0, sx1, sy1)) return true;
-    return cx1 <= sx0 || sx1 <= cx0 || cy1 <= sy0 || sy1 <= cy0;
+    const Bounds stencil = boundsOf(start.vertex, start.contentVertex, start.wideVertex, start.wideContentVertex);
+    if (stencil.empty()) return true;
+    return content.x1 <= stencil.x0 || stencil.x1 <= content.x0 || content.y1 <= stencil.y0 ||
+           stencil.y1 <= content.y0;
   }
 
   // The clip's commands go when it shows nothing, so it costs no draws and what is drawn before and
@@ -775,6 +793,7 @@ struct GLRenderer::Impl {
     if (!plain && clipShowsNothing(start, inverted)) {
       commands.resize(start.command);
       vertices.resize(start.vertex);
+      wideVertices.resize(start.wideVertex);
       return;
     }
     commands.push_back(end);
@@ -887,7 +906,6 @@ struct GLRenderer::Impl {
     if (!colorMatrixBuilt) {
       colorMatrixBuilt = true;
       build(colorMatrix, kColorMatrixVert, kColorMatrixFrag, "colour matrix");
-      if (!colorMatrix.failed) glGenBuffers(1, &wideVbo);
     }
     return colorMatrix.failed || colorMatrix.id == 0 ? nullptr : &colorMatrix;
   }
@@ -1556,14 +1574,10 @@ struct GLRenderer::Impl {
       vertices.swap(ordered);
       wideVertices.swap(wideOrdered);
     }
-    if (!wideVertices.empty()) {
-      glBindBuffer(GL_ARRAY_BUFFER, wideVbo);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(wideVertices.size() * sizeof(WideVertex)),
-                   wideVertices.data(), GL_STREAM_DRAW);
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
-                 GL_STREAM_DRAW);
+    streamTurn = (streamTurn + 1) % kStreamBuffers;
+    if (!wideVertices.empty())
+      wideVbo = stream(wideBuffers[streamTurn], wideVertices.data(), wideVertices.size() * sizeof(WideVertex));
+    vbo = stream(plainBuffers[streamTurn], vertices.data(), vertices.size() * sizeof(Vertex));
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glEnableVertexAttribArray(2);
@@ -1622,6 +1636,17 @@ struct GLRenderer::Impl {
     if (boundWide) useVertexLayout(false);
     glDisable(GL_STENCIL_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  }
+
+  GLuint stream(StreamBuffer& buffer, const void* data, size_t bytes) {
+    if (buffer.name == 0) glGenBuffers(1, &buffer.name);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer.name);
+    if (bytes > buffer.capacity) {
+      buffer.capacity = std::max<size_t>(bytes + bytes / 2, 64 * 1024);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(buffer.capacity), nullptr, GL_STREAM_DRAW);
+    }
+    if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+    return buffer.name;
   }
 
   // Which vertex buffer the attributes read: the plain one, or the one with colour matrices.
@@ -1787,7 +1812,6 @@ GLRenderer::GLRenderer() : impl_(std::make_unique<Impl>()) {
   im.atlasHome.texture = im.atlas.pages().front().texture;
   im.placeAtlasUvs();
   setLargestPageSide(0);
-  glGenBuffers(1, &im.vbo);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   GLint viewport[4] = {0, 0, 1, 1};
@@ -1822,7 +1846,10 @@ GLRenderer::~GLRenderer() {
   if (im.fbo) glDeleteFramebuffers(1, &im.fbo);
   if (im.fboColor) glDeleteRenderbuffers(1, &im.fboColor);
   if (im.fboStencil) glDeleteRenderbuffers(1, &im.fboStencil);
-  if (im.vbo) glDeleteBuffers(1, &im.vbo);
+  for (size_t i = 0; i < Impl::kStreamBuffers; ++i) {
+    if (im.plainBuffers[i].name) glDeleteBuffers(1, &im.plainBuffers[i].name);
+    if (im.wideBuffers[i].name) glDeleteBuffers(1, &im.wideBuffers[i].name);
+  }
 }
 
 bool GLRenderer::isUsable() const { return impl_->usable; }
@@ -1924,6 +1951,7 @@ void GLRenderer::beginFrame() {
   im.vertices.clear();
   im.wideVertices.clear();
   im.commands.clear();
+  im.lastDrawnStart = 0;
   im.fontLabel = nullptr;
   im.anyGlobalZ = false;
   im.clipDepth = 0;

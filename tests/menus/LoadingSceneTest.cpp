@@ -5,6 +5,7 @@
 #include "MenusTestSupport.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/ProgressTimer.h"
+#include "engine/scene/Label.h"
 #include "menus/LoadingScene.h"
 #include "menus/MenusOutsideCalls.h"
 #include "menus/StartupRules.h"
@@ -117,11 +118,17 @@ TEST_F(LoadingSceneTest, DecliningTheOptionalUpdateGoesOnAtOnce) {
 
 TEST_F(LoadingSceneTest, StaysFiveSecondsAndTwentyTicksWithTheBarFilledByBoth) {
   server_.answer(kLiveVersionPath, {200, "\"1|0\""});
-  LoadingScene* scene = start(false);
+  LoadingScene* scene = LoadingScene::createScene(false);
   ASSERT_NE(scene, nullptr);
+  held_ = scene;
+  // Read before the first frame: the one texture's load can end within it.
+  auto* title = dynamic_cast<engine::Label*>(scene->getChildByName(LoadingScene::kLoadingTitle));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->getString(), "Loading...0%");
+  engine::Director::getInstance()->runWithScene(scene);
+  step(testsupport::kFrameSeconds);
   EXPECT_FALSE(BaseScene::isInternetConnected()) << "the splash's answer is the process-wide flag";
   EXPECT_FALSE(scene->getIsConnected());
-  EXPECT_EQ(textOf(LoadingScene::kLoadingTitle), "Loading...0%");
   // The one texture and the version answer come long before the 5 s are over.
   ASSERT_TRUE(runUntil([&] { return scene->getStepCount() >= 4; }, 10.0));
   EXPECT_FALSE(left());

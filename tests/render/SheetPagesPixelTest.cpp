@@ -200,19 +200,23 @@ TEST_F(RenderTest, HueSpritesLettersAndClipsBatchAndLookAsDrawnPlainly) {
   shadow->setOpacity(90);
   withShadow->addChild(shadow, -1);
   scene->addChild(withShadow);
-  auto clipAt = [&](float x, float bandX) {
+  auto clipAt = [&](float x, Sprite* band) {
     ClippingNode* clip = ClippingNode::create(plainAt(0, 0));
     clip->setAlphaThreshold(0.25f);
     clip->setPosition(x, 90);
-    Sprite* band = plainAt(bandX, 0);
-    band->setBlendFunc(BlendFunc{BLEND_DST_COLOR, BLEND_ONE});
     clip->addChild(band);
     scene->addChild(clip);
   };
-  clipAt(40, 60);  // the band waits beside its stencil
+  auto bandAt = [&](float x) {
+    Sprite* band = plainAt(x, 0);
+    band->setBlendFunc(BlendFunc{BLEND_DST_COLOR, BLEND_ONE});
+    return band;
+  };
+  clipAt(40, bandAt(60));  // the band waits beside its stencil
   scene->addChild(hueAt(90, 90, 2.0f, 255));
-  clipAt(150, 10);  // the band crosses it
-  scene->addChild(hueAt(200, 90, 3.0f, 255));
+  clipAt(150, bandAt(10));  // the band crosses it
+  scene->addChild(hueAt(180, 90, 3.0f, 255));
+  clipAt(215, hueAt(12, 8, 1.5f, 255));  // a hue sprite crosses it
 
   draw(scene);
   const GLFrameStats stats = gl().getLastFrameStats();
@@ -238,8 +242,9 @@ TEST_F(RenderTest, HueSpritesLettersAndClipsBatchAndLookAsDrawnPlainly) {
   for (size_t i = 0; i < static_cast<size_t>(joined.getDataLen()); ++i)
     differing += joined.getData()[i] != alone.getData()[i];
   EXPECT_EQ(differing, 0);
-  // Before the crossing clip: one draw; the clip: its stencil and its band; after it: one.
-  EXPECT_EQ(stats.drawCalls, 4u);
+  // Before the first crossing clip: one draw; each crossing clip: its stencil and its content; between
+  // them: one.
+  EXPECT_EQ(stats.drawCalls, 6u);
   EXPECT_GE(reference->getLastFrameStats().drawCalls, 14u);
 }
 
