@@ -660,9 +660,9 @@ TEST_F(MainMenuSceneTest, TheBackKeyClosesTheTopPopupBeforeEndingTheGame) {
     ASSERT_TRUE(shown()) << "the button opens its popup";
     pressBack();
     step(0.5);
-    EXPECT_FALSE(shown()) << "closed by the back key";
-    EXPECT_FALSE(engine::Director::getInstance()->isEnded());
+    ASSERT_FALSE(engine::Director::getInstance()->isEnded()) << "the back key ended the game, popup open";
     EXPECT_EQ(running<M>(), menu);
+    EXPECT_FALSE(shown()) << "closed by the back key";
   }
   pressBack();
   step(uitest::kFrame);
