@@ -14,6 +14,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/text/SystemFonts.h"
 
 namespace engine {
 namespace {
@@ -234,6 +235,12 @@ std::string FontMetricsCache::boldSiblingOf(const std::string& fontFile) {
   std::lock_guard<std::mutex> lock(cache().mutex);
   cache().boldSiblings[fontFile] = sibling;
   return sibling;
+}
+
+std::string FontMetricsCache::fileOfFace(const std::string& face, bool bold) {
+  if (face.empty() || !FileUtils::getInstance()->isFileExist(face)) return systemFontFile(face, bold);
+  const std::string bolder = bold ? boldSiblingOf(face) : "";
+  return bolder.empty() ? face : bolder;
 }
 
 void FontMetricsCache::clear() {

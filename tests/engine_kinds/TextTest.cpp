@@ -114,9 +114,10 @@ TEST(FontMetricsTest, TrueTypeGivesRealAdvancesAndMissingFontsGiveNone) {
 
 namespace {
 
+// Laid out in a face no font file stands for: the fixed metrics.
 TEST(RichTextLayoutTest, WrapsAtWordsAndStacksLinesFromTheTop) {
   std::vector<RichElement> elements;
-  ASSERT_TRUE(parseRichTextMarkup("<font size='20'>aaa bbb <img src='x' type='1'/>cc</font>", {}, elements));
+  ASSERT_TRUE(parseRichTextMarkup("<font face='No Such Face' size='20'>aaa bbb <img src='x' type='1'/>cc</font>", {}, elements));
   auto imageSize = [](const RichElement&, float& w, float& h) {
     w = 15;
     h = 30;
@@ -141,11 +142,11 @@ TEST(RichTextLayoutTest, WrapsAtWordsAndStacksLinesFromTheTop) {
 
 TEST(RichTextLayoutTest, CentredLinesAndNoWidthMeansOneLine) {
   std::vector<RichElement> elements;
-  ASSERT_TRUE(parseRichTextMarkup("<font size='20'>ab</font>", {}, elements));
+  ASSERT_TRUE(parseRichTextMarkup("<font face='No Such Face' size='20'>ab</font>", {}, elements));
   const RichLayoutResult centred = layoutRichText(elements, 100, TextHAlignment::CENTER, nullptr);
   ASSERT_EQ(centred.pieces.size(), 1u);
   EXPECT_FLOAT_EQ(centred.pieces[0].x, 40);
-  ASSERT_TRUE(parseRichTextMarkup("<font size='20'>aaaa bbbb cccc</font>", {}, elements));
+  ASSERT_TRUE(parseRichTextMarkup("<font face='No Such Face' size='20'>aaaa bbbb cccc</font>", {}, elements));
   const RichLayoutResult wide = layoutRichText(elements, 0, TextHAlignment::LEFT, nullptr);
   EXPECT_EQ(wide.lines, 1);
   EXPECT_FLOAT_EQ(wide.width, 140);
