@@ -96,21 +96,14 @@ bool screenNamed(const std::string& name, Screen& out) {
   return false;
 }
 
-void loadPackagedData(const std::string& writableDir) {
-  static bool loaded = false;
-  if (loaded) return;
-  loaded = true;
+void readPackagedData(const std::string& writableDir) {
   engine::setLogSink([](const std::string&) {});
   std::filesystem::create_directories(writableDir);
   engine::FileUtils* files = engine::FileUtils::getInstance();
   files->setWritablePath(writableDir);
   files->setSearchPaths({std::string(VOQ_BINARY_DIR) + "/Resources", std::string(VOQ_SOURCE_DIR) + "/Resources"});
-  engine::JniHelper::registerDesktopMethod(JavaBridge::kAppActivityClass, "isNetworkAvailable",
-                                           JavaBridge::kIsNetworkAvailableSignature,
-                                           [](const std::vector<std::string>&) -> engine::JavaValue { return true; });
   UserManager::getInstance()->init();
   LanguageManager::getInstance()->init(true);
-  GameManager::getInstance()->init();
   EncryptManager* encrypt = EncryptManager::getInstance();
   encrypt->setEncryptEnabled(true, hexToBinary(engine::settings().dataFileKey),
                              hexToBinary(engine::settings().dataFileIV), 0);
@@ -119,6 +112,17 @@ void loadPackagedData(const std::string& writableDir) {
                                                                      "plist");
   encrypt->setEncryptEnabled(false, "", "", 0);
   AnimationManager::getInstance()->init();
+}
+
+void loadPackagedData(const std::string& writableDir) {
+  static bool loaded = false;
+  if (loaded) return;
+  loaded = true;
+  engine::JniHelper::registerDesktopMethod(JavaBridge::kAppActivityClass, "isNetworkAvailable",
+                                           JavaBridge::kIsNetworkAvailableSignature,
+                                           [](const std::vector<std::string>&) -> engine::JavaValue { return true; });
+  readPackagedData(writableDir);
+  GameManager::getInstance()->init();
   engine::UserDefault::getInstance()->setBoolForKey(ClassicGameScene::kLightOffTutorialKey, true);
   UserManager::getInstance()->setMoney(250000, UserManager::SAVE_LOCAL);
 }

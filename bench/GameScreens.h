@@ -13,8 +13,12 @@ enum class Screen { MAIN_MENU, CLASSIC_LEVEL_68, VERSUS_MATCH, SETTINGS_OVER_LEV
 const char* nameOf(Screen screen);
 bool screenNamed(const std::string& name, Screen& out);
 
-// Once per process: the profile (fresh from the packaged template in `writableDir`), the texts,
-// every sheet (through the decrypting layer) and the frame animations; the network is up.
+// The profile (fresh from the packaged template in `writableDir`), the texts, every sheet (through
+// the decrypting layer) and the frame animations, as the loading scene readies them; the log is quiet.
+void readPackagedData(const std::string& writableDir);
+
+// Once per process: readPackagedData, the game's settings, the tutorial done, money to stake; the
+// network is up.
 void loadPackagedData(const std::string& writableDir);
 
 // Makes the screen, runs it in the Director at 60 frames a second until it shows what it is named

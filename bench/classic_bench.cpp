@@ -5,24 +5,17 @@
 #include <filesystem>
 #include <string>
 
+#include "GameScreens.h"
 #include "board/ReshuffleSeed.h"
 #include "board/TileImageTable.h"
 #include "classic/ClassicGameScene.h"
-#include "engine/base/Log.h"
 #include "engine/base/Random.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/Settings.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
-#include "manager/AnimationManager.h"
-#include "manager/EncryptManager.h"
-#include "manager/HelperManager.h"
-#include "manager/LanguageManager.h"
 #include "manager/UserManager.h"
-#include "utils/HexToBinary.h"
 
 namespace {
 
@@ -36,35 +29,13 @@ void addFrame(const std::string& name, float width, float height) {
   cache->addSpriteFrame(engine::SpriteFrame::create(texture, engine::Rect(0, 0, width, height)), name);
 }
 
-// The packaged data of this build as the loading scene readies it: the profile, the texts, the
-// sheets (read through the decrypting layer) and the frame animations; particle descriptions and
-// fonts are read from the same folder when a level asks for them.
-void loadPackagedData() {
-  engine::FileUtils::getInstance()->setSearchPaths({std::string(VOQ_BINARY_DIR) + "/Resources"});
-  UserManager::getInstance()->init();
-  LanguageManager::getInstance()->init(true);
-  EncryptManager* encrypt = EncryptManager::getInstance();
-  encrypt->setEncryptEnabled(true, hexToBinary(engine::settings().dataFileKey),
-                             hexToBinary(engine::settings().dataFileIV), 0);
-  for (const std::string& picture : HelperManager::getSourceListFromSysFile()) {
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(picture.substr(0, picture.size() - 3) +
-                                                                     "plist");
-  }
-  encrypt->setEncryptEnabled(false, "", "", 0);
-  AnimationManager::getInstance()->init();
-}
-
 // A quiet world with the game's data and pictures, at level 68, the tutorial done; a frame no sheet
 // has yet is a blank picture of its size.
 void prepare() {
   static bool ready = false;
   if (ready) return;
   ready = true;
-  engine::setLogSink([](const std::string&) {});
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "voq-classic-bench";
-  std::filesystem::create_directories(dir);
-  engine::FileUtils::getInstance()->setWritablePath(dir.string());
-  loadPackagedData();
+  benchscreens::readPackagedData((std::filesystem::temp_directory_path() / "voq-classic-bench").string());
   for (const std::string& name : tileImageTable(TILE_SET_3D_ANIMALS)) addFrame(name, 96, 110);
   for (const char* name : {"gs/tile.png", "effects/selected_effect_01.png", "effects/clicked_eff/sk_00.png",
                            "effects/lightning02/lightning_01.png", "effects/lightning01/light_01.png",

@@ -6,20 +6,13 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/base/Log.h"
+#include "GameScreens.h"
 #include "engine/base/Random.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/Settings.h"
-#include "engine/render/SpriteFrameCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "manager/ChatManager.h"
-#include "manager/EncryptManager.h"
-#include "manager/HelperManager.h"
-#include "manager/LanguageManager.h"
 #include "manager/UserManager.h"
 #include "menus/MainMenuScene.h"
-#include "utils/HexToBinary.h"
 
 namespace {
 
@@ -30,21 +23,7 @@ void prepare() {
   static bool ready = false;
   if (ready) return;
   ready = true;
-  engine::setLogSink([](const std::string&) {});
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "voq-menu-bench";
-  std::filesystem::create_directories(dir);
-  engine::FileUtils::getInstance()->setWritablePath(dir.string());
-  engine::FileUtils::getInstance()->setSearchPaths({std::string(VOQ_BINARY_DIR) + "/Resources"});
-  UserManager::getInstance()->init();
-  LanguageManager::getInstance()->init(true);
-  EncryptManager* encrypt = EncryptManager::getInstance();
-  encrypt->setEncryptEnabled(true, hexToBinary(engine::settings().dataFileKey),
-                             hexToBinary(engine::settings().dataFileIV), 0);
-  for (const std::string& picture : HelperManager::getSourceListFromSysFile()) {
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(picture.substr(0, picture.size() - 3) +
-                                                                     "plist");
-  }
-  encrypt->setEncryptEnabled(false, "", "", 0);
+  benchscreens::readPackagedData((std::filesystem::temp_directory_path() / "voq-menu-bench").string());
   UserManager::getInstance()->setUserName("Bench", UserManager::SAVE_LOCAL);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "desktop/DesktopJavaPart.h"
+#include "desktop/GameWindow.h"
 #include "desktop/HeadlessLoop.h"
 #include "desktop/StoreSheet.h"
 #include "desktop/WindowHost.h"
@@ -16,7 +17,6 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/platform/SdlAudioBackend.h"
 #include "engine/scene/Director.h"
 #include "manager/LanguageManager.h"
 #include "manager/UserManager.h"
@@ -114,16 +114,8 @@ int main(int argc, char** argv) {
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   const bool haveDisplay = (display && *display) || (wayland && *wayland);
   if (!options.headless && haveDisplay) {
-    engine::Application::setWindowMaker([&window](const std::string& title) {
-      desktop::WindowHost::Config config;
-      config.title = title;
-      config.gl = engine::Application::getGLContextAttrs();
-      std::string why;
-      window = desktop::WindowHost::open(config, why);
-      if (!window) std::printf("voq_game: no window (%s); running headless\n", why.c_str());
-      // Sound with the window; headless the engine keeps its recording backend (silent).
-      if (window) engine::AudioEngine::setBackend(std::make_unique<engine::SdlAudioBackend>());
-      return window != nullptr;
+    desktop::setGameWindowMaker(window, [](const std::string& why) {
+      std::printf("voq_game: no window (%s); running headless\n", why.c_str());
     });
   } else if (!options.headless) {
     std::printf("voq_game: no display; running headless\n");

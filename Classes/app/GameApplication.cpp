@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/IAPAndroid.h"
+#include "app/PicturePrefetch.h"
 #include "engine/base/Log.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileSync.h"
@@ -14,6 +15,7 @@
 #include "engine/platform/JniHelper.h"
 #include "engine/platform/Settings.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Animation.h"
 #include "engine/scene/Director.h"
 #include "manager/AchievementManager.h"
@@ -22,6 +24,7 @@
 #include "manager/ChatManager.h"
 #include "manager/EncryptManager.h"
 #include "manager/EventLoggerManager.h"
+#include "manager/FileUtilsEncrypt.h"
 #include "manager/GameManager.h"
 #include "manager/HelperManager.h"
 #include "manager/JsonManager.h"
@@ -45,6 +48,9 @@ std::string dataFileIV() { return hexToBinary(engine::settings().dataFileIV); }
 bool parseObject(const std::string& text, rapidjson::Document& doc) {
   return readJson(text, doc) && doc.IsObject();
 }
+
+// The picture a sheet names by default: its own name ending in ".png".
+std::string sheetPicture(const std::string& plist) { return plist.substr(0, plist.rfind('.')) + ".png"; }
 
 }  // namespace
 
@@ -79,6 +85,7 @@ void GameApplication::initGLContextAttrs() {
 }
 
 bool GameApplication::applicationDidFinishLaunching() {
+  startSplashPrefetch();
   if (!engine::Application::hasWindow()) engine::Application::makeWindow(kWindowTitle);
   AdsManager::getInstance()->setUpAds(engine::JniHelper::getEnvOrNull(), nullptr);
 
@@ -95,7 +102,7 @@ bool GameApplication::applicationDidFinishLaunching() {
 
   EncryptManager* encrypt = EncryptManager::getInstance();
   encrypt->setEncryptEnabled(true, dataFileKey(), dataFileIV(), 0);
-  engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSplashSheet);
+  loadSplashSheet();
   encrypt->setEncryptEnabled(false, "", "", 0);
 
   GameManager::getInstance()->init();
@@ -112,6 +119,26 @@ bool GameApplication::applicationDidFinishLaunching() {
     engine::log("GameApplication: the splash scene could not be made");
   }
   return true;
+}
+
+void GameApplication::startSplashPrefetch() {
+  if (engine::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded(kSplashSheet)) return;
+  engine::FileUtils* files = engine::FileUtils::getInstance();
+  // The files as the sheet's load will see them: decrypted, the writable directory searched first.
+  auto layer = std::make_unique<FileUtilsEncrypt>(EncryptManager::prepareLayerKey(dataFileKey()),
+                                                  EncryptManager::prepareIV(dataFileIV()));
+  layer->setSearchPaths(files->getSearchPaths());
+  layer->addSearchPath(files->getWritablePath(), true);
+  splashPicture = std::make_unique<PicturePrefetch>(std::move(layer), sheetPicture(kSplashSheet));
+}
+
+void GameApplication::loadSplashSheet() {
+  const std::shared_ptr<engine::Texture2D> prefetched = splashPicture ? splashPicture->handOver() : nullptr;
+  splashPicture.reset();
+  engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSplashSheet);
+  // Held only by the cache and here: the sheet names another picture, so this one does not stay.
+  if (prefetched && prefetched.use_count() == 2)
+    engine::TextureCache::getInstance()->removeTextureForKey(prefetched->getPath());
 }
 
 bool GameApplication::readyProfile() {

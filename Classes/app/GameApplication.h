@@ -3,9 +3,12 @@
 // active time when the process ends.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/platform/Application.h"
+
+class PicturePrefetch;
 
 class GameApplication : public engine::Application {
  public:
@@ -30,6 +33,10 @@ class GameApplication : public engine::Application {
   bool getEnteredBackground() const { return enteredBackground; }
 
  private:
+  // The splash sheet's picture starts decoding on a thread of its own before the window opens; the
+  // sheet's load (under the decrypting layer, after the profile) takes it from there.
+  void startSplashPrefetch();
+  void loadSplashSheet();
   // Readies the profile from the user file: a first run seeds it from the template; a saved file of
   // another version takes the template with the carried values. True when the run counts as a first
   // run for the texts (no file, or one that could not be read and was kept aside).
@@ -38,4 +45,5 @@ class GameApplication : public engine::Application {
   void migrateProfile(const std::string& templateText);
 
   bool enteredBackground = false;
+  std::unique_ptr<PicturePrefetch> splashPicture;
 };

@@ -71,6 +71,10 @@ engine::Label* panelLabel(engine::Node* parent, const std::string& shown, const 
   return label;
 }
 
+// The name band runs from the avatar's ring (x 88) to the panel's right rim; the name is centred at
+// x 163.5, so a name wider than twice its room on the left is drawn smaller to stay on the band.
+constexpr float kNameBandWidth = 2 * (163.5f - 92.0f);
+
 // Each count's place on the strip under the avatar is about 30 wide.
 constexpr float kCountBadgeWidth = 28.0f;
 
@@ -192,8 +196,10 @@ void MainMenuScene::buildUserPanel() {
       GUIManager::addAvatar(border, user->getAvatar(), user->getFacebookID(), "user_avatar.png");
     }
   }
-  panelLabel(panel, HelperManager::shortenUTF8String(user->getUserName(), kShownNameLength),
-             engine::Color4B(134, 205, 19, 255), 163.5f, H - 23.5f, kNameLabel);
+  if (engine::Label* name =
+          panelLabel(panel, HelperManager::shortenUTF8String(user->getUserName(), kShownNameLength),
+                     engine::Color4B(134, 205, 19, 255), 163.5f, H - 23.5f, kNameLabel))
+    name->setShrinkToWidth(kNameBandWidth);
   panelLabel(panel, HelperManager::convertMoneyIntToStringKMB(user->getMoney()),
              engine::Color4B(104, 174, 42, 255), 188.5f, H - 53.5f, kMoneyLabel);
   panelLabel(panel, HelperManager::convertMoneyIntToStringKMB(user->getScore()),

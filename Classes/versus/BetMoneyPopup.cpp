@@ -41,12 +41,15 @@ engine::Label* stakeLabelOf(const std::string& text) {
   return label;
 }
 
-// The diamond after a stake's text.
+// The diamond after a stake's text. The label stands where it is placed with its text and diamond
+// together centred there, not the text alone with the diamond hanging out to the right.
 void placeIcon(engine::Label* label) {
   engine::Node* icon = label->getChildByName("icon");
   if (icon == nullptr) return;
-  icon->setPosition(engine::Vec2(label->getContentSize().width + icon->getContentSize().width / 2,
-                                 label->getContentSize().height / 2 - 2.0f));
+  const engine::Size text = label->getContentSize();
+  const float iconWidth = icon->getContentSize().width;
+  icon->setPosition(engine::Vec2(text.width + iconWidth / 2, text.height / 2 - 2.0f));
+  if (text.width > 0) label->setAnchorPoint(engine::Vec2((text.width + iconWidth) / 2 / text.width, 0.5f));
 }
 
 void addIcon(engine::Label* label) {

@@ -102,6 +102,8 @@ void VOQSpriteWithHue::setupShader() {
   if (!program) {
     program = engine::GLProgram::createWithByteArrays(engine::GLProgram::kPositionTextureColorNoMvpVert,
                                                       kHueFragmentShader);
+    // What the shader does, so the renderer may batch hue sprites of different hues.
+    program->setColorMatrixUniforms(kHueUniform, kAlphaUniform);
     cache->addGLProgram(program, kProgramName);
   }
   setGLProgramState(engine::GLProgramState::create(program));

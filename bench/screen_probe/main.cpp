@@ -17,6 +17,7 @@
 
 #include "GameScreens.h"
 #include "desktop/DesktopJavaPart.h"
+#include "desktop/GameWindow.h"
 #include "desktop/WindowHost.h"
 #include "engine/platform/AppLaunch.h"
 #include "engine/platform/Application.h"
@@ -54,22 +55,17 @@ int bare() {
   return 0;
 }
 
-// The desktop host's start: the Java part, the window made when the launch asks for it, the splash.
+// The desktop host's start: the Java part, the window (and the sound) made as the host makes them
+// when the launch asks for it, the splash.
 int game(const std::string& dataDir) {
   std::filesystem::create_directories(dataDir);
   engine::FileUtils* files = engine::FileUtils::getInstance();
   files->setWritablePath(dataDir);
-  files->setSearchPaths({std::string(VOQ_BINARY_DIR) + "/Resources", std::string(VOQ_SOURCE_DIR) + "/Resources"});
+  files->setSearchPaths(
+      {std::string(VOQ_BINARY_DIR) + "/Resources", std::string(VOQ_SOURCE_DIR) + "/Resources"});
   desktop::registerJavaPart();
   std::unique_ptr<desktop::WindowHost> window;
-  engine::Application::setWindowMaker([&window](const std::string& title) {
-    desktop::WindowHost::Config config;
-    config.title = title;
-    config.gl = engine::Application::getGLContextAttrs();
-    std::string why;
-    window = desktop::WindowHost::open(config, why);
-    return window != nullptr;
-  });
+  desktop::setGameWindowMaker(window);
   applicationEntry(nullptr);
   if (!engine::launchApplication() || !window) return 1;
   window->pumpEvents();

@@ -14,6 +14,7 @@ namespace engine {
 
 namespace {
 constexpr int kChannels = 32;
+using Lock = std::lock_guard<std::recursive_mutex>;
 int mixerVolume(float volume) { return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME); }
 }  // namespace
 
@@ -25,16 +26,18 @@ struct SdlAudioBackend::Music {
   }
 };
 
-SdlAudioBackend::SdlAudioBackend() { ensureOpen(); }
+SdlAudioBackend::SdlAudioBackend(Opening opening, std::function<void()> beforeOpening) {
+  if (opening == Opening::IN_BACKGROUND)
+    openInBackground(std::move(beforeOpening));
+  else
+    ensureOpen();
+}
 
 SdlAudioBackend::~SdlAudioBackend() { end(); }
 
-bool SdlAudioBackend::ensureOpen() {
-  if (open_) return true;
-  if (openFailed_) return false;
+bool SdlAudioBackend::openDevice() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     log("audio: no audio device (%s); the game plays silent", SDL_GetError());
-    openFailed_ = true;
     return false;
   }
   Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
@@ -42,23 +45,74 @@ bool SdlAudioBackend::ensureOpen() {
     log("audio: cannot open the mixer (%s); the game plays silent", Mix_GetError());
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    openFailed_ = true;
     return false;
   }
   Mix_AllocateChannels(kChannels);
-  effectOnChannel_.assign(kChannels, 0);
-  open_ = true;
   return true;
+}
+
+bool SdlAudioBackend::ensureOpen() {
+  if (open_) return true;
+  if (openFailed_) return false;
+  open_ = openDevice();
+  openFailed_ = !open_;
+  if (open_) effectOnChannel_.assign(kChannels, 0);
+  return open_;
+}
+
+void SdlAudioBackend::openInBackground(std::function<void()> beforeOpening) {
+  opening_ = true;
+  opener_ = std::thread([this, beforeOpening = std::move(beforeOpening)] {
+    if (beforeOpening) beforeOpening();
+    const bool opened = openDevice();  // the slow part, with no lock held
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    open_ = opened;
+    openFailed_ = !opened;
+    if (opened) effectOnChannel_.assign(kChannels, 0);
+    opening_ = false;
+    // Still under the lock: a call made meanwhile waits until these have run, so the order holds.
+    std::vector<std::function<void()>> kept;
+    kept.swap(kept_);
+    for (std::function<void()>& call : kept) call();
+    readWhileOpening_.clear();
+    opened_.notify_all();
+    SDL_TLSCleanup();  // what SDL keeps for this thread (its error text) goes with it
+  });
+}
+
+void SdlAudioBackend::waitForOpening() const {
+  std::unique_lock<std::recursive_mutex> lock(mutex_);
+  opened_.wait(lock, [this] { return !opening_; });
+}
+
+bool SdlAudioBackend::keepWhileOpening(std::function<void()> call) {
+  if (!opening_) return false;
+  kept_.push_back(std::move(call));
+  return true;
+}
+
+SdlAudioBackend::Bytes SdlAudioBackend::readNow(const std::string& path) {
+  Bytes& bytes = readWhileOpening_[path];
+  if (!bytes) bytes = std::make_shared<const Data>(FileUtils::getInstance()->getDataFromFile(path));
+  return bytes;
+}
+
+bool SdlAudioBackend::isOpen() const {
+  waitForOpening();
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return open_;
 }
 
 void SdlAudioBackend::logOnce(const std::string& path, const std::string& why) {
   if (reported_.insert(path).second) log("audio: %s plays as silence: %s", path.c_str(), why.c_str());
 }
 
-Mix_Chunk* SdlAudioBackend::chunkFor(const std::string& path) {
+Mix_Chunk* SdlAudioBackend::chunkFor(const std::string& path, const Bytes& bytes) {
   if (auto found = chunks_.find(path); found != chunks_.end()) return found->second;
   Mix_Chunk* chunk = nullptr;
-  const Data data = FileUtils::getInstance()->getDataFromFile(path);
+  const Bytes read =
+      bytes ? bytes : std::make_shared<const Data>(FileUtils::getInstance()->getDataFromFile(path));
+  const Data& data = *read;
   if (data.isNull()) {
     logOnce(path, "no such file");
   } else {
@@ -69,10 +123,12 @@ Mix_Chunk* SdlAudioBackend::chunkFor(const std::string& path) {
   return chunk;
 }
 
-SdlAudioBackend::Music* SdlAudioBackend::musicFor(const std::string& path) {
+SdlAudioBackend::Music* SdlAudioBackend::musicFor(const std::string& path, const Bytes& bytes) {
   if (auto found = musics_.find(path); found != musics_.end()) return found->second.get();
   auto music = std::make_unique<Music>();
-  const Data data = FileUtils::getInstance()->getDataFromFile(path);
+  const Bytes read =
+      bytes ? bytes : std::make_shared<const Data>(FileUtils::getInstance()->getDataFromFile(path));
+  const Data& data = *read;
   if (data.isNull()) {
     logOnce(path, "no such file");
   } else {
@@ -87,17 +143,41 @@ SdlAudioBackend::Music* SdlAudioBackend::musicFor(const std::string& path) {
 }
 
 void SdlAudioBackend::preload(const std::string& path) {
+  Lock lock(mutex_);
+  if (opening_) {
+    keepWhileOpening([this, path, bytes = readNow(path)] {
+      if (ensureOpen()) chunkFor(path, bytes);
+    });
+    return;
+  }
   if (ensureOpen()) chunkFor(path);
 }
 
 // A track is streamed: its bytes are kept and its header checked, nothing is decoded ahead.
 void SdlAudioBackend::preloadMusic(const std::string& path) {
+  Lock lock(mutex_);
+  if (opening_) {
+    keepWhileOpening([this, path, bytes = readNow(path)] {
+      if (ensureOpen()) musicFor(path, bytes);
+    });
+    return;
+  }
   if (ensureOpen()) musicFor(path);
 }
 
 void SdlAudioBackend::playMusic(const std::string& path, bool loop, float volume) {
+  Lock lock(mutex_);
+  if (opening_) {
+    keepWhileOpening(
+        [this, path, loop, volume, bytes = readNow(path)] { playMusicNow(path, loop, volume, bytes); });
+    return;
+  }
+  playMusicNow(path, loop, volume, nullptr);
+}
+
+void SdlAudioBackend::playMusicNow(const std::string& path, bool loop, float volume, const Bytes& bytes) {
   if (!ensureOpen()) return;
-  Music* music = musicFor(path);
+  Music* music = musicFor(path, bytes);
   if (!music) {
     Mix_HaltMusic();
     currentMusic_ = nullptr;
@@ -113,22 +193,39 @@ void SdlAudioBackend::playMusic(const std::string& path, bool loop, float volume
 }
 
 void SdlAudioBackend::stopMusic() {
-  if (!open_) return;
+  Lock lock(mutex_);
+  if (keepWhileOpening([this] { stopMusic(); }) || !open_) return;
   Mix_HaltMusic();
   currentMusic_ = nullptr;
 }
 
 void SdlAudioBackend::pauseMusic() {
+  Lock lock(mutex_);
+  if (keepWhileOpening([this] { pauseMusic(); })) return;
   if (open_) Mix_PauseMusic();
 }
 
 void SdlAudioBackend::resumeMusic() {
+  Lock lock(mutex_);
+  if (keepWhileOpening([this] { resumeMusic(); })) return;
   if (open_) Mix_ResumeMusic();
 }
 
 void SdlAudioBackend::playEffect(int id, const std::string& path, bool loop, float volume) {
+  Lock lock(mutex_);
+  if (opening_) {
+    keepWhileOpening([this, id, path, loop, volume, bytes = readNow(path)] {
+      playEffectNow(id, path, loop, volume, bytes);
+    });
+    return;
+  }
+  playEffectNow(id, path, loop, volume, nullptr);
+}
+
+void SdlAudioBackend::playEffectNow(int id, const std::string& path, bool loop, float volume,
+                                    const Bytes& bytes) {
   if (!ensureOpen()) return;
-  Mix_Chunk* chunk = chunkFor(path);
+  Mix_Chunk* chunk = chunkFor(path, bytes);
   if (!chunk) return;
   const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
   if (channel < 0 || channel >= static_cast<int>(effectOnChannel_.size())) return;  // every channel busy
@@ -139,6 +236,8 @@ void SdlAudioBackend::playEffect(int id, const std::string& path, bool loop, flo
 }
 
 void SdlAudioBackend::stopEffect(int id) {
+  Lock lock(mutex_);
+  if (keepWhileOpening([this, id] { stopEffect(id); })) return;
   auto found = channelOfEffect_.find(id);
   if (!open_ || found == channelOfEffect_.end()) return;
   const int channel = found->second;
@@ -151,31 +250,39 @@ void SdlAudioBackend::stopEffect(int id) {
 }
 
 void SdlAudioBackend::pauseEffects() {
+  Lock lock(mutex_);
+  if (keepWhileOpening([this] { pauseEffects(); })) return;
   if (open_) Mix_Pause(-1);
 }
 
 void SdlAudioBackend::resumeEffects() {
+  Lock lock(mutex_);
+  if (keepWhileOpening([this] { resumeEffects(); })) return;
   if (open_) Mix_Resume(-1);
 }
 
 void SdlAudioBackend::stopEffects() {
-  if (!open_) return;
+  Lock lock(mutex_);
+  if (keepWhileOpening([this] { stopEffects(); }) || !open_) return;
   Mix_HaltChannel(-1);
   channelOfEffect_.clear();
   std::fill(effectOnChannel_.begin(), effectOnChannel_.end(), 0);
 }
 
 void SdlAudioBackend::pauseAll() {
+  Lock lock(mutex_);
   pauseMusic();
   pauseEffects();
 }
 
 void SdlAudioBackend::resumeAll() {
+  Lock lock(mutex_);
   resumeMusic();
   resumeEffects();
 }
 
 void SdlAudioBackend::stopAll() {
+  Lock lock(mutex_);
   stopMusic();
   stopEffects();
 }
@@ -196,6 +303,9 @@ void SdlAudioBackend::releaseAll() {
 }
 
 void SdlAudioBackend::end() {
+  // An opening still going on finishes first (with the calls kept for it).
+  if (opener_.joinable()) opener_.join();
+  Lock lock(mutex_);
   releaseAll();
   if (open_) {
     Mix_CloseAudio();
@@ -207,26 +317,44 @@ void SdlAudioBackend::end() {
   reported_.clear();
 }
 
-bool SdlAudioBackend::isMusicPlaying() const { return open_ && Mix_PlayingMusic() && !Mix_PausedMusic(); }
+bool SdlAudioBackend::isMusicPlaying() const {
+  waitForOpening();
+  Lock lock(mutex_);
+  return open_ && Mix_PlayingMusic() && !Mix_PausedMusic();
+}
 
-bool SdlAudioBackend::isMusicPaused() const { return open_ && Mix_PlayingMusic() && Mix_PausedMusic(); }
+bool SdlAudioBackend::isMusicPaused() const {
+  waitForOpening();
+  Lock lock(mutex_);
+  return open_ && Mix_PlayingMusic() && Mix_PausedMusic();
+}
 
 double SdlAudioBackend::musicPosition() const {
+  waitForOpening();
+  Lock lock(mutex_);
   if (!open_ || !currentMusic_) return -1;
   return Mix_GetMusicPosition(currentMusic_->music);
 }
 
 double SdlAudioBackend::musicDuration() const {
+  waitForOpening();
+  Lock lock(mutex_);
   if (!open_ || !currentMusic_) return -1;
   return Mix_MusicDuration(currentMusic_->music);
 }
 
 bool SdlAudioBackend::isEffectPlaying(int id) const {
+  waitForOpening();
+  Lock lock(mutex_);
   auto found = channelOfEffect_.find(id);
   if (!open_ || found == channelOfEffect_.end()) return false;
   return effectOnChannel_[found->second] == id && Mix_Playing(found->second) != 0;
 }
 
-int SdlAudioBackend::playingEffectCount() const { return open_ ? Mix_Playing(-1) : 0; }
+int SdlAudioBackend::playingEffectCount() const {
+  waitForOpening();
+  Lock lock(mutex_);
+  return open_ ? Mix_Playing(-1) : 0;
+}
 
 }  // namespace engine

@@ -1,12 +1,17 @@
 // SdlAudioBackend.h - the desktop's sound output on SDL2_mixer: one streamed music track, effects on
 // mixer channels. A file that is missing or cannot be decoded logs one line and plays as silence; an
-// audio device that cannot be opened leaves the whole backend silent.
+// audio device that cannot be opened leaves the whole backend silent. The device may be opened on a
+// thread of its own, so that a slow (or absent) sound server does not hold up the game's start.
 #pragma once
 
+#include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/platform/AudioEngine.h"
@@ -16,9 +21,17 @@ struct _Mix_Music;
 
 namespace engine {
 
+class Data;
+
 class SdlAudioBackend : public AudioBackend {
  public:
-  SdlAudioBackend();
+  // NOW opens the device in the constructor. IN_BACKGROUND opens it on a thread of its own; the
+  // calls made meanwhile are kept, each file read at once (through the file layer of that moment),
+  // and run in their order on that thread once the device is open (the preloads decode there too).
+  // Later calls wait until those have run.
+  // `beforeOpening` runs on that thread first (tests hold the opening there).
+  enum class Opening { NOW, IN_BACKGROUND };
+  explicit SdlAudioBackend(Opening opening = Opening::NOW, std::function<void()> beforeOpening = nullptr);
   ~SdlAudioBackend() override;
   SdlAudioBackend(const SdlAudioBackend&) = delete;
   SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
@@ -39,8 +52,9 @@ class SdlAudioBackend : public AudioBackend {
   void stopAll() override;
   void end() override;
 
-  // What the mixer is doing, for the host's diagnostics and the tests.
-  bool isOpen() const { return open_; }
+  // What the mixer is doing, for the host's diagnostics and the tests; each waits for an opening
+  // in the background to finish.
+  bool isOpen() const;
   bool isMusicPlaying() const;  // playing and not paused
   bool isMusicPaused() const;
   double musicPosition() const;  // seconds into the current track; -1 when unknown
@@ -50,13 +64,31 @@ class SdlAudioBackend : public AudioBackend {
 
  private:
   struct Music;
+  using Bytes = std::shared_ptr<const Data>;
+  static bool openDevice();
   bool ensureOpen();
-  // The decoded effect, loaded on first use; null (logged once) when the file cannot be played.
-  Mix_Chunk* chunkFor(const std::string& path);
-  Music* musicFor(const std::string& path);
+  void openInBackground(std::function<void()> beforeOpening);
+  void waitForOpening() const;
+  // While the device opens: keeps `call` for the opener and returns true.
+  bool keepWhileOpening(std::function<void()> call);
+  // The file's bytes as read now, kept for a call that runs once the device is open.
+  Bytes readNow(const std::string& path);
+  // The decoded effect, loaded on first use (from `bytes` when given, else read); null (logged once)
+  // when the file cannot be played.
+  Mix_Chunk* chunkFor(const std::string& path, const Bytes& bytes = nullptr);
+  Music* musicFor(const std::string& path, const Bytes& bytes = nullptr);
+  void playMusicNow(const std::string& path, bool loop, float volume, const Bytes& bytes);
+  void playEffectNow(int id, const std::string& path, bool loop, float volume, const Bytes& bytes);
   void logOnce(const std::string& path, const std::string& why);
   void releaseAll();
 
+  // Held by every call; the opener holds it while it runs the kept calls.
+  mutable std::recursive_mutex mutex_;
+  mutable std::condition_variable_any opened_;
+  std::thread opener_;
+  bool opening_ = false;
+  std::vector<std::function<void()>> kept_;
+  std::map<std::string, Bytes> readWhileOpening_;
   bool open_ = false;
   bool openFailed_ = false;
   std::map<std::string, Mix_Chunk*> chunks_;  // null: known not to play

@@ -107,6 +107,11 @@ void GLProgram::setUniformSink(std::shared_ptr<UniformSink> newSink) {
   g_sink = std::move(newSink);
 }
 
+void GLProgram::setColorMatrixUniforms(const std::string& matrix, const std::string& alpha) {
+  colorMatrixUniform_ = matrix;
+  alphaUniform_ = alpha;
+}
+
 GLProgramCache* GLProgramCache::getInstance() {
   static GLProgramCache cache;
   return &cache;

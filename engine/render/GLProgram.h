@@ -51,7 +51,16 @@ class GLProgram {
 
   static void setUniformSink(std::shared_ptr<UniformSink> sink);
 
+  // Says that the program draws only the texel's colour turned by the 3 x 3 matrix uniform `matrix`
+  // and its alpha scaled by the float uniform `alpha` (no vertex colour): a renderer may then draw its
+  // sprites through a program of its own that takes both per vertex, so that they batch.
+  void setColorMatrixUniforms(const std::string& matrix, const std::string& alpha);
+  bool hasColorMatrixUniforms() const { return !colorMatrixUniform_.empty(); }
+  const std::string& colorMatrixUniform() const { return colorMatrixUniform_; }
+  const std::string& alphaUniform() const { return alphaUniform_; }
+
  private:
+  std::string colorMatrixUniform_, alphaUniform_;
   std::string vertexSource_;
   std::string fragmentSource_;
   std::vector<std::string> uniformNames_;

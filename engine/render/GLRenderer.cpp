@@ -12,13 +12,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <map>
 #include <mutex>
 #include <random>
 #include <set>
-#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -81,6 +82,60 @@ struct Vertex {
   uint8_t r, g, b, a;
 };
 
+// A vertex of a sprite drawn through a colour matrix: the matrix (column by column) and alpha its
+// own program takes as uniforms ride along, so sprites of different matrices merge into one draw.
+struct WideVertex {
+  Vertex base;
+  float matrix[9];
+  float alpha;
+};
+
+constexpr float kIdentityMatrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+// Plain drawing and colour-matrix sprites in one program: the texel times the vertex colour (as the
+// basic program), then turned by the matrix and its alpha scaled. The identity and 1 change nothing.
+const char* const kColorMatrixVert = R"(
+attribute vec4 a_position;
+attribute vec2 a_texCoord;
+attribute vec4 a_color;
+attribute vec3 a_matrix0;
+attribute vec3 a_matrix1;
+attribute vec3 a_matrix2;
+attribute float a_alpha;
+varying vec4 v_fragmentColor;
+varying vec2 v_texCoord;
+varying vec3 v_matrix0;
+varying vec3 v_matrix1;
+varying vec3 v_matrix2;
+varying float v_alpha;
+void main() {
+  gl_Position = a_position;
+  v_fragmentColor = a_color;
+  v_texCoord = a_texCoord;
+  v_matrix0 = a_matrix0;
+  v_matrix1 = a_matrix1;
+  v_matrix2 = a_matrix2;
+  v_alpha = a_alpha;
+}
+)";
+
+const char* const kColorMatrixFrag = R"(
+#ifdef GL_ES
+precision mediump float;
+#endif
+varying vec4 v_fragmentColor;
+varying vec2 v_texCoord;
+varying vec3 v_matrix0;
+varying vec3 v_matrix1;
+varying vec3 v_matrix2;
+varying float v_alpha;
+uniform sampler2D u_texture;
+void main() {
+  vec4 pixel = v_fragmentColor * texture2D(u_texture, v_texCoord);
+  gl_FragColor = vec4(mat3(v_matrix0, v_matrix1, v_matrix2) * pixel.rgb, pixel.a * v_alpha);
+}
+)";
+
 struct ProgramEntry {
   GLuint id = 0;
   bool failed = false;
@@ -102,6 +157,7 @@ struct Command {
   uint32_t first = 0, count = 0;
   int layer = 0;
   bool inverted = false;
+  bool wide = false;  // its vertices are WideVertex ones
 };
 
 enum class Kind { OTHER, SPRITE, LETTER, LABEL, SCALE9, DRAWNODE, PARTICLES, PROGRESS };
@@ -185,9 +241,28 @@ struct GLRenderer::Impl {
   GLuint white = 0, rounded = 0;
   Vec2 whiteUv{0.5f, 0.5f};
   float roundU0 = 0, roundV0 = 0, roundU1 = 1, roundV1 = 1;
+  // The same in the first atlas page's pixels.
+  Vec2 whiteAt;
+  Rect discAt;
+  // The first atlas page sits in a shared page once one is made, so letters, shapes and sprites
+  // share a texture; until then (and once its page holds nothing else) it has a texture of its own.
+  struct AtlasHome {
+    GLuint texture = 0;
+    int x = 0, y = 0;
+    int width = GlyphAtlas::kPageSize, height = GlyphAtlas::kPageSize;
+    bool shared = false;
+  };
+  AtlasHome atlasHome;
+  std::vector<GLuint> retired;  // textures queued draws of this frame still name: deleted after it
+  bool plain = false;  // every clip drawn in full, letters from their own texture (the reference)
   GLuint vbo = 0;
 
   std::vector<Vertex> vertices;
+  std::vector<WideVertex> wideVertices;
+  GLuint wideVbo = 0;
+  ProgramEntry colorMatrix;  // built on first use
+  bool colorMatrixBuilt = false;
+  size_t lastDrawnStart = 0;  // where the vertices of the last node that drew any begin
   std::vector<Command> commands;
   bool anyGlobalZ = false;
   AffineTransform projection;
@@ -197,10 +272,15 @@ struct GLRenderer::Impl {
   int clipDepth = 0;
   bool inStencil = false;
   float stencilThreshold = 1.0f;
-  std::vector<bool> clipPushed;
+  // Where each open clip's commands and vertices begin, and where its content's do.
+  struct ClipStart {
+    size_t command = 0, vertex = 0;
+    size_t contentVertex = 0;
+  };
+  std::vector<ClipStart> clipStarts;
 
   GlyphAtlas atlas;
-  std::unordered_map<std::type_index, Kind> kinds;
+  std::unordered_map<const std::type_info*, Kind> kinds;  // a type's info is one object
   std::unordered_map<const ParticleSystem*, Emitter> emitters;
   std::set<std::string> loggedOnce;
   std::set<GLenum> loggedErrors;
@@ -214,6 +294,9 @@ struct GLRenderer::Impl {
   int maxPageSide = kLargestPageSide;
 
   GLFrameStats stats;
+#ifdef VOQ_DUMP_BATCH_BREAKS
+  std::string dumpNode;
+#endif
 
   void logOnce(const std::string& key, const std::string& line) {
     if (loggedOnce.insert(key).second) logLine(line);
@@ -253,6 +336,10 @@ struct GLRenderer::Impl {
     glBindAttribLocation(program, 0, "a_position");
     glBindAttribLocation(program, 1, "a_texCoord");
     glBindAttribLocation(program, 2, "a_color");
+    glBindAttribLocation(program, 3, "a_matrix0");
+    glBindAttribLocation(program, 4, "a_matrix1");
+    glBindAttribLocation(program, 5, "a_matrix2");
+    glBindAttribLocation(program, 6, "a_alpha");
     glLinkProgram(program);
     glDeleteShader(vs);
     glDeleteShader(fs);
@@ -307,8 +394,9 @@ struct GLRenderer::Impl {
 
   // A picture with no texture draws as solid white.
   Placed whitePlaced() const {
-    const float page = static_cast<float>(GlyphAtlas::kPageSize);
-    return {white, whiteUv.x * page - 0.5f, whiteUv.y * page - 0.5f, page, page};
+    const AtlasHome& h = atlasHome;
+    return {white, h.x + whiteAt.x - 0.5f, h.y + whiteAt.y - 0.5f, static_cast<float>(h.width),
+            static_cast<float>(h.height)};
   }
 
   bool onThisRenderer(const Texture2D& texture) const {
@@ -344,7 +432,12 @@ struct GLRenderer::Impl {
     const GLuint before = lastPage;
     std::vector<PictureSize> sizes;
     for (const auto& t : batch) sizes.push_back({t->getPixelsWide(), t->getPixelsHigh()});
-    for (const TexturePagePlan& plan : planTexturePages(sizes, maxPageSide, kPageBorder)) fillPage(plan, batch, {});
+    const bool atlasJoins = atlasMayJoin();
+    if (atlasJoins) sizes.push_back({GlyphAtlas::kPageSize, GlyphAtlas::kPageSize});
+    for (const TexturePagePlan& plan : planTexturePages(sizes, maxPageSide, kPageBorder)) {
+      if (atlasJoins && plan.spots.size() == 1 && plan.spots[0].index == batch.size()) continue;
+      fillPage(plan, batch, {}, atlasJoins ? batch.size() : SIZE_MAX);
+    }
     if (before != 0 && before != lastPage && pages.count(before)) joinWith = before;
   }
 
@@ -387,12 +480,16 @@ struct GLRenderer::Impl {
   // Each picture's CPU copy goes right after its own upload, so the pixels are never held twice;
   // the pages joining come in whole.
   void fillPage(const TexturePagePlan& plan, const std::vector<std::shared_ptr<Texture2D>>& batch,
-                const std::vector<GLuint>& joining) {
+                const std::vector<GLuint>& joining, size_t atlasIndex = SIZE_MAX) {
     const GLuint name = makeTexture(plan.width, plan.height, nullptr);
     Page& page = pages[name];
     page.width = plan.width;
     page.height = plan.height;
     for (const TexturePagePlan::Spot& spot : plan.spots) {
+      if (spot.index == atlasIndex) {
+        moveAtlasInto(name, spot.x, spot.y, page);
+        continue;
+      }
       if (spot.index >= batch.size()) {
         movePage(*pages.find(joining[spot.index - batch.size()]), name, spot.x - spot.border,
                  spot.y - spot.border, page);
@@ -428,6 +525,15 @@ struct GLRenderer::Impl {
       place.textureHeight = page.height;
       t->setGpuPlace(place);
       page.pictures.push_back(weak);
+    }
+    if (atlasHome.shared && atlasHome.texture == old.first) {
+      atlasHome.texture = name;
+      atlasHome.x += x;
+      atlasHome.y += y;
+      atlasHome.width = page.width;
+      atlasHome.height = page.height;
+      atlas.pages().front().texture = name;
+      placeAtlasUvs();
     }
     page.live += old.second.live;
     const GLuint oldName = old.first;
@@ -504,7 +610,13 @@ struct GLRenderer::Impl {
   // A picture gone: its page goes with the last of its pictures.
   void dropFromPage(GLuint name) {
     auto found = pages.find(name);
-    if (found == pages.end() || --found->second.live > 0) return;
+    if (found == pages.end()) return;
+    --found->second.live;
+    if (found->second.live == 1 && atlasHome.shared && atlasHome.texture == name) {
+      moveAtlasOut();
+      --found->second.live;
+    }
+    if (found->second.live > 0) return;
     glDeleteTextures(1, &name);
     pages.erase(found);
   }
@@ -550,6 +662,10 @@ struct GLRenderer::Impl {
   void uploadAtlas() {
     for (GlyphAtlas::Page& page : atlas.pages()) {
       if (!page.dirty) continue;
+      if (&page == &atlas.pages().front() && atlasHome.shared) {
+        sendAtlasPage(atlasHome.texture, atlasHome.x, atlasHome.y);
+        continue;
+      }
       if (page.texture == 0) {
         page.texture = makeTexture(GlyphAtlas::kPageSize, GlyphAtlas::kPageSize, page.rgba.data());
       } else {
@@ -562,6 +678,108 @@ struct GLRenderer::Impl {
     }
   }
 
+  // ---- the first atlas page in a shared page ----
+
+  bool atlasMayJoin() const {
+    return !plain && !atlasHome.shared && maxPageSide >= GlyphAtlas::kPageSize + 2 * kPageBorder;
+  }
+
+  void sendAtlasPage(GLuint texture, int x, int y) {
+    GlyphAtlas::Page& first = atlas.pages().front();
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, GlyphAtlas::kPageSize, GlyphAtlas::kPageSize, GL_RGBA,
+                    GL_UNSIGNED_BYTE, first.rgba.data());
+    first.dirty = false;
+  }
+
+  // Letters already queued this frame read the page's own texture: it gets what they need and goes
+  // after the frame.
+  void moveAtlasInto(GLuint name, int x, int y, Page& page) {
+    uploadAtlas();
+    GlyphAtlas::Page& first = atlas.pages().front();
+    if (first.texture != 0) retired.push_back(first.texture);
+    first.texture = name;
+    atlasHome = {name, x, y, page.width, page.height, true};
+    sendAtlasPage(name, x, y);
+    ++page.live;
+    placeAtlasUvs();
+  }
+
+  // Its page is left with nothing else: the atlas page takes a texture of its own again.
+  void moveAtlasOut() {
+    GlyphAtlas::Page& first = atlas.pages().front();
+    first.texture = makeTexture(GlyphAtlas::kPageSize, GlyphAtlas::kPageSize, first.rgba.data());
+    first.dirty = false;
+    atlasHome = AtlasHome();
+    atlasHome.texture = first.texture;
+    placeAtlasUvs();
+  }
+
+  void placeAtlasUvs() {
+    const AtlasHome& h = atlasHome;
+    const float w = static_cast<float>(h.width), hgt = static_cast<float>(h.height);
+    white = rounded = h.texture;
+    whiteUv = Vec2((h.x + whiteAt.x) / w, (h.y + whiteAt.y) / hgt);
+    roundU0 = (h.x + discAt.origin.x + 0.5f) / w;
+    roundV0 = (h.y + discAt.origin.y + 0.5f) / hgt;
+    roundU1 = (h.x + discAt.origin.x + discAt.size.width - 0.5f) / w;
+    roundV1 = (h.y + discAt.origin.y + discAt.size.height - 0.5f) / hgt;
+  }
+
+  void dropRetired() {
+    if (!retired.empty()) glDeleteTextures(static_cast<GLsizei>(retired.size()), retired.data());
+    retired.clear();
+  }
+
+  // ---- clipping ----
+
+  void openClip(const Command& begin) {
+    clipStarts.push_back({commands.size(), vertices.size(), 0});
+    commands.push_back(begin);
+  }
+
+  void openClipContent(const Command& content) {
+    clipStarts.back().contentVertex = vertices.size();
+    commands.push_back(content);
+  }
+
+  bool boundsOf(size_t from, size_t to, float& x0, float& y0, float& x1, float& y1) const {
+    if (from >= to) return false;
+    x0 = y0 = 1e30f;
+    x1 = y1 = -1e30f;
+    for (size_t i = from; i < to; ++i) {
+      x0 = std::min(x0, vertices[i].x);
+      x1 = std::max(x1, vertices[i].x);
+      y0 = std::min(y0, vertices[i].y);
+      y1 = std::max(y1, vertices[i].y);
+    }
+    return true;
+  }
+
+  // Content that lands nowhere inside its stencil's bounds (a light sweep waiting beside its button)
+  // shows nothing, nor does an empty content, nor an empty stencil that shows only what it covers.
+  bool clipShowsNothing(const ClipStart& start, bool inverted) const {
+    float cx0, cy0, cx1, cy1, sx0, sy0, sx1, sy1;
+    if (!boundsOf(start.contentVertex, vertices.size(), cx0, cy0, cx1, cy1)) return true;
+    if (inverted) return false;
+    if (!boundsOf(start.vertex, start.contentVertex, sx0, sy0, sx1, sy1)) return true;
+    return cx1 <= sx0 || sx1 <= cx0 || cy1 <= sy0 || sy1 <= cy0;
+  }
+
+  // The clip's commands go when it shows nothing, so it costs no draws and what is drawn before and
+  // after it may merge; otherwise its end is queued.
+  void closeClip(const Command& end, bool inverted) {
+    const ClipStart start = clipStarts.back();
+    clipStarts.pop_back();
+    if (!plain && clipShowsNothing(start, inverted)) {
+      commands.resize(start.command);
+      vertices.resize(start.vertex);
+      return;
+    }
+    commands.push_back(end);
+  }
+
   // ---- queueing ----
 
   Command& commandFor(GLuint texture, ProgramEntry* program, const BlendFunc& blend,
@@ -572,12 +790,28 @@ struct GLRenderer::Impl {
     if (currentGlobalZ != 0) anyGlobalZ = true;
     if (!commands.empty()) {
       Command& last = commands.back();
-      if (last.type == CommandType::DRAW && last.texture == texture && last.program == program &&
+      if (last.type == CommandType::DRAW && !last.wide && last.texture == texture && last.program == program &&
           last.blend == blend && last.state == state && last.globalZ == currentGlobalZ &&
           last.threshold == stencilThreshold && last.first + last.count == vertices.size()) {
         return last;
       }
     }
+#ifdef VOQ_DUMP_BATCH_BREAKS
+    // Built with this defined, each frame lists why every new draw did not join the one before.
+    if (!commands.empty()) {
+      Command& last = commands.back();
+      std::string why;
+      if (last.type != CommandType::DRAW) why += " clip";
+      if (last.texture != texture) why += " texture";
+      if (last.program != program) why += " program";
+      if (!(last.blend == blend)) why += " blend";
+      if (last.state != state) why += " state";
+      if (last.globalZ != currentGlobalZ) why += " z";
+      if (last.threshold != stencilThreshold) why += " threshold";
+      fprintf(stderr, "BREAK %zu:%s tex %u->%u node=%s\n", commands.size(), why.c_str(), last.texture, texture,
+              dumpNode.c_str());
+    }
+#endif
     Command command;
     command.texture = texture;
     command.program = program;
@@ -647,6 +881,110 @@ struct GLRenderer::Impl {
                          blend.src == BLEND_ONE);
   }
 
+  // ---- colour-matrix sprites ----
+
+  ProgramEntry* colorMatrixProgram() {
+    if (!colorMatrixBuilt) {
+      colorMatrixBuilt = true;
+      build(colorMatrix, kColorMatrixVert, kColorMatrixFrag, "colour matrix");
+      if (!colorMatrix.failed) glGenBuffers(1, &wideVbo);
+    }
+    return colorMatrix.failed || colorMatrix.id == 0 ? nullptr : &colorMatrix;
+  }
+
+  // The matrix and alpha the state's own program would be given, read through the sink.
+  bool colorMatrixOf(GLProgramState& state, float (&matrix)[9], float& alpha) {
+    GLProgram* program = state.getGLProgram();
+    sink->capture = true;
+    sink->program = program;
+    sink->matrixAt = program->getUniformLocation(program->colorMatrixUniform());
+    sink->alphaAt = program->getUniformLocation(program->alphaUniform());
+    sink->gotMatrix = sink->gotAlpha = false;
+    state.apply();
+    sink->capture = false;
+    sink->program = nullptr;
+    if (!sink->gotMatrix || !sink->gotAlpha) return false;
+    std::copy(std::begin(sink->matrix), std::end(sink->matrix), std::begin(matrix));
+    alpha = sink->alpha;
+    return true;
+  }
+
+  bool sameDraw(const Command& c, GLuint texture, const BlendFunc& blend) const {
+    return c.type == CommandType::DRAW && c.texture == texture && c.blend == blend && c.globalZ == currentGlobalZ &&
+           c.threshold == 1.0f;
+  }
+
+  void widen(size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      WideVertex w{vertices[i], {}, 1.0f};
+      std::copy(std::begin(kIdentityMatrix), std::end(kIdentityMatrix), std::begin(w.matrix));
+      wideVertices.push_back(w);
+    }
+  }
+
+  // The command a colour-matrix sprite joins. Plain drawing of the same texture right before it
+  // (the node before, or all since the last such sprite) moves into it with the identity, so a run
+  // of sprites of many hues and the plain ones between them becomes one draw.
+  Command& wideCommandFor(GLuint texture, ProgramEntry* program, const BlendFunc& blend) {
+    if (currentGlobalZ != 0) anyGlobalZ = true;
+    auto joinable = [&](const Command& c) {
+      return c.wide && sameDraw(c, texture, blend) && c.first + c.count == wideVertices.size();
+    };
+    if (!commands.empty() && joinable(commands.back())) return commands.back();
+    if (!commands.empty()) {
+      Command& last = commands.back();
+      const bool plainBefore = !last.wide && last.program == &basic && !last.state && sameDraw(last, texture, blend) &&
+                               last.first + last.count == vertices.size();
+      if (plainBefore && commands.size() >= 2 && joinable(commands[commands.size() - 2])) {
+        Command& wide = commands[commands.size() - 2];
+        widen(last.first, vertices.size());
+        wide.count += last.count;
+        vertices.resize(last.first);
+        commands.pop_back();
+        return commands.back();
+      }
+      if (plainBefore && lastDrawnStart >= last.first && lastDrawnStart < vertices.size()) {
+        // Only the node before (a shadow under its sprite, say) moves.
+        const size_t from = lastDrawnStart;
+        Command command = newWide(texture, program, blend);
+        widen(from, vertices.size());
+        command.count = static_cast<uint32_t>(vertices.size() - from);
+        last.count -= command.count;
+        vertices.resize(from);
+        if (last.count == 0) commands.pop_back();
+        commands.push_back(command);
+        return commands.back();
+      }
+    }
+    commands.push_back(newWide(texture, program, blend));
+    return commands.back();
+  }
+
+  Command newWide(GLuint texture, ProgramEntry* program, const BlendFunc& blend) {
+    Command command;
+    command.texture = texture;
+    command.program = program;
+    command.blend = blend;
+    command.globalZ = currentGlobalZ;
+    command.wide = true;
+    command.first = static_cast<uint32_t>(wideVertices.size());
+    ++stats.commands;
+    return command;
+  }
+
+  void wideQuad(Command& command, const AffineTransform& m, const Quad& q, const Color4B& c, const float (&matrix)[9],
+                float alpha) {
+    const std::pair<Vec2, Vec2> corners[6] = {{q.bl, q.uvBl}, {q.br, q.uvBr}, {q.tl, q.uvTl},
+                                              {q.br, q.uvBr}, {q.tr, q.uvTr}, {q.tl, q.uvTl}};
+    for (const auto& [p, uv] : corners) {
+      const Vec2 at = m.apply(p);
+      WideVertex w{{at.x, at.y, uv.x, uv.y, c.r, c.g, c.b, c.a}, {}, alpha};
+      std::copy(std::begin(matrix), std::end(matrix), std::begin(w.matrix));
+      wideVertices.push_back(w);
+    }
+    command.count += 6;
+  }
+
   // ---- text ----
 
   // Draws `text` centred in the box, in the system face; used for placeholder captions.
@@ -672,8 +1010,12 @@ struct GLRenderer::Impl {
     Command& command = commandFor(texture, &basic, BlendFunc::ALPHA_PREMULTIPLIED, nullptr);
     const float x0 = penX + g.left * scale, x1 = x0 + g.width * scale;
     const float y1 = baseline + g.top * scale, y0 = y1 - g.height * scale;
+    const bool home = g.page == 0 && atlasHome.shared;
+    const float ox = home ? static_cast<float>(atlasHome.x) : 0, oy = home ? static_cast<float>(atlasHome.y) : 0;
     const float s = static_cast<float>(GlyphAtlas::kPageSize);
-    const float u0 = g.x / s, u1 = (g.x + g.width) / s, v0 = g.y / s, v1 = (g.y + g.height) / s;
+    const float sw = home ? static_cast<float>(atlasHome.width) : s, sh = home ? static_cast<float>(atlasHome.height) : s;
+    const float u0 = (ox + g.x) / sw, u1 = (ox + g.x + g.width) / sw, v0 = (oy + g.y) / sh,
+                v1 = (oy + g.y + g.height) / sh;
     quad(command, m, {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}, {u0, v1}, {u1, v1}, {u0, v0}, {u1, v0}}, color);
   }
 
@@ -691,6 +1033,7 @@ struct GLRenderer::Impl {
     float glyphScale = 1;  // system-font letters are drawn a little smaller than their box
     float ascender = 0;
     bool system = false;
+    int fontId = -1;  // the atlas's number for `file`, once looked up
   };
 
   // Letters of one label come one after another: their font is looked up once.
@@ -718,17 +1061,18 @@ struct GLRenderer::Impl {
       font.system = true;
       font.ascender = label.getRenderFontSize() * 0.9f;
     }
+    font.fontId = atlas.fontId(font.file);
     return font;
   }
 
   void letterGlyph(const LabelLetter& letter, const AffineTransform& m, const LetterFont& font, int outline,
                    const Color4B& color, const Vec2& shift) {
-    const AtlasGlyph& g = atlas.glyph(font.file, font.size, letter.getCodepoint(), outline);
+    const int id = font.fontId >= 0 ? font.fontId : atlas.fontId(font.file);
+    const AtlasGlyph& g = atlas.glyph(id, font.size, letter.getCodepoint(), outline);
     if (!g.present || g.width == 0) return;
     const Size box = letter.getContentSize();
     float pen = 0;
-    if (font.system)
-      pen = (box.width - atlas.glyph(font.file, font.size, letter.getCodepoint()).advance) / 2.0f;
+    if (font.system) pen = (box.width - atlas.glyph(id, font.size, letter.getCodepoint()).advance) / 2.0f;
     const float baseline = box.height - font.ascender;
     glyphQuad(m, g, pen + shift.x, baseline + shift.y, 1.0f, color);
   }
@@ -736,7 +1080,7 @@ struct GLRenderer::Impl {
   // ---- node kinds ----
 
   Kind kindOf(Node& node) {
-    const std::type_index type(typeid(node));
+    const std::type_info* type = &typeid(node);
     auto found = kinds.find(type);
     if (found != kinds.end()) return found->second;
     Kind kind = Kind::OTHER;
@@ -812,16 +1156,25 @@ struct GLRenderer::Impl {
     const BlendFunc blend = sprite.getBlendFunc();
     const std::shared_ptr<GLProgramState>& state = sprite.getSharedGLProgramState();
     const Placed placed = textureOf(texture);
-    Command& command = commandFor(placed.texture, programFor(state.get()), blend, state);
     const Rect uvRect = texture ? rect : Rect(0, 0, 1, 1);
     const float w = texture ? rect.size.width : 1, h = texture ? rect.size.height : 1;
     float ix0 = 0, ix1 = w, iy0 = 0, iy1 = h;
     if (flipX) std::swap(ix0, ix1);
     if (flipY) std::swap(iy0, iy1);
-    quad(command, m,
-         pictureQuad(placed, uvRect, texture && sprite.isTextureRectRotated(), x0, y0, x1, y1, ix0, iy0, ix1,
-                     iy1),
-         nodeColor(sprite, blend));
+    const Quad q =
+        pictureQuad(placed, uvRect, texture && sprite.isTextureRectRotated(), x0, y0, x1, y1, ix0, iy0, ix1, iy1);
+    if (state && !plain && !inStencil && state->getGLProgram()->hasColorMatrixUniforms()) {
+      float matrix[9];
+      float alpha = 1;
+      ProgramEntry* program = colorMatrixProgram();
+      if (program && colorMatrixOf(*state, matrix, alpha)) {
+        // The program takes no vertex colour: white, so only the matrix and alpha act.
+        wideQuad(wideCommandFor(placed.texture, program, blend), m, q, Color4B::WHITE, matrix, alpha);
+        return;
+      }
+    }
+    Command& command = commandFor(placed.texture, programFor(state.get()), blend, state);
+    quad(command, m, q, nodeColor(sprite, blend));
   }
 
   void drawLetter(LabelLetter& letter, const AffineTransform& m) {
@@ -1183,15 +1536,30 @@ struct GLRenderer::Impl {
       std::stable_sort(commands.begin(), commands.end(),
                        [](const Command& a, const Command& b) { return a.globalZ < b.globalZ; });
       std::vector<Vertex> ordered;
+      std::vector<WideVertex> wideOrdered;
       ordered.reserve(vertices.size());
+      wideOrdered.reserve(wideVertices.size());
       for (Command& command : commands) {
         if (command.type != CommandType::DRAW) continue;
+        if (command.wide) {
+          const uint32_t first = static_cast<uint32_t>(wideOrdered.size());
+          wideOrdered.insert(wideOrdered.end(), wideVertices.begin() + command.first,
+                             wideVertices.begin() + command.first + command.count);
+          command.first = first;
+          continue;
+        }
         const uint32_t first = static_cast<uint32_t>(ordered.size());
         ordered.insert(ordered.end(), vertices.begin() + command.first,
                        vertices.begin() + command.first + command.count);
         command.first = first;
       }
       vertices.swap(ordered);
+      wideVertices.swap(wideOrdered);
+    }
+    if (!wideVertices.empty()) {
+      glBindBuffer(GL_ARRAY_BUFFER, wideVbo);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(wideVertices.size() * sizeof(WideVertex)),
+                   wideVertices.data(), GL_STREAM_DRAW);
     }
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
@@ -1199,9 +1567,8 @@ struct GLRenderer::Impl {
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(0));
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(8));
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(16));
+    bool boundWide = false;
+    useVertexLayout(false);
     glEnable(GL_BLEND);
     glActiveTexture(GL_TEXTURE0);
 
@@ -1221,11 +1588,16 @@ struct GLRenderer::Impl {
       while (j < commands.size() && commands[j].type == CommandType::DRAW &&
              commands[j].texture == command.texture && commands[j].program == command.program &&
              commands[j].blend == command.blend && commands[j].state == command.state &&
+             commands[j].wide == command.wide &&
              commands[j].threshold == command.threshold && commands[j].first == command.first + count) {
         count += commands[j].count;
         ++j;
       }
       if (count > 0 && command.program && command.program->id) {
+        if (command.wide != boundWide) {
+          useVertexLayout(command.wide);
+          boundWide = command.wide;
+        }
         if (command.program->id != boundProgram) {
           glUseProgram(command.program->id);
           boundProgram = command.program->id;
@@ -1247,8 +1619,27 @@ struct GLRenderer::Impl {
       }
       i = j;
     }
+    if (boundWide) useVertexLayout(false);
     glDisable(GL_STENCIL_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  }
+
+  // Which vertex buffer the attributes read: the plain one, or the one with colour matrices.
+  void useVertexLayout(bool wide) {
+    const GLsizei stride = wide ? sizeof(WideVertex) : sizeof(Vertex);
+    glBindBuffer(GL_ARRAY_BUFFER, wide ? wideVbo : vbo);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(16));
+    for (GLuint i = 0; i < 4; ++i) {
+      if (!wide) {
+        glDisableVertexAttribArray(3 + i);
+        continue;
+      }
+      glEnableVertexAttribArray(3 + i);
+      const size_t at = offsetof(WideVertex, matrix) + i * 3 * sizeof(float);
+      glVertexAttribPointer(3 + i, i < 3 ? 3 : 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(at));
+    }
   }
 
   void stencilStep(const Command& command) {
@@ -1287,6 +1678,12 @@ struct GLRenderer::Impl {
   struct Sink : UniformSink {
     GLProgram* program = nullptr;
     ProgramEntry* entry = nullptr;
+    // Capturing: the values of two uniforms are kept instead of sent.
+    bool capture = false;
+    int matrixAt = -1, alphaAt = -1;
+    bool gotMatrix = false, gotAlpha = false;
+    float matrix[9] = {};
+    float alpha = 1;
     GLint locate(int location) {
       if (!program || !entry) return -1;
       const std::string& name = program->uniformName(location);
@@ -1296,10 +1693,24 @@ struct GLRenderer::Impl {
       return found->second;
     }
     void uniform1f(int location, float value) override {
+      if (capture) {
+        if (location == alphaAt) {
+          alpha = value;
+          gotAlpha = true;
+        }
+        return;
+      }
       const GLint l = locate(location);
       if (l >= 0) glUniform1f(l, value);
     }
     void uniformMatrix3fv(int location, const float* values, unsigned count) override {
+      if (capture) {
+        if (location == matrixAt && count >= 1) {
+          std::copy(values, values + 9, matrix);
+          gotMatrix = true;
+        }
+        return;
+      }
       const GLint l = locate(location);
       if (l >= 0) glUniformMatrix3fv(l, static_cast<GLsizei>(count), GL_FALSE, values);
     }
@@ -1357,8 +1768,7 @@ GLRenderer::GLRenderer() : impl_(std::make_unique<Impl>()) {
   im.usable = !im.basic.failed;
   const std::vector<unsigned char> whitePixels(4 * 4 * 4, 255);
   const AtlasGlyph white = im.atlas.addPicture(4, 4, whitePixels.data());
-  const float page = static_cast<float>(GlyphAtlas::kPageSize);
-  im.whiteUv = Vec2((white.x + 2) / page, (white.y + 2) / page);
+  im.whiteAt = Vec2(static_cast<float>(white.x + 2), static_cast<float>(white.y + 2));
   // A disc: its quarters are the rounded corners of placeholders, its middle their flat part.
   constexpr int kR = 16;
   std::vector<unsigned char> round(kR * 2 * kR * 2 * 4);
@@ -1371,12 +1781,11 @@ GLRenderer::GLRenderer() : impl_(std::make_unique<Impl>()) {
       p[0] = p[1] = p[2] = p[3] = v;
     }
   const AtlasGlyph disc = im.atlas.addPicture(kR * 2, kR * 2, round.data());
-  im.roundU0 = (disc.x + 0.5f) / page;
-  im.roundV0 = (disc.y + 0.5f) / page;
-  im.roundU1 = (disc.x + disc.width - 0.5f) / page;
-  im.roundV1 = (disc.y + disc.height - 0.5f) / page;
+  im.discAt = Rect(static_cast<float>(disc.x), static_cast<float>(disc.y), static_cast<float>(disc.width),
+                   static_cast<float>(disc.height));
   im.uploadAtlas();
-  im.white = im.rounded = im.atlas.pages().front().texture;
+  im.atlasHome.texture = im.atlas.pages().front().texture;
+  im.placeAtlasUvs();
   setLargestPageSide(0);
   glGenBuffers(1, &im.vbo);
   glDisable(GL_DEPTH_TEST);
@@ -1424,6 +1833,8 @@ void GLRenderer::setLargestPageSide(int side) {
   if (largest <= 0) largest = 2048;
   impl_->maxPageSide = std::min({side > 0 ? side : kLargestPageSide, static_cast<int>(largest), kLargestPageSide});
 }
+
+void GLRenderer::setPlainDrawing(bool plain) { impl_->plain = plain; }
 
 void GLRenderer::setDrawableSize(int width, int height) {
   impl_->drawableW = std::max(1, width);
@@ -1505,15 +1916,19 @@ const GLFrameStats& GLRenderer::getLastFrameStats() const { return impl_->stats;
 void GLRenderer::beginFrame() {
   Impl& im = *impl_;
   im.stats = GLFrameStats();
+#ifdef VOQ_DUMP_BATCH_BREAKS
+  fprintf(stderr, "FRAME\n");
+#endif
   im.stats.cpuMs = threadCpuMs();
   im.stats.wallMs = wallClockMs();
   im.vertices.clear();
+  im.wideVertices.clear();
   im.commands.clear();
   im.fontLabel = nullptr;
   im.anyGlobalZ = false;
   im.clipDepth = 0;
   im.inStencil = false;
-  im.clipPushed.clear();
+  im.clipStarts.clear();
   im.dropReleased();
   // Design units to clip space, as the Director's resolution policy places the design area.
   Director* director = Director::getInstance();
@@ -1543,6 +1958,7 @@ void GLRenderer::endFrame() {
   Impl& im = *impl_;
   if (im.usable) {
     im.submit();
+    im.dropRetired();
     im.checkErrors();
   }
   ++im.framesSeen;
@@ -1569,7 +1985,11 @@ void GLRenderer::drawNode(Node& node, const AffineTransform& nodeToWorld) {
   Impl& im = *impl_;
   if (!im.usable) return;
   im.currentGlobalZ = node.getGlobalZOrder();
+  const size_t start = im.vertices.size();
   const AffineTransform m = im.projection * nodeToWorld;
+#ifdef VOQ_DUMP_BATCH_BREAKS
+  im.dumpNode = std::string(typeid(node).name()) + " " + node.getName();
+#endif
   switch (im.kindOf(node)) {
     case Kind::SPRITE:
       im.drawSprite(static_cast<Sprite&>(node), m);
@@ -1595,13 +2015,16 @@ void GLRenderer::drawNode(Node& node, const AffineTransform& nodeToWorld) {
     case Kind::OTHER:
       break;
   }
+  if (im.vertices.size() > start) im.lastDrawnStart = start;
 }
 
 void GLRenderer::drawSpriteNow(Sprite& sprite, const AffineTransform& parentToWorld) {
   Impl& im = *impl_;
   if (!im.usable) return;
   im.currentGlobalZ = sprite.getGlobalZOrder();
+  const size_t start = im.vertices.size();
   im.drawSprite(sprite, im.projection * parentToWorld * sprite.getNodeToParentTransform());
+  if (im.vertices.size() > start) im.lastDrawnStart = start;
 }
 
 bool GLRenderer::beginClipping(ClippingNode& node, const AffineTransform& nodeToWorld) {
@@ -1617,7 +2040,7 @@ bool GLRenderer::beginClipping(ClippingNode& node, const AffineTransform& nodeTo
   begin.layer = im.clipDepth;
   begin.inverted = node.isInverted();
   begin.globalZ = node.getGlobalZOrder();
-  im.commands.push_back(begin);
+  im.openClip(begin);
   im.inStencil = true;
   im.stencilThreshold = node.getAlphaThreshold();
   node.getStencil()->visit(*this, nodeToWorld);
@@ -1625,7 +2048,7 @@ bool GLRenderer::beginClipping(ClippingNode& node, const AffineTransform& nodeTo
   im.stencilThreshold = 1.0f;
   Command content = begin;
   content.type = CommandType::CLIP_CONTENT;
-  im.commands.push_back(content);
+  im.openClipContent(content);
   return true;
 }
 
@@ -1635,7 +2058,7 @@ void GLRenderer::endClipping(ClippingNode& node) {
   end.type = CommandType::CLIP_END;
   end.layer = im.clipDepth;
   end.globalZ = node.getGlobalZOrder();
-  im.commands.push_back(end);
+  im.closeClip(end, node.isInverted());
   --im.clipDepth;
 }
 
@@ -1647,7 +2070,7 @@ bool GLRenderer::beginRectClipping(const AffineTransform& nodeToWorld, const Siz
   begin.type = CommandType::CLIP_BEGIN;
   begin.layer = im.clipDepth;
   begin.globalZ = im.currentGlobalZ;
-  im.commands.push_back(begin);
+  im.openClip(begin);
   im.inStencil = true;
   im.stencilThreshold = 1.0f;
   Command& command = im.commandFor(im.white, &im.basic, BlendFunc::ALPHA_PREMULTIPLIED, nullptr);
@@ -1655,7 +2078,7 @@ bool GLRenderer::beginRectClipping(const AffineTransform& nodeToWorld, const Siz
   im.inStencil = false;
   Command content = begin;
   content.type = CommandType::CLIP_CONTENT;
-  im.commands.push_back(content);
+  im.openClipContent(content);
   return true;
 }
 
@@ -1665,7 +2088,7 @@ void GLRenderer::endRectClipping() {
   end.type = CommandType::CLIP_END;
   end.layer = im.clipDepth;
   end.globalZ = im.currentGlobalZ;
-  im.commands.push_back(end);
+  im.closeClip(end, false);
   --im.clipDepth;
 }
 

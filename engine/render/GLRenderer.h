@@ -34,6 +34,9 @@ class GLRenderer : public Renderer {
   // Pictures uploaded from now on share pages of at most `side` pixels a side (0: the GL's largest
   // texture, up to 8192); a picture larger than a page gets a texture of its own.
   void setLargestPageSide(int side);
+  // Plain drawing: letters from a texture of their own, every sprite through its own program and
+  // every clip drawn in full, even one that shows nothing. The batched drawing must look the same.
+  void setPlainDrawing(bool plain);
   // The window's drawable in pixels (the viewport when no off-screen target is set).
   void setDrawableSize(int width, int height);
   // The part of the drawable the frame is drawn in, in pixels from its lower-left corner (the rest

@@ -116,13 +116,28 @@ AtlasGlyph GlyphAtlas::addPicture(int width, int height, const unsigned char* rg
   return out;
 }
 
+int GlyphAtlas::fontId(const std::string& fontFile) {
+  auto found = fontIds_.find(fontFile);
+  if (found != fontIds_.end()) return found->second;
+  const int id = static_cast<int>(fontFiles_.size());
+  fontFiles_.push_back(fontFile);
+  fontIds_.emplace(fontFile, id);
+  return id;
+}
+
 const AtlasGlyph& GlyphAtlas::glyph(const std::string& fontFile, float size, char32_t codepoint,
                                     int outline) {
+  return glyph(fontId(fontFile), size, codepoint, outline);
+}
+
+const AtlasGlyph& GlyphAtlas::glyph(int id, float size, char32_t codepoint, int outline) {
   const int pixelSize = std::max(1, static_cast<int>(std::lround(size)));
-  const auto key = std::make_tuple(fontFile, pixelSize, codepoint, outline);
+  const uint64_t key = (static_cast<uint64_t>(id) << 44) | (static_cast<uint64_t>(pixelSize & 0xffff) << 28) |
+                       (static_cast<uint64_t>(outline & 0x7f) << 21) | (codepoint & 0x1fffff);
   auto found = glyphs_.find(key);
   if (found != glyphs_.end()) return found->second;
   AtlasGlyph& out = glyphs_[key];
+  const std::string& fontFile = fontFiles_[static_cast<size_t>(id)];
 
   // The label's face, else the system face when it lacks the letter.
   FT_Face ft = face(fontFile)->face;

@@ -3,10 +3,11 @@
 // system face; a letter no face has is reported missing (drawn as nothing).
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
-#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -39,6 +40,10 @@ class GlyphAtlas {
   // `fontFile` as the file layer resolves it ("" for the system face); size in pixels; outline in
   // pixels (0 for the plain letter).
   const AtlasGlyph& glyph(const std::string& fontFile, float size, char32_t codepoint, int outline = 0);
+  // The same through the font's number (see fontId): no string is compared per letter.
+  const AtlasGlyph& glyph(int fontId, float size, char32_t codepoint, int outline = 0);
+  // A small number standing for the font file, stable for the atlas's life.
+  int fontId(const std::string& fontFile);
   // A small picture of the renderer's own (RGBA, premultiplied, row 0 at the top) kept in a page, so
   // solid shapes and placeholders batch with text.
   AtlasGlyph addPicture(int width, int height, const unsigned char* rgba);
@@ -52,7 +57,10 @@ class GlyphAtlas {
   bool place(int width, int height, int& page, int& x, int& y);
 
   std::map<std::string, std::unique_ptr<Face>> faces_;
-  std::map<std::tuple<std::string, int, char32_t, int>, AtlasGlyph> glyphs_;
+  std::map<std::string, int> fontIds_;
+  std::vector<std::string> fontFiles_;
+  // Keyed by font number, pixel size, outline and codepoint packed into one number.
+  std::unordered_map<uint64_t, AtlasGlyph> glyphs_;
   std::vector<Page> pages_;
   int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
 };

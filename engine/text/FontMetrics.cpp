@@ -4,8 +4,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <iterator>
 #include <unordered_map>
 
@@ -88,6 +91,7 @@ struct CacheState {
   std::mutex mutex;
   std::map<std::pair<std::string, int>, std::shared_ptr<FontMetrics>> faces;
   std::map<std::string, std::weak_ptr<const std::vector<char>>> files;  // read once for all its sizes
+  std::map<std::string, std::string> boldSiblings;
 };
 
 std::shared_ptr<FontMetrics> openShared(std::shared_ptr<const std::vector<char>> fontBytes, float size) {
@@ -187,10 +191,72 @@ std::vector<char> FontMetricsCache::readFontFile(const std::string& fontFile) {
   return looksLikeFont(plain) ? plain : bytes;
 }
 
+namespace {
+
+struct FaceStyle {
+  std::string family;
+  bool bold = false;
+  bool italic = false;
+};
+
+std::optional<FaceStyle> styleOf(const std::vector<char>& bytes) {
+  if (bytes.empty() || !library()) return std::nullopt;
+  std::lock_guard<std::mutex> lock(faceMutex());
+  FT_Face face = nullptr;
+  if (FT_New_Memory_Face(library(), reinterpret_cast<const FT_Byte*>(bytes.data()),
+                         static_cast<FT_Long>(bytes.size()), 0, &face) != 0)
+    return std::nullopt;
+  FaceStyle style;
+  style.family = face->family_name ? face->family_name : "";
+  style.bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+  style.italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+  FT_Done_Face(face);
+  return style;
+}
+
+std::string findBoldSibling(const std::string& fontFile) {
+  const auto own = styleOf(FontMetricsCache::readFontFile(fontFile));
+  if (!own || own->bold || own->family.empty()) return "";
+  const std::string full = FileUtils::getInstance()->fullPathForFilename(fontFile);
+  if (full.empty()) return "";
+  const std::filesystem::path folder = std::filesystem::path(full).parent_path();
+  std::error_code ec;
+  std::vector<std::filesystem::path> candidates;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string ending = entry.path().extension().string();
+    if (entry.is_regular_file(ec) && (ending == ".ttf" || ending == ".otf")) candidates.push_back(entry.path());
+  }
+  std::sort(candidates.begin(), candidates.end());  // the same choice on every machine
+  for (const auto& candidate : candidates) {
+    if (candidate == std::filesystem::path(full)) continue;
+    // The sibling is named as the game names the first face: the same folder under the search path.
+    const std::string name =
+        (std::filesystem::path(fontFile).parent_path() / candidate.filename()).generic_string();
+    const auto style = styleOf(FontMetricsCache::readFontFile(name));
+    if (style && style->bold && style->italic == own->italic && style->family == own->family) return name;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string FontMetricsCache::boldSiblingOf(const std::string& fontFile) {
+  {
+    std::lock_guard<std::mutex> lock(cache().mutex);
+    auto found = cache().boldSiblings.find(fontFile);
+    if (found != cache().boldSiblings.end()) return found->second;
+  }
+  const std::string sibling = fontFile.empty() ? "" : findBoldSibling(fontFile);
+  std::lock_guard<std::mutex> lock(cache().mutex);
+  cache().boldSiblings[fontFile] = sibling;
+  return sibling;
+}
+
 void FontMetricsCache::clear() {
   std::lock_guard<std::mutex> lock(cache().mutex);
   cache().faces.clear();
   cache().files.clear();
+  cache().boldSiblings.clear();
 }
 
 }  // namespace engine

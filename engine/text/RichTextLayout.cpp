@@ -50,7 +50,10 @@ RichLayoutResult layoutRichText(
       add(std::move(piece));
       continue;
     }
-    auto metrics = FontMetricsCache::trueTypeOrFixed(element.style.face, element.style.size);
+    // A bold piece is measured in the bold face it is drawn with, when its family has one.
+    const std::string bolder = element.style.bold ? FontMetricsCache::boldSiblingOf(element.style.face) : "";
+    auto metrics =
+        FontMetricsCache::trueTypeOrFixed(bolder.empty() ? element.style.face : bolder, element.style.size);
     const std::u32string text = utf8ToUtf32(element.text);
     std::u32string run;  // letters of the current piece
     float runWidth = 0;

@@ -9,6 +9,8 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
+#include "engine/text/FontMetrics.h"
+#include "engine/text/SystemFonts.h"
 
 namespace engine::ui {
 namespace {
@@ -33,6 +35,41 @@ Size pictureSize(const ::engine::RichElement& element) {
   if (!FileUtils::getInstance()->isFileExist(element.imageSrc)) return Size::ZERO;
   auto texture = TextureCache::getInstance()->addImage(element.imageSrc);
   return texture ? Size(texture->getContentWidth(), texture->getContentHeight()) : Size::ZERO;
+}
+
+// A bold piece's second stroke, this share of the font size to the right: the letters' stems grow
+// by about as much as a font's own bold weight adds.
+constexpr float kFauxBoldShare = 1.0f / 24.0f;
+
+Label* textLabel(const std::string& text, const std::string& face, float size) {
+  const bool ttf = !face.empty() && FileUtils::getInstance()->isFileExist(face);
+  return ttf ? Label::createWithTTF(text, face, size) : Label::createWithSystemFont(text, face, size);
+}
+
+// A bold piece: the bold face of the TrueType family when it has one beside it, the bold Liberation
+// face for a system face; a face that is bold already or has no bold is drawn twice, the second time
+// a little to the right, so the text still stands out from the plain text around it.
+Label* boldLabel(const RichPiece& piece) {
+  const std::string& face = piece.style.face;
+  const bool ttf = !face.empty() && FileUtils::getInstance()->isFileExist(face);
+  if (ttf) {
+    const std::string bolder = FontMetricsCache::boldSiblingOf(face);
+    if (!bolder.empty()) return Label::createWithTTF(piece.text, bolder, piece.style.size);
+  } else if (!systemFontFile(face, true).empty()) {
+    Label* label = Label::createWithSystemFont(piece.text, face, piece.style.size);
+    if (label) label->enableBold();
+    return label;
+  }
+  Label* label = textLabel(piece.text, face, piece.style.size);
+  if (!label) return nullptr;
+  label->enableBold();
+  Label* stroke = textLabel(piece.text, face, piece.style.size);
+  if (!stroke) return label;
+  stroke->setTextColor(Color4B(piece.style.r, piece.style.g, piece.style.b, piece.style.a));
+  stroke->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+  stroke->setPosition(std::max(1.0f, piece.style.size * kFauxBoldShare), 0.0f);
+  label->addChild(stroke);
+  return label;
 }
 
 }  // namespace
@@ -156,12 +193,9 @@ void RichText::formatText() {
   for (const RichPiece& piece : layout_.pieces) {
     Node* node = nullptr;
     if (piece.type == ::engine::RichElement::Type::TEXT) {
-      const bool ttf = !piece.style.face.empty() && FileUtils::getInstance()->isFileExist(piece.style.face);
-      Label* label = ttf ? Label::createWithTTF(piece.text, piece.style.face, piece.style.size)
-                         : Label::createWithSystemFont(piece.text, piece.style.face, piece.style.size);
+      Label* label = piece.style.bold ? boldLabel(piece) : textLabel(piece.text, piece.style.face, piece.style.size);
       if (!label) continue;
       label->setTextColor(Color4B(piece.style.r, piece.style.g, piece.style.b, piece.style.a));
-      if (piece.style.bold) label->enableBold();
       if (piece.style.italic) label->enableItalics();
       if (piece.style.underline) label->enableUnderline();
       if (piece.style.strikethrough) label->enableStrikethrough();

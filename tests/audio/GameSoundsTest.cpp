@@ -1,11 +1,13 @@
 // GameSoundsTest.cpp - the sounds the build synthesised, played by the sound layer on the SDL2_mixer
 // output (dummy driver): every file decodes, the tracks are loops of the intended length and real MP3,
-// the music pauses and resumes where it was, and one call stops every effect.
+// the music pauses and resumes where it was, one call stops every effect, and the start's preloads and
+// roar, asked while the device still opens, are all there once it is open.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "engine/base/Log.h"
@@ -128,6 +130,37 @@ TEST_F(GameSoundsTest, OneStopEndsEveryEffectAndTheMusicPlaysOn) {
   SoundManager::stopAllSoundEffects();
   EXPECT_EQ(mixer_->playingEffectCount(), 0);
   EXPECT_TRUE(mixer_->isMusicPlaying());
+}
+
+// As at the start: the window's sound output still opens its device while the launch preloads and the
+// splash roars. Once it is open, every preloaded sound plays from memory: no file is read any more.
+TEST_F(GameSoundsTest, SoundsPreloadedWhileTheDeviceOpensArePlayableOnceItIsOpen) {
+  std::promise<void> letOpen;
+  std::shared_future<void> gate = letOpen.get_future().share();
+  auto backend =
+      std::make_unique<SdlAudioBackend>(SdlAudioBackend::Opening::IN_BACKGROUND, [gate] { gate.wait(); });
+  mixer_ = backend.get();
+  AudioEngine::setBackend(std::move(backend));
+  SoundManager::preloadSoundEffectAndMusic();
+  SoundManager::playDragonRoarEffect();
+  engine::FileUtils::getInstance()->setSearchPaths({});  // from here on no sound file can be found
+  letOpen.set_value();
+
+  ASSERT_TRUE(mixer_->isOpen());
+  EXPECT_EQ(mixer_->playingEffectCount(), 1) << "the roar";
+  for (const char* effect : {"sound/click.mp3", "sound/clicked_wooden.wav", "sound/breaking_woodend.wav",
+                             "sound/ate_eff.wav", "sound/clicked_metal.wav", "sound/showing_eff.wav",
+                             "sound/select_effect.wav", "sound/star.wav", "sound/coin.wav", "sound/uncap.wav",
+                             "sound/firework_01.wav", "sound/firework_02.wav", "sound/confirm.wav"}) {
+    SCOPED_TRACE(effect);
+    EXPECT_TRUE(mixer_->isEffectPlaying(AudioEngine::play2d(effect)));
+  }
+  for (const char* track : {"sound/background.mp3", "sound/finding_music.mp3"}) {
+    SCOPED_TRACE(track);
+    AudioEngine::playBackgroundMusic(track, true);
+    EXPECT_TRUE(mixer_->isMusicPlaying());
+  }
+  EXPECT_TRUE(lines_.empty()) << lines_.front();
 }
 
 }  // namespace

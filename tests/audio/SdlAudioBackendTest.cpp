@@ -1,5 +1,6 @@
 // SdlAudioBackendTest.cpp - the SDL2_mixer output on SDL's dummy audio driver: effects play, loop and
-// stop, the music pauses and resumes where it was, and a missing or broken file is one line of silence.
+// stop, the music pauses and resumes where it was, a missing or broken file is one line of silence,
+// and what is asked while the device opens in the background runs in its order once it is open.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "engine/base/Log.h"
@@ -170,6 +172,51 @@ TEST_F(SdlAudioTest, EndReleasesAndALaterCallOpensAfresh) {
   backend_->playEffect(1, "short.wav", false, 1.0f);
   EXPECT_TRUE(backend_->isOpen());
   EXPECT_TRUE(backend_->isEffectPlaying(1));
+}
+
+// The device held closed until the test lets it open: every call before that is kept.
+TEST_F(SdlAudioTest, CallsMadeWhileTheDeviceOpensRunInTheirOrderOnceItIsOpen) {
+  backend_.reset();
+  std::promise<void> letOpen;
+  std::shared_future<void> gate = letOpen.get_future().share();
+  backend_ =
+      std::make_unique<SdlAudioBackend>(SdlAudioBackend::Opening::IN_BACKGROUND, [gate] { gate.wait(); });
+  backend_->preload("short.wav");
+  backend_->playEffect(1, "long.wav", false, 1.0f);
+  backend_->stopEffect(1);  // stopped before it could start: it never plays
+  backend_->playEffect(2, "long.wav", true, 1.0f);
+  backend_->playMusic("long.wav", true, 1.0f);
+  backend_->pauseMusic();
+  // Each file was read when it was asked for: taking them away now changes nothing.
+  std::filesystem::remove(dir_ / "short.wav");
+  std::filesystem::remove(dir_ / "long.wav");
+  letOpen.set_value();
+
+  ASSERT_TRUE(backend_->isOpen());
+  EXPECT_FALSE(backend_->isEffectPlaying(1));
+  EXPECT_TRUE(backend_->isEffectPlaying(2));
+  EXPECT_TRUE(backend_->isMusicPaused());
+  // Decoded by the preload while the file was there.
+  backend_->playEffect(3, "short.wav", false, 1.0f);
+  EXPECT_TRUE(backend_->isEffectPlaying(3));
+  EXPECT_TRUE(lines_.empty()) << lines_.front();
+}
+
+TEST_F(SdlAudioTest, EndingWhileTheDeviceOpensWaitsForItAndLeavesItClosed) {
+  backend_.reset();
+  std::promise<void> letOpen;
+  std::shared_future<void> gate = letOpen.get_future().share();
+  backend_ =
+      std::make_unique<SdlAudioBackend>(SdlAudioBackend::Opening::IN_BACKGROUND, [gate] { gate.wait(); });
+  backend_->playEffect(1, "long.wav", true, 1.0f);
+  std::thread opener([&letOpen] {
+    sleepFor(0.05);
+    letOpen.set_value();
+  });
+  backend_->end();
+  opener.join();
+  EXPECT_FALSE(backend_->isOpen());
+  EXPECT_FALSE(backend_->isEffectPlaying(1));
 }
 
 }  // namespace

@@ -36,6 +36,42 @@ TEST_F(ChoiceLookTest, TheChosenStakeShowsItsAmount) {
   }
 }
 
+// An amount with its diamond reads as one: the pair is centred on its button and in the name box,
+// whether the amount is short ("1M") or long ("5000").
+TEST_F(ChoiceLookTest, EveryStakeAmountWithItsDiamondIsCentredOnItsPlace) {
+  UserManager::getInstance()->setMoney(20'000'000, UserManager::SAVE_LOCAL);
+  engine::Scene* scene = engine::Scene::create();
+  run(scene);
+  BetMoneyPopup* popup = BetMoneyPopup::createLayer(SOLO_TIME_MODE);
+  ASSERT_NE(popup, nullptr);
+  scene->addChild(popup, 7);
+  step(1.0);
+  keep("stake_popup_amounts");
+  auto expectCentred = [this](engine::Node* amount, const engine::Rect& place) {
+    ASSERT_NE(amount, nullptr);
+    const Ink ink = inkOf(amount, place);
+    ASSERT_GT(ink.pixels, 100) << "the amount and its diamond show";
+    EXPECT_NEAR(ink.box.getMidX(), place.getMidX(), 2.5f) << boxText(ink.box) << " on " << boxText(place);
+    EXPECT_TRUE(contains(place, ink.box)) << boxText(ink.box) << " on " << boxText(place);
+  };
+  for (int i = 1; i <= 8; ++i) {
+    SCOPED_TRACE(i);
+    engine::Node* button = find(BetMoneyPopup::stakeButtonName(i));
+    ASSERT_NE(button, nullptr);
+    engine::Node* border = button->getChildByName(BetMoneyPopup::kSelectedBorder);
+    if (border != nullptr) border->setVisible(false);  // its rim is not the amount's
+    expectCentred(button->getChildByName("stakeText"), worldBox(button));
+    if (border != nullptr) border->setVisible(true);
+  }
+  engine::Node* chosen = find(BetMoneyPopup::kStakeLabel);
+  ASSERT_NE(chosen, nullptr);
+  expectCentred(chosen, worldBox(chosen->getParent()));
+  // A slider amount is longer; it is centred as well.
+  popup->onStakeSliderChanged(50, false);
+  step(0.1);
+  expectCentred(chosen, worldBox(chosen->getParent()));
+}
+
 TEST_F(ChoiceLookTest, TheAvatarPopupShowsEveryAvatarWholeOnAPanelThatFitsThem) {
   UserManager::getInstance()->setFaceBookID("fb42", UserManager::SAVE_LOCAL);  // the check box shows
   engine::Scene* scene = engine::Scene::create();

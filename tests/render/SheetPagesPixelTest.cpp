@@ -19,6 +19,7 @@
 #include "ui/SettingsLayer.h"
 #include "versus/GameScene.h"
 #include "versus/MatchStake.h"
+#include "voq_lib/VOQSpriteWithHue.h"
 
 using namespace engine;
 
@@ -102,6 +103,7 @@ class SheetPagesPixelTest : public testsupport::ScreenTest {
     EXPECT_TRUE(current->readPixels(paged));
     auto single = std::make_unique<GLRenderer>();
     single->setLargestPageSide(1);
+    single->setPlainDrawing(true);  // and unbatched: the straightforward drawing
     EXPECT_TRUE(single->setOffscreenTarget(kWidth, kHeight));
     director->setRenderer(std::move(single));  // the paged renderer goes: its pictures come back
     director->mainLoop(0);
@@ -130,8 +132,9 @@ class SheetPagesPixelTest : public testsupport::ScreenTest {
 };
 
 // Most draws and texture binds a frame of the screen may take (with a texture per sheet: 85, 263,
-// 275 and 273 draws; 55, 255, 269 and 265 binds). The menu's hue-shifted butterflies and glow
-// points are a draw each (their own uniforms), so only its binds are held down.
+// 275 and 273 draws; 55, 255, 269 and 265 binds). Letters share the sheets' page, hue sprites of any
+// hue batch with the plain ones between them, and a light sweep waiting beside its button costs no
+// draw.
 struct ScreenCase {
   const char* name;
   unsigned mostDraws, mostBinds;
@@ -141,13 +144,13 @@ struct ScreenCase {
 class SheetPagesScreenTest : public SheetPagesPixelTest, public ::testing::WithParamInterface<ScreenCase> {};
 
 const ScreenCase kScreens[] = {
-    {"main_menu", 100, 30,
+    {"main_menu", 30, 4,
      [](SheetPagesPixelTest&) {
        SheetPagesPixelTest::run(MainMenuScene::createScene());
        SheetPagesPixelTest::step(6.0);  // the decoration has come in
      }},
-    {"classic_level_68", 24, 12, [](SheetPagesPixelTest& t) { ASSERT_NE(t.levelInPlay(), nullptr); }},
-    {"versus_match", 30, 20,
+    {"classic_level_68", 20, 4, [](SheetPagesPixelTest& t) { ASSERT_NE(t.levelInPlay(), nullptr); }},
+    {"versus_match", 30, 8,
      [](SheetPagesPixelTest&) {
        MatchStake::choose(5000);
        GameScene* scene = GameScene::createScene(SOLO_SCORE_MODE);
@@ -155,7 +158,7 @@ const ScreenCase kScreens[] = {
        SheetPagesPixelTest::stepUntil([scene] { return scene->isMatchStarted(); }, 15.0);
        ASSERT_TRUE(scene->isMatchStarted());
      }},
-    {"settings_over_level_68", 32, 20,
+    {"settings_over_level_68", 30, 20,
      [](SheetPagesPixelTest& t) {
        ClassicGameScene* level = t.levelInPlay();
        ASSERT_NE(level, nullptr);
@@ -182,6 +185,92 @@ TEST_P(SheetPagesScreenTest, LooksTheSameAsWithATexturePerSheetInFewDraws) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, SheetPagesScreenTest, ::testing::ValuesIn(kScreens),
                          [](const ::testing::TestParamInfo<ScreenCase>& info) { return info.param.name; });
+
+// Hue sprites of several hues and opacities, plain sprites and letters between them, a clip whose
+// content is beside its stencil and one whose content crosses it: batched, the frame takes a few
+// draws where drawn plainly it takes one per change, and the pixels are exactly the same.
+TEST_F(RenderTest, HueSpritesLettersAndClipsBatchAndLookAsDrawnPlainly) {
+  useTarget(240, 120);
+  auto sheet = paintedTexture(
+      32, 32,
+      [](int x, int y) {
+        return Color4B(static_cast<uint8_t>(x * 8), static_cast<uint8_t>(255 - y * 8), static_cast<uint8_t>((x + y) * 4),
+                       static_cast<uint8_t>(x < 4 ? 0 : 60 + y * 6));
+      },
+      "batchsheet.png");
+  const std::shared_ptr<SpriteFrame> frame = SpriteFrame::create(sheet, Rect(0, 0, 32, 32));
+  Scene* scene = Scene::create();
+  auto plainAt = [&](float x, float y) {
+    Sprite* sprite = Sprite::createWithTexture(sheet.get());
+    sprite->setPosition(x, y);
+    return sprite;
+  };
+  auto hueAt = [&](float x, float y, float hue, uint8_t opacity) {
+    VOQSpriteWithHue* sprite = VOQSpriteWithHue::createWithSpriteFrame(frame.get());
+    sprite->setPosition(x, y);
+    sprite->setOpacity(opacity);
+    sprite->setHue(hue);
+    return sprite;
+  };
+  Sprite* tinted = plainAt(20, 30);
+  tinted->setColor(Color3B(200, 120, 60));
+  tinted->setOpacity(200);
+  scene->addChild(tinted);
+  scene->addChild(hueAt(40, 30, 0.0f, 255));
+  scene->addChild(plainAt(55, 40));
+  scene->addChild(hueAt(70, 30, 1.0f, 128));
+  Label* letters = Label::createWithTTF("Ắp 9", kDejaVu, 14);
+  letters->setPosition(95, 30);
+  scene->addChild(letters);
+  scene->addChild(hueAt(115, 30, 2.5f, 255));
+  // A sprite with its shadow under it, as the menu's butterflies.
+  VOQSpriteWithHue* withShadow = hueAt(140, 30, -0.7f, 230);
+  Sprite* shadow = plainAt(10, 0);
+  shadow->setOpacity(90);
+  withShadow->addChild(shadow, -1);
+  scene->addChild(withShadow);
+  auto clipAt = [&](float x, float bandX) {
+    ClippingNode* clip = ClippingNode::create(plainAt(0, 0));
+    clip->setAlphaThreshold(0.25f);
+    clip->setPosition(x, 90);
+    Sprite* band = plainAt(bandX, 0);
+    band->setBlendFunc(BlendFunc{BLEND_DST_COLOR, BLEND_ONE});
+    clip->addChild(band);
+    scene->addChild(clip);
+  };
+  clipAt(40, 60);  // the band waits beside its stencil
+  scene->addChild(hueAt(90, 90, 2.0f, 255));
+  clipAt(150, 10);  // the band crosses it
+  scene->addChild(hueAt(200, 90, 3.0f, 255));
+
+  draw(scene);
+  const GLFrameStats stats = gl().getLastFrameStats();
+  // A sheet shown later goes up in a page of its own, which joins the letters' page a frame later.
+  auto later = solidTexture(16, 16, Color4B(40, 90, 200, 255), "latersheet.png");
+  Sprite* lateSprite = Sprite::createWithTexture(later.get());
+  lateSprite->setPosition(220, 30);
+  scene->addChild(lateSprite);
+  Label* lateLetters = Label::createWithTTF("Đổi", kDejaVu, 12);
+  lateLetters->setPosition(200, 60);
+  scene->addChild(lateLetters);
+  const Image joined = draw(scene, 2);
+  auto plain = std::make_unique<GLRenderer>();
+  plain->setPlainDrawing(true);
+  ASSERT_TRUE(plain->setOffscreenTarget(240, 120));
+  GLRenderer* reference = plain.get();
+  Director::getInstance()->setRenderer(std::move(plain));
+  Director::getInstance()->mainLoop(0);
+  Image alone;
+  ASSERT_TRUE(reference->readPixels(alone));
+  ASSERT_EQ(joined.getDataLen(), alone.getDataLen());
+  int differing = 0;
+  for (size_t i = 0; i < static_cast<size_t>(joined.getDataLen()); ++i)
+    differing += joined.getData()[i] != alone.getData()[i];
+  EXPECT_EQ(differing, 0);
+  // Before the crossing clip: one draw; the clip: its stencil and its band; after it: one.
+  EXPECT_EQ(stats.drawCalls, 4u);
+  EXPECT_GE(reference->getLastFrameStats().drawCalls, 14u);
+}
 
 // Once on the GPU a picture keeps no CPU copy; a renderer going away gives the pixels back, so the
 // next one uploads the same picture (premultiplying them again gives exactly what was drawn).

@@ -1,6 +1,7 @@
 // ShopLookTest.cpp - the shop drawn by the window host: on a money pack on sale the struck-through old
 // amount and the new amount below it keep a clear gap between their solid pixels (the letters, not
-// the faint halo around them). The frame is kept as looks/shop_sale.png.
+// the faint halo around them); the money packs show diamonds, the game's money; a support pack's
+// count keeps clear of its gift. The frames are kept as looks/shop_*.png.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -14,6 +15,14 @@
 namespace {
 
 class ShopLookTest : public WindowLookTest {
+ public:
+  ShopLayer* openOverTheMenu() {
+    run(MainMenuScene::createScene());
+    ShopLayer* shop = ShopLayer::createLayer();
+    if (shop != nullptr) running()->addChild(shop, MainMenuScene::kPopupZ);
+    return shop;
+  }
+
  protected:
   // The box of the pixels `text` changes by at least half as much as its strongest pixel: its
   // solid letters and lines, without anti-aliased edges and halo.
@@ -99,6 +108,81 @@ TEST_F(ShopLookTest, AnOldAmountStruckThroughKeepsClearOfTheNewOne) {
         << "old amount " << boxText(oldBox) << " over new amount " << boxText(newBox);
   }
   EXPECT_GT(measured, 0) << "some sale cards lie in the window";
+}
+
+IAPConfig supportPack(int count, int realPrice) {
+  IAPConfig offer;
+  offer.rewardSupportItemNum = count;
+  offer.realPrice = realPrice;
+  offer.gamePrice = realPrice == 0 ? 5000 : 0;
+  return offer;
+}
+
+// The shop over the menu with the shipped kinds of offers: support packs of 5 to 2000 items.
+ShopLayer* openShop(ShopLookTest& test) {
+  GameManager::getInstance()->setIAPConfigs(
+      {supportPack(5, 0), supportPack(12, 0), supportPack(1000, 1), supportPack(2000, 2),
+       moneyPack(2'000'000, 0, 0, false), moneyPack(6'000'000, 5'000'000, 20, false),
+       moneyPack(12'000'000, 10'000'000, 20, false), moneyPack(20'000'000, 16'000'000, 25, false),
+       moneyPack(40'000'000, 30'000'000, 33, true), moneyPack(52'000'000, 40'000'000, 30, false)});
+  UserManager::getInstance()->setUserName("Anna", UserManager::SAVE_LOCAL);  // no renaming popup
+  return test.openOverTheMenu();
+}
+
+TEST_F(ShopLookTest, MoneyPacksArePicturedAsDiamonds) {
+  ASSERT_NE(openShop(*this), nullptr);
+  step(3.0);
+  keep("shop_money_packs");
+  for (int slot = ShopLayer::kSupportPackSlots; slot < 10; ++slot) {
+    SCOPED_TRACE(ShopLayer::cardName(slot));
+    engine::Node* card = find(ShopLayer::cardName(slot));
+    ASSERT_NE(card, nullptr);
+    engine::Node* icon = card->getChildByName(ShopLayer::kIcon);
+    ASSERT_NE(icon, nullptr);
+    // The picture's own pixels: the frame with it against the frame without it.
+    const engine::Image with = frame();
+    icon->setVisible(false);
+    const engine::Image without = frame();
+    icon->setVisible(true);
+    const engine::Rect box = worldBox(icon);
+    int drawn = 0, diamond = 0;
+    for (int y = static_cast<int>(box.getMinY()); y < static_cast<int>(box.getMaxY()); ++y)
+      for (int x = static_cast<int>(box.getMinX()); x < static_cast<int>(box.getMaxX()); ++x) {
+        const Rgba a = pixelAt(with, x, y), b = pixelAt(without, x, y);
+        if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 48) continue;
+        ++drawn;
+        // A stone's blues and light cyans, its dark blue rim and white glints: blue over red.
+        if (a.b > a.r + 40 || (a.r > 225 && a.g > 225 && a.b > 225)) ++diamond;
+      }
+    ASSERT_GT(drawn, 400) << "the pack shows a picture";
+    EXPECT_GE(diamond, drawn * 3 / 4) << diamond << " of " << drawn << " pixels are a diamond's";
+  }
+}
+
+TEST_F(ShopLookTest, ASupportPacksCountKeepsClearOfItsGift) {
+  ASSERT_NE(openShop(*this), nullptr);
+  step(3.0);
+  keep("shop_support_packs");
+  for (int slot = 0; slot < ShopLayer::kSupportPackSlots; ++slot) {
+    SCOPED_TRACE(ShopLayer::cardName(slot));
+    engine::Node* card = find(ShopLayer::cardName(slot));
+    ASSERT_NE(card, nullptr);
+    engine::Node* icon = card->getChildByName(ShopLayer::kIcon);
+    ASSERT_NE(icon, nullptr);
+    engine::Node* count = icon->getChildByName(ShopLayer::kCountLabel);
+    ASSERT_NE(count, nullptr);
+    const engine::Rect around = worldBox(card);
+    const engine::Rect countBox = solidBoxOf(count, around);
+    // The gift alone: without its count and the shadows under it.
+    for (engine::Node* child : icon->getChildren()) child->setVisible(false);
+    const engine::Rect giftBox = solidBoxOf(icon, around);
+    for (engine::Node* child : icon->getChildren()) child->setVisible(true);
+    ASSERT_GT(countBox.size.width, 0) << "the count shows";
+    ASSERT_GT(giftBox.size.width, 0) << "the gift shows";
+    EXPECT_GE(giftBox.getMinY() - countBox.getMaxY(), 1.0f)
+        << "count " << boxText(countBox) << " under the gift " << boxText(giftBox);
+    EXPECT_TRUE(contains(around, countBox)) << boxText(countBox) << " on the card " << boxText(around);
+  }
 }
 
 }  // namespace

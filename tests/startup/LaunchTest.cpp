@@ -15,7 +15,9 @@
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileSync.h"
+#include "engine/platform/Image.h"
 #include "engine/platform/Settings.h"
+#include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/scene/Director.h"
 #include "manager/AchievementManager.h"
@@ -23,6 +25,7 @@
 #include "manager/ChatManager.h"
 #include "manager/EncryptManager.h"
 #include "manager/EventLoggerManager.h"
+#include "manager/FileUtilsEncrypt.h"
 #include "manager/GameManager.h"
 #include "manager/LanguageManager.h"
 #include "manager/LeaderboardManager.h"
@@ -66,6 +69,17 @@ void writeEncrypted(const std::string& path, const std::string& text) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   ASSERT_TRUE(EncryptManager::getInstance()->encryptText(
       text, path, hexToBinary(engine::settings().dataFileKey), hexToBinary(engine::settings().dataFileIV)));
+}
+
+// The packaged splash sheet's picture, decrypted and decoded here.
+std::vector<unsigned char> splashPicturePixels() {
+  FileUtilsEncrypt layer(EncryptManager::prepareLayerKey(hexToBinary(engine::settings().dataFileKey)),
+                         EncryptManager::prepareIV(hexToBinary(engine::settings().dataFileIV)));
+  const engine::Data data =
+      layer.getDataFromFile(std::string(VOQ_BINARY_DIR) + "/Resources/res/splash_screen.png");
+  engine::Image image;
+  if (!image.initWithImageData(data.getBytes(), data.getSize())) return {};
+  return std::vector<unsigned char>(image.getData(), image.getData() + image.getDataLen());
 }
 
 // Fails every complete write of the user file, as a full disk or a stop would.
@@ -291,7 +305,12 @@ TEST_F(LaunchTest, TheLaunchMakesTheManagersReadiesThemAndRunsTheSplash) {
   EXPECT_EQ(director->getResolutionPolicy(), engine::ResolutionPolicy::NO_BORDER);
   EXPECT_EQ(engine::FileUtils::getInstance()->getSearchPaths().back(), writable.string() + "/")
       << "the writable directory comes last";
-  EXPECT_NE(engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("studio_logo.png"), nullptr);
+  const engine::SpriteFrame* logo =
+      engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("studio_logo.png");
+  ASSERT_NE(logo, nullptr);
+  EXPECT_FALSE(logo->getTexture()->isPlaceholder());
+  EXPECT_TRUE(logo->getTexture()->getPixels() == splashPicturePixels())
+      << "the picture decoded ahead is the packaged sheet's, decrypted";
   EXPECT_FALSE(GameManager::getInstance()->getIAPConfigs().empty());
   EXPECT_TRUE(ChatManager::getInstance()->getChatLayerVisible());
   EXPECT_EQ(GameManager::getInstance()->getActiveTime(), static_cast<int64_t>(kStartWallTime));
