@@ -1,6 +1,10 @@
 // TextTest.cpp - rich-text markup, UTF-8 decoding and font metrics (FreeType and the fixed fallback).
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+#include <vector>
+
 #include "engine/platform/FileUtils.h"
 #include "engine/text/FontMetrics.h"
 #include "engine/text/RichTextMarkup.h"
@@ -106,6 +110,33 @@ TEST(FontMetricsTest, TrueTypeGivesRealAdvancesAndMissingFontsGiveNone) {
   EXPECT_TRUE(fallback->isFixed());
   EXPECT_FLOAT_EQ(fallback->textWidth(U"abcd"), 40.0f);
   EXPECT_FLOAT_EQ(fallback->lineHeight(), 24.0f);
+}
+
+// Counts the reads of each file through the layer.
+class CountingReads : public FileUtils {
+ public:
+  explicit CountingReads(std::map<std::string, int>* reads) : reads_(reads) {}
+  Data getDataFromFile(const std::string& filename) override {
+    ++(*reads_)[filename];
+    return FileUtils::getDataFromFile(filename);
+  }
+
+ private:
+  std::map<std::string, int>* reads_;
+};
+
+// A font used at several sizes is read once while any of them is in use: the sizes share its bytes.
+TEST(FontMetricsTest, OneFontFileIsReadOnceForAllItsSizes) {
+  FontMetricsCache::clear();
+  std::map<std::string, int> reads;
+  FileUtils::setDelegate(std::make_unique<CountingReads>(&reads));
+  std::vector<std::shared_ptr<FontMetrics>> sizes;
+  for (float size : {12.0f, 20.0f, 31.5f, 48.0f}) sizes.push_back(FontMetricsCache::trueType(kDejaVu, size));
+  FileUtils::setDelegate(std::make_unique<FileUtils>());
+  for (const auto& metrics : sizes) ASSERT_NE(metrics, nullptr);
+  EXPECT_GT(sizes[3]->lineHeight(), sizes[0]->lineHeight());
+  EXPECT_EQ(reads[kDejaVu], 1);
+  FontMetricsCache::clear();
 }
 
 }  // namespace
