@@ -1,6 +1,9 @@
 // BaseScene.cpp - the scene set-up, the network poll and its pauses, and the enter and exit events.
 #include "ui/BaseScene.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/JavaBridge.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
@@ -8,6 +11,14 @@
 #include "engine/scene/EventDispatcher.h"
 #include "manager/EventLoggerManager.h"
 #include "manager/GameManager.h"
+#include "menus/AboutLayer.h"
+#include "menus/AchievementLayer.h"
+#include "menus/AvatarChangePopup.h"
+#include "menus/UserProfileLayer.h"
+#include "ui/BaseLayer.h"
+#include "ui/SettingsLayer.h"
+#include "ui/ShopLayer.h"
+#include "versus/BetMoneyPopup.h"
 #include "ui/NoNetworkPopup.h"
 #include "versus/FindingScene.h"
 #include "versus/GameScene.h"
@@ -57,13 +68,47 @@ bool BaseScene::init(const std::string& name, bool checkNetwork) {
   return true;
 }
 
-// The phone's back key (Escape on the desktop) is the scene's back action. On release, so that one
-// press is one action; the listener takes part only while this scene runs.
+namespace {
+
+// The popup drawn over all others below `node` (children in drawing order), or null: a hidden one and
+// what it holds do not count.
+BaseLayer* topPopupIn(engine::Node* node) {
+  std::vector<engine::Node*> children = node->getChildren();
+  std::stable_sort(children.begin(), children.end(), [](engine::Node* a, engine::Node* b) {
+    return a->getLocalZOrder() < b->getLocalZOrder();
+  });
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    if (!(*it)->isVisible()) continue;
+    if (BaseLayer* inner = topPopupIn(*it)) return inner;
+    if (auto* popup = dynamic_cast<BaseLayer*>(*it)) return popup;
+  }
+  return nullptr;
+}
+
+// The popups whose close button is always there: the back key closes them as that button does.
+bool closesOnBackKey(BaseLayer* popup) {
+  return dynamic_cast<ShopLayer*>(popup) != nullptr || dynamic_cast<SettingsLayer*>(popup) != nullptr ||
+         dynamic_cast<BetMoneyPopup*>(popup) != nullptr || dynamic_cast<AboutLayer*>(popup) != nullptr ||
+         dynamic_cast<AchievementLayer*>(popup) != nullptr || dynamic_cast<UserProfileLayer*>(popup) != nullptr ||
+         dynamic_cast<AvatarChangePopup*>(popup) != nullptr;
+}
+
+}  // namespace
+
+// The phone's back key (Escape on the desktop) closes the top popup when it has a close button that is
+// always there (the shop, the settings, the stake popup...), else it is the scene's back action. On
+// release, so that one press is one action; the listener takes part only while this scene runs.
 void BaseScene::listenForBackKey() {
   auto* listener = engine::EventListenerKeyboard::create();
   if (listener == nullptr) return;
   listener->onKeyReleased = [this](engine::KeyCode key, engine::Event*) {
-    if (key == engine::KeyCode::KEY_BACK) onBack(nullptr);
+    if (key != engine::KeyCode::KEY_BACK) return;
+    BaseLayer* popup = topPopupIn(this);
+    if (popup != nullptr && closesOnBackKey(popup)) {
+      popup->onExitButtonPressed(nullptr);
+      return;
+    }
+    onBack(nullptr);
   };
   getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 }

@@ -14,6 +14,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/text/SystemFonts.h"
 
 namespace engine {
 namespace {
@@ -46,7 +47,8 @@ std::mutex& faceMutex() {
 
 class TrueTypeMetrics : public FontMetrics {
  public:
-  TrueTypeMetrics(std::vector<char> bytes, FT_Face face, float size) : bytes_(std::move(bytes)), face_(face) {
+  TrueTypeMetrics(std::shared_ptr<const std::vector<char>> bytes, FT_Face face, float size)
+      : bytes_(std::move(bytes)), face_(face) {
     size_ = size;
     fixed_ = false;
     lineHeight_ = static_cast<float>(face_->size->metrics.height) / 64.0f;
@@ -80,7 +82,8 @@ class TrueTypeMetrics : public FontMetrics {
   }
 
  private:
-  std::vector<char> bytes_;  // FreeType reads the face from this buffer for the face's whole life
+  // FreeType reads the face from this buffer for the face's whole life; the sizes of one file share it.
+  std::shared_ptr<const std::vector<char>> bytes_;
   FT_Face face_;
   std::unordered_map<char32_t, float> advances_;
 };
@@ -88,8 +91,26 @@ class TrueTypeMetrics : public FontMetrics {
 struct CacheState {
   std::mutex mutex;
   std::map<std::pair<std::string, int>, std::shared_ptr<FontMetrics>> faces;
+  std::map<std::string, std::weak_ptr<const std::vector<char>>> files;  // read once for all its sizes
   std::map<std::string, std::string> boldSiblings;
 };
+
+std::shared_ptr<FontMetrics> openShared(std::shared_ptr<const std::vector<char>> fontBytes, float size) {
+  if (!fontBytes || fontBytes->empty() || size <= 0.0f || !library()) return nullptr;
+  FT_Face face = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(faceMutex());
+    if (FT_New_Memory_Face(library(), reinterpret_cast<const FT_Byte*>(fontBytes->data()),
+                           static_cast<FT_Long>(fontBytes->size()), 0, &face) != 0) {
+      return nullptr;
+    }
+    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size * 64.0f), 72, 72) != 0) {
+      FT_Done_Face(face);
+      return nullptr;
+    }
+  }
+  return std::make_shared<TrueTypeMetrics>(std::move(fontBytes), face, size);
+}
 
 CacheState& cache() {
   static CacheState c;
@@ -110,20 +131,7 @@ float FontMetrics::textWidth(const std::u32string& text) {
 std::shared_ptr<FontMetrics> FontMetrics::fixed(float size) { return std::make_shared<FixedMetrics>(size); }
 
 std::shared_ptr<FontMetrics> FontMetrics::fromTrueType(std::vector<char> fontBytes, float size) {
-  if (fontBytes.empty() || size <= 0.0f || !library()) return nullptr;
-  FT_Face face = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(faceMutex());
-    if (FT_New_Memory_Face(library(), reinterpret_cast<const FT_Byte*>(fontBytes.data()),
-                           static_cast<FT_Long>(fontBytes.size()), 0, &face) != 0) {
-      return nullptr;
-    }
-    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size * 64.0f), 72, 72) != 0) {
-      FT_Done_Face(face);
-      return nullptr;
-    }
-  }
-  return std::make_shared<TrueTypeMetrics>(std::move(fontBytes), face, size);
+  return openShared(std::make_shared<const std::vector<char>>(std::move(fontBytes)), size);
 }
 
 std::shared_ptr<FontMetrics> FontMetricsCache::trueType(const std::string& fontFile, float size) {
@@ -134,9 +142,18 @@ std::shared_ptr<FontMetrics> FontMetricsCache::trueType(const std::string& fontF
     if (found != cache().faces.end()) return found->second;
   }
   if (fontFile.empty() || !FileUtils::getInstance()->isFileExist(fontFile)) return nullptr;
-  std::vector<char> bytes = readFontFile(fontFile);
-  if (bytes.empty()) return nullptr;
-  auto metrics = FontMetrics::fromTrueType(std::move(bytes), size);
+  std::shared_ptr<const std::vector<char>> bytes;
+  {
+    std::lock_guard<std::mutex> lock(cache().mutex);
+    bytes = cache().files[fontFile].lock();
+  }
+  if (!bytes) {
+    bytes = std::make_shared<const std::vector<char>>(readFontFile(fontFile));
+    std::lock_guard<std::mutex> lock(cache().mutex);
+    cache().files[fontFile] = bytes;
+  }
+  if (bytes->empty()) return nullptr;
+  auto metrics = openShared(bytes, size);
   if (!metrics) {
     log("FontMetrics: %s is not a usable font", fontFile.c_str());
     return nullptr;
@@ -236,9 +253,16 @@ std::string FontMetricsCache::boldSiblingOf(const std::string& fontFile) {
   return sibling;
 }
 
+std::string FontMetricsCache::fileOfFace(const std::string& face, bool bold) {
+  if (face.empty() || !FileUtils::getInstance()->isFileExist(face)) return systemFontFile(face, bold);
+  const std::string bolder = bold ? boldSiblingOf(face) : "";
+  return bolder.empty() ? face : bolder;
+}
+
 void FontMetricsCache::clear() {
   std::lock_guard<std::mutex> lock(cache().mutex);
   cache().faces.clear();
+  cache().files.clear();
   cache().boldSiblings.clear();
 }
 

@@ -57,6 +57,10 @@ class FontMetricsCache {
   // the bold style and the same slant), as a path the file layer opens; "" when the face is bold
   // itself, is no font, or has no such sibling. Asked once per file.
   static std::string boldSiblingOf(const std::string& fontFile);
+  // The font file a label draws `face` with, so the layout measures the letters that are drawn: the
+  // file itself (its bold sibling when bold and there is one) when the file layer has it, else the
+  // installed file of the system face the name stands for; "" when neither (fixed metrics then).
+  static std::string fileOfFace(const std::string& face, bool bold);
 };
 
 }  // namespace engine

@@ -30,7 +30,8 @@ RichLayoutResult layoutRichText(
   for (size_t e = 0; e < elements.size(); ++e) {
     const RichElement& element = elements[e];
     if (element.type == RichElement::Type::NEWLINE) {
-      auto metrics = FontMetricsCache::trueTypeOrFixed(element.style.face, element.style.size);
+      auto metrics =
+          FontMetricsCache::trueTypeOrFixed(FontMetricsCache::fileOfFace(element.style.face, false), element.style.size);
       lines.back().height = std::max(lines.back().height, metrics->lineHeight());
       newLine();
       continue;
@@ -50,10 +51,10 @@ RichLayoutResult layoutRichText(
       add(std::move(piece));
       continue;
     }
-    // A bold piece is measured in the bold face it is drawn with, when its family has one.
-    const std::string bolder = element.style.bold ? FontMetricsCache::boldSiblingOf(element.style.face) : "";
-    auto metrics =
-        FontMetricsCache::trueTypeOrFixed(bolder.empty() ? element.style.face : bolder, element.style.size);
+    // A piece is measured in the face it is drawn with (a system face's file, the bold face when bold
+    // and its family has one).
+    auto metrics = FontMetricsCache::trueTypeOrFixed(
+        FontMetricsCache::fileOfFace(element.style.face, element.style.bold), element.style.size);
     const std::u32string text = utf8ToUtf32(element.text);
     std::u32string run;  // letters of the current piece
     float runWidth = 0;

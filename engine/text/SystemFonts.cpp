@@ -16,6 +16,7 @@ struct Family {
 };
 
 constexpr Family kFamilies[] = {
+    {"", "LiberationSans"},  // no name: the phone's default face, of Helvetica's and Roboto's widths
     {"arial", "LiberationSans"},
     {"helvetica", "LiberationSans"},
     {"arialmt", "LiberationSans"},

@@ -1,6 +1,7 @@
 // SystemFonts.h - the installed font file a system font name stands for: the common faces a
 // phone has ("Arial", "Helvetica", "Times New Roman", "Courier New") are drawn with their
-// metric-compatible Liberation faces, so a text is as wide as on the phone.
+// metric-compatible Liberation faces, so a text is as wide as on the phone; no name at all is the
+// phone's default sans face.
 #pragma once
 
 #include <string>

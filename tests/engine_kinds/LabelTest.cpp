@@ -93,7 +93,7 @@ class RecordingRenderer : public Renderer {
 };
 
 TEST_F(LabelTest, StrikethroughCrossesEachLineOverItsLetters) {
-  Label* label = Label::createWithSystemFont("ab  c\nde", "", 20);
+  Label* label = Label::createWithSystemFont("ab  c\nde", "No Such Face", 20);  // the fixed metrics
   ASSERT_NE(label, nullptr);
   EXPECT_TRUE(label->getStrikethroughLines().empty()) << "not struck through";
   label->setTextColor(Color4B(10, 200, 30, 255));
@@ -183,7 +183,8 @@ TEST_F(LabelTest, APhonesSystemFaceIsItsMetricCompatibleFileBoldWhenBold) {
       {"Helvetica", false, "LiberationSans-Regular.ttf"},
       {"Times New Roman", true, "LiberationSerif-Bold.ttf"},
       {"Courier New", false, "LiberationMono-Regular.ttf"},
-      {"", false, ""},
+      {"", false, "LiberationSans-Regular.ttf"},  // no name: the phone's default face
+      {"", true, "LiberationSans-Bold.ttf"},
       {"Comic Sans MS", false, ""},
       {"Arial Black", false, ""},
   };
@@ -251,8 +252,11 @@ TEST_F(LabelTest, BitmapFontAndItsFallbackWhenTheDescriptionIsMissing) {
 
 using RichTextTest = KindsTest;
 
+// The rich-text cases are laid out in a face no font file stands for: the fixed metrics, 10 wide and
+// 24 high a letter at 20 points.
+
 TEST_F(RichTextTest, MarkupWrapsAtTheGivenWidthAndBadMarkupGivesNull) {
-  RichText* text = RichText::createWithXML("<font size='20'><b>aaa bbb</b> ccc</font>");
+  RichText* text = RichText::createWithXML("<font face='No Such Face' size='20'><b>aaa bbb</b> ccc</font>");
   ASSERT_NE(text, nullptr);
   text->ignoreContentAdaptWithSize(false);
   text->setContentSize(Size(75, 0));
@@ -263,7 +267,7 @@ TEST_F(RichTextTest, MarkupWrapsAtTheGivenWidthAndBadMarkupGivesNull) {
   EXPECT_EQ(text->getPlainText(), "aaa bbbccc");
   EXPECT_TRUE(text->getChildren().empty());
 
-  EXPECT_EQ(RichText::createWithXML("<font size='20'>open"), nullptr);
+  EXPECT_EQ(RichText::createWithXML("<font face='No Such Face' size='20'>open"), nullptr);
   EXPECT_EQ(RichText::createWithXML("a</b>"), nullptr);
 }
 
@@ -279,7 +283,7 @@ TEST_F(RichTextTest, AFixedBoxTallerThanTheTextPlacesItsLinesByTheVerticalAlignm
                          {"bottom", TextVAlignment::BOTTOM, 0}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    RichText* text = RichText::createWithXML("<font size='20'>one line</font>");
+    RichText* text = RichText::createWithXML("<font face='No Such Face' size='20'>one line</font>");
     ASSERT_NE(text, nullptr);
     text->ignoreContentAdaptWithSize(false);
     text->setContentSize(Size(200, 100));
@@ -295,11 +299,11 @@ TEST_F(RichTextTest, AppendedElementsAndPicturesBySpriteFrame) {
   writeFile("sheet.plist", kSheet);
   ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet.plist"));
   RichText* text = RichText::create();
-  text->pushBackElement(RichElementText::create(1, Color3B::RED, 255, "hi ", "", 20));
+  text->pushBackElement(RichElementText::create(1, Color3B::RED, 255, "hi ", "No Such Face", 20));
   text->pushBackElement(RichElementImage::create(2, Color3B::WHITE, 255, "gs/tile.png", 1));
   text->pushBackElement(RichElementNewLine::create(3, Color3B::WHITE, 255));
   text->pushBackElement(
-      RichElementText::create(4, Color3B::WHITE, 255, "x", "", 20, RichElementText::BOLD_FLAG));
+      RichElementText::create(4, Color3B::WHITE, 255, "x", "No Such Face", 20, RichElementText::BOLD_FLAG));
   text->formatText();
   EXPECT_EQ(text->getElementCount(), 4u);
   EXPECT_EQ(text->getContentSize(), Size(70, 30 + 24));  // "hi " 30 + picture 40; picture line 30 high

@@ -1,6 +1,10 @@
 // TextTest.cpp - rich-text markup, UTF-8 decoding and font metrics (FreeType and the fixed fallback).
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+#include <vector>
+
 #include "engine/platform/FileUtils.h"
 #include "engine/text/FontMetrics.h"
 #include "engine/text/RichTextMarkup.h"
@@ -108,15 +112,43 @@ TEST(FontMetricsTest, TrueTypeGivesRealAdvancesAndMissingFontsGiveNone) {
   EXPECT_FLOAT_EQ(fallback->lineHeight(), 24.0f);
 }
 
+// Counts the reads of each file through the layer.
+class CountingReads : public FileUtils {
+ public:
+  explicit CountingReads(std::map<std::string, int>* reads) : reads_(reads) {}
+  Data getDataFromFile(const std::string& filename) override {
+    ++(*reads_)[filename];
+    return FileUtils::getDataFromFile(filename);
+  }
+
+ private:
+  std::map<std::string, int>* reads_;
+};
+
+// A font used at several sizes is read once while any of them is in use: the sizes share its bytes.
+TEST(FontMetricsTest, OneFontFileIsReadOnceForAllItsSizes) {
+  FontMetricsCache::clear();
+  std::map<std::string, int> reads;
+  FileUtils::setDelegate(std::make_unique<CountingReads>(&reads));
+  std::vector<std::shared_ptr<FontMetrics>> sizes;
+  for (float size : {12.0f, 20.0f, 31.5f, 48.0f}) sizes.push_back(FontMetricsCache::trueType(kDejaVu, size));
+  FileUtils::setDelegate(std::make_unique<FileUtils>());
+  for (const auto& metrics : sizes) ASSERT_NE(metrics, nullptr);
+  EXPECT_GT(sizes[3]->lineHeight(), sizes[0]->lineHeight());
+  EXPECT_EQ(reads[kDejaVu], 1);
+  FontMetricsCache::clear();
+}
+
 }  // namespace
 
 #include "engine/text/RichTextLayout.h"
 
 namespace {
 
+// Laid out in a face no font file stands for: the fixed metrics.
 TEST(RichTextLayoutTest, WrapsAtWordsAndStacksLinesFromTheTop) {
   std::vector<RichElement> elements;
-  ASSERT_TRUE(parseRichTextMarkup("<font size='20'>aaa bbb <img src='x' type='1'/>cc</font>", {}, elements));
+  ASSERT_TRUE(parseRichTextMarkup("<font face='No Such Face' size='20'>aaa bbb <img src='x' type='1'/>cc</font>", {}, elements));
   auto imageSize = [](const RichElement&, float& w, float& h) {
     w = 15;
     h = 30;
@@ -141,11 +173,11 @@ TEST(RichTextLayoutTest, WrapsAtWordsAndStacksLinesFromTheTop) {
 
 TEST(RichTextLayoutTest, CentredLinesAndNoWidthMeansOneLine) {
   std::vector<RichElement> elements;
-  ASSERT_TRUE(parseRichTextMarkup("<font size='20'>ab</font>", {}, elements));
+  ASSERT_TRUE(parseRichTextMarkup("<font face='No Such Face' size='20'>ab</font>", {}, elements));
   const RichLayoutResult centred = layoutRichText(elements, 100, TextHAlignment::CENTER, nullptr);
   ASSERT_EQ(centred.pieces.size(), 1u);
   EXPECT_FLOAT_EQ(centred.pieces[0].x, 40);
-  ASSERT_TRUE(parseRichTextMarkup("<font size='20'>aaaa bbbb cccc</font>", {}, elements));
+  ASSERT_TRUE(parseRichTextMarkup("<font face='No Such Face' size='20'>aaaa bbbb cccc</font>", {}, elements));
   const RichLayoutResult wide = layoutRichText(elements, 0, TextHAlignment::LEFT, nullptr);
   EXPECT_EQ(wide.lines, 1);
   EXPECT_FLOAT_EQ(wide.width, 140);

@@ -626,6 +626,49 @@ TEST_F(MainMenuSceneTest, TheBackKeyEndsTheGameWithAClick) {
   EXPECT_EQ(effectsPlayed().back(), "sound/click.mp3");
 }
 
+// A popup with a close button that is always there is closed by the back key, as its button does;
+// the menu stays, and the next press is the menu's own back action.
+TEST_F(MainMenuSceneTest, TheBackKeyClosesTheTopPopupBeforeEndingTheGame) {
+  struct Case {
+    const char* button;
+    std::function<bool(engine::Node*)> isPopup;
+  };
+  const Case kCases[] = {
+      {M::kStoreButton, [](engine::Node* n) { return dynamic_cast<ShopLayer*>(n) != nullptr; }},
+      {M::kSettingsButton, [](engine::Node* n) { return dynamic_cast<SettingsLayer*>(n) != nullptr; }},
+      {M::kSoloTimeButton, [](engine::Node* n) { return dynamic_cast<BetMoneyPopup*>(n) != nullptr; }},
+      {M::kAboutButton, [](engine::Node* n) { return dynamic_cast<AboutLayer*>(n) != nullptr; }},
+      {M::kAchievementButton, [](engine::Node* n) { return dynamic_cast<AchievementLayer*>(n) != nullptr; }},
+  };
+  UserManager::getInstance()->setMoney(50'000, UserManager::SAVE_LOCAL);
+  M* menu = openMenu();
+  ASSERT_NE(menu, nullptr);
+  step(0.5);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.button);
+    auto shown = [&] {
+      std::function<bool(engine::Node*)> walk = [&](engine::Node* node) {
+        if (c.isPopup(node)) return true;
+        for (engine::Node* child : node->getChildren())
+          if (walk(child)) return true;
+        return false;
+      };
+      return walk(menu);
+    };
+    ASSERT_TRUE(tap(c.button));
+    step(1.0);
+    ASSERT_TRUE(shown()) << "the button opens its popup";
+    pressBack();
+    step(0.5);
+    ASSERT_FALSE(engine::Director::getInstance()->isEnded()) << "the back key ended the game, popup open";
+    EXPECT_EQ(running<M>(), menu);
+    EXPECT_FALSE(shown()) << "closed by the back key";
+  }
+  pressBack();
+  step(uitest::kFrame);
+  EXPECT_TRUE(engine::Director::getInstance()->isEnded()) << "no popup left: the menu's back";
+}
+
 TEST_F(MainMenuSceneTest, ALeaderboardRowHoldsItsNamedAvatarNameAndValue) {
   LeaderboardManager::getInstance()->setScoreLeaderboardUsers(board({{"Ann", 1234567}}, "score"));
   LeaderboardManager::getInstance()->init();

@@ -1,10 +1,12 @@
-// LookFixture.h - real screens on the screen fixture drawn by the window host at the design size (one
-// design unit is one pixel), and the ink a text node lays on the screen: the pixels that change when
-// it is hidden, their box and their contrast with what lies behind them.
+// LookFixture.h - real screens on the screen fixture drawn by the window host under a private Xvfb:
+// by default hidden, into an off-screen target at the design size (one design unit is one pixel), or
+// in a shown window the window system sizes; and the ink a text node lays on the screen: the pixels
+// that change when it is hidden, their box and their contrast with what lies behind them.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -12,8 +14,11 @@
 #include <vector>
 
 #include "RenderFixture.h"
+#include "classic/ClassicGameScene.h"
+#include "engine/base/Random.h"
 #include "manager/AnimationManager.h"
 #include "manager/GameManager.h"
+#include "manager/UserManager.h"
 #include "support/ScopedInstance.h"
 #include "support/ScreenTest.h"
 
@@ -43,26 +48,46 @@ struct Ink {
 
 class WindowLookTest : public testsupport::ScreenTest {
  protected:
+  // How a suite wants the window and the game set up; the defaults suit most look tests.
+  struct WindowOptions {
+    // A shown window at the size the window system gives it, drawn into its own buffer (resizes, real
+    // mouse events); else hidden, drawing into an off-screen target of the design size.
+    bool shown = false;
+    bool initGame = true;                // GameManager::init (the game's configs and offers)
+    bool lightOffTutorialSeen = false;   // a classic level starts without its tutorial
+    std::optional<int64_t> money;        // the player's money, when the screens need some
+    std::optional<uint32_t> randomSeed;  // the same boards and draws every run
+  };
+  virtual WindowOptions windowOptions() const { return {}; }
+
   void SetUp() override {
     if (XvfbDisplay::find().empty()) GTEST_SKIP() << "Xvfb is not installed; the window tests need it";
     testsupport::ScreenTest::SetUp();
+    const WindowOptions options = windowOptions();
     xvfb_ = std::make_unique<XvfbDisplay>();
     ASSERT_TRUE(xvfb_->ok()) << xvfb_->error();
     desktop::WindowHost::Config config;
-    config.hidden = true;
+    config.hidden = !options.shown;
     std::string error;
     host_ = desktop::WindowHost::open(config, error);
     ASSERT_TRUE(host_) << error;
-    ASSERT_TRUE(host_->renderer()->setOffscreenTarget(kWidth, kHeight));
     engine::Director* director = engine::Director::getInstance();
-    director->setFrameSize(engine::Size(kWidth, kHeight));
+    if (!options.shown) {
+      ASSERT_TRUE(host_->renderer()->setOffscreenTarget(kWidth, kHeight));
+      director->setFrameSize(engine::Size(kWidth, kHeight));
+    }
     director->setDesignResolutionSize(kWidth, kHeight, engine::ResolutionPolicy::NO_BORDER);
     loadGameSheets();
     animations_.emplace();
     AnimationManager::getInstance()->init();
-    GameManager::getInstance()->init();
+    if (options.initGame) GameManager::getInstance()->init();
+    if (options.lightOffTutorialSeen)
+      engine::UserDefault::getInstance()->setBoolForKey(ClassicGameScene::kLightOffTutorialKey, true);
+    if (options.money) UserManager::getInstance()->setMoney(*options.money, UserManager::SAVE_LOCAL);
+    if (options.randomSeed) engine::seedRandom(*options.randomSeed);
   }
   void TearDown() override {
+    // The renderer in use (perhaps not the host's any more) goes while the context is current.
     engine::Director::getInstance()->resetForTests();
     engine::TextureCache::getInstance()->removeAllTextures();
     engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
@@ -90,10 +115,10 @@ class WindowLookTest : public testsupport::ScreenTest {
     EXPECT_TRUE(host_->renderer()->readPixels(image));
     return image;
   }
-  // The frame now, kept as looks/<name>.png in the build tree to be looked at.
-  engine::Image keep(const std::string& name) {
+  // The frame now, kept as <folder>/<name>.png in the build tree to be looked at.
+  engine::Image keep(const std::string& name, const std::string& folder = "looks") {
     engine::Image image = frame();
-    const std::filesystem::path dir = std::filesystem::path(VOQ_BINARY_DIR) / "looks";
+    const std::filesystem::path dir = std::filesystem::path(VOQ_BINARY_DIR) / folder;
     std::filesystem::create_directories(dir);
     EXPECT_TRUE(image.saveToFile((dir / (name + ".png")).string(), true));
     return image;
@@ -134,12 +159,19 @@ class WindowLookTest : public testsupport::ScreenTest {
     return ink;
   }
 
-  // A node's box on the screen.
+  // A node's box on the screen (around all four corners, so a turned node's too).
   static engine::Rect worldBox(const engine::Node* node) {
     const engine::Size s = node->getContentSize();
-    const engine::Vec2 a = node->convertToWorldSpace(engine::Vec2(0, 0));
-    const engine::Vec2 b = node->convertToWorldSpace(engine::Vec2(s.width, s.height));
-    return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    float left = 1e9f, bottom = 1e9f, right = -1e9f, top = -1e9f;
+    for (const engine::Vec2& corner : {engine::Vec2(0, 0), engine::Vec2(s.width, 0), engine::Vec2(0, s.height),
+                                       engine::Vec2(s.width, s.height)}) {
+      const engine::Vec2 p = node->convertToWorldSpace(corner);
+      left = std::min(left, p.x);
+      right = std::max(right, p.x);
+      bottom = std::min(bottom, p.y);
+      top = std::max(top, p.y);
+    }
+    return engine::Rect(left, bottom, right - left, top - bottom);
   }
   static bool contains(const engine::Rect& outer, const engine::Rect& inner) {
     return inner.getMinX() >= outer.getMinX() && inner.getMaxX() <= outer.getMaxX() &&
@@ -153,6 +185,8 @@ class WindowLookTest : public testsupport::ScreenTest {
 
   static constexpr int kWidth = 1331;
   static constexpr int kHeight = 900;
+
+  desktop::WindowHost& host() { return *host_; }
 
  private:
   std::unique_ptr<XvfbDisplay> xvfb_;

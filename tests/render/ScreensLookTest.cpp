@@ -1,72 +1,32 @@
 // ScreensLookTest.cpp - the classic screens, the shop and the settings popup drawn by the window
 // host with the game's own sheets, as a player meets them; each frame is kept in the build tree
 // (screens/<name>.png) to be looked at, and must show a picture, not a blank or one-colour frame.
-#include <filesystem>
-#include <memory>
-#include <optional>
 #include <set>
 
-#include "RenderFixture.h"
+#include "LookFixture.h"
 #include "classic/ClassicGameScene.h"
 #include "classic/ClassicWinScene.h"
 #include "classic/ContinuingClassicPopup.h"
-#include "manager/AnimationManager.h"
-#include "manager/GameManager.h"
 #include "manager/UserManager.h"
 #include "menus/MainMenuScene.h"
-#include "support/ScreenTest.h"
 #include "ui/SettingsLayer.h"
 #include "ui/ShopLayer.h"
 
 namespace {
 
-class ScreensLookTest : public testsupport::ScreenTest {
+class ScreensLookTest : public WindowLookTest {
  protected:
-  void SetUp() override {
-    if (XvfbDisplay::find().empty()) GTEST_SKIP() << "Xvfb is not installed; the window tests need it";
-    testsupport::ScreenTest::SetUp();
-    xvfb_ = std::make_unique<XvfbDisplay>();
-    ASSERT_TRUE(xvfb_->ok()) << xvfb_->error();
-    desktop::WindowHost::Config config;
-    config.hidden = true;
-    std::string error;
-    host_ = desktop::WindowHost::open(config, error);
-    ASSERT_TRUE(host_) << error;
-    ASSERT_TRUE(host_->renderer()->setOffscreenTarget(1331, 900));
-    engine::Director* director = engine::Director::getInstance();
-    director->setFrameSize(engine::Size(1331, 900));
-    director->setDesignResolutionSize(1331, 900, engine::ResolutionPolicy::NO_BORDER);
-    loadGameSheets();
-    animations_.emplace();
-    AnimationManager::getInstance()->init();
-    GameManager::getInstance()->init();
-    engine::UserDefault::getInstance()->setBoolForKey(ClassicGameScene::kLightOffTutorialKey, true);
-  }
-  void TearDown() override {
-    engine::Director::getInstance()->resetForTests();
-    engine::TextureCache::getInstance()->removeAllTextures();
-    engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
-    host_.reset();
-    xvfb_.reset();
-    animations_.reset();
-    testsupport::ScreenTest::TearDown();
+  WindowOptions windowOptions() const override {
+    WindowOptions options;
+    options.lightOffTutorialSeen = true;
+    return options;
   }
 
-  static void run(engine::Scene* scene) {
-    ASSERT_NE(scene, nullptr);
-    engine::Director::getInstance()->runWithScene(scene);
-    step(testsupport::kFrameSeconds);
-  }
-  static engine::Scene* running() { return engine::Director::getInstance()->getRunningScene(); }
-
-  // The frame drawn now, kept as screens/<name>.png, with enough colours to be a picture.
+  // The frame drawn after one more frame of time, kept as screens/<name>.png, with enough colours
+  // to be a picture.
   void keep(const std::string& name) {
     step(testsupport::kFrameSeconds);
-    engine::Image image;
-    ASSERT_TRUE(host_->renderer()->readPixels(image));
-    const std::filesystem::path dir = std::filesystem::path(VOQ_BINARY_DIR) / "screens";
-    std::filesystem::create_directories(dir);
-    EXPECT_TRUE(image.saveToFile((dir / (name + ".png")).string(), true));
+    const engine::Image image = WindowLookTest::keep(name, "screens");
     std::set<uint32_t> colours;
     for (int y = 0; y < image.getHeight(); y += 9)
       for (int x = 0; x < image.getWidth(); x += 9) {
@@ -84,11 +44,6 @@ class ScreensLookTest : public testsupport::ScreenTest {
     stepUntil([scene] { return scene != nullptr && scene->isTimerRunning(); }, 10.0);
     return scene;
   }
-
- private:
-  std::unique_ptr<XvfbDisplay> xvfb_;
-  std::unique_ptr<desktop::WindowHost> host_;
-  std::optional<ScopedInstance<AnimationManager>> animations_;
 };
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "RenderFixture.h"
+#include "LookFixture.h"
 #include "classic/ClassicGameScene.h"
 #include "engine/base/Random.h"
 #include "engine/render/GlyphAtlas.h"
@@ -29,41 +29,16 @@ namespace {
 
 constexpr int kWidth = 1331, kHeight = 900;
 
-class SheetPagesPixelTest : public testsupport::ScreenTest {
+class SheetPagesPixelTest : public WindowLookTest {
  protected:
-  void SetUp() override {
-    if (XvfbDisplay::find().empty()) GTEST_SKIP() << "Xvfb is not installed; the window tests need it";
-    testsupport::ScreenTest::SetUp();
-    xvfb_ = std::make_unique<XvfbDisplay>();
-    ASSERT_TRUE(xvfb_->ok()) << xvfb_->error();
-    desktop::WindowHost::Config config;
-    config.hidden = true;
-    std::string error;
-    host_ = desktop::WindowHost::open(config, error);
-    ASSERT_TRUE(host_) << error;
-    ASSERT_TRUE(host_->renderer()->setOffscreenTarget(kWidth, kHeight));
-    Director* director = Director::getInstance();
-    director->setFrameSize(Size(kWidth, kHeight));
-    director->setDesignResolutionSize(kWidth, kHeight, ResolutionPolicy::NO_BORDER);
-    loadGameSheets();
-    animations_.emplace();
-    AnimationManager::getInstance()->init();
-    UserDefault::getInstance()->setBoolForKey(ClassicGameScene::kLightOffTutorialKey, true);
-    UserManager::getInstance()->setMoney(250000, UserManager::SAVE_LOCAL);
-    seedRandom(3);
+  WindowOptions windowOptions() const override {
+    WindowOptions options;
+    options.initGame = false;
+    options.lightOffTutorialSeen = true;
+    options.money = 250000;
+    options.randomSeed = 3;
+    return options;
   }
-  void TearDown() override {
-    // The renderer in use (perhaps not the host's any more) goes while the context is current.
-    Director::getInstance()->resetForTests();
-    TextureCache::getInstance()->removeAllTextures();
-    SpriteFrameCache::getInstance()->removeSpriteFrames();
-    host_.reset();
-    xvfb_.reset();
-    animations_.reset();
-    testsupport::ScreenTest::TearDown();
-  }
-
-
 
  public:
   using testsupport::SceneDriver::step;
@@ -127,10 +102,6 @@ class SheetPagesPixelTest : public testsupport::ScreenTest {
         }
     return count;
   }
-
-  std::unique_ptr<XvfbDisplay> xvfb_;
-  std::unique_ptr<desktop::WindowHost> host_;
-  std::optional<ScopedInstance<AnimationManager>> animations_;
 };
 
 // Most draws and texture binds a frame of the screen may take (with a texture per sheet: 85, 263,

@@ -1,7 +1,8 @@
 // ShopLookTest.cpp - the shop drawn by the window host: on a money pack on sale the struck-through old
 // amount and the new amount below it keep a clear gap between their solid pixels (the letters, not
 // the faint halo around them); the money packs show diamonds, the game's money; a support pack's
-// count keeps clear of its gift. The frames are kept as looks/shop_*.png.
+// count keeps clear of its gift, and the shadows under the pack are soft, no dark blot by the count.
+// The frames are kept as looks/shop_*.png.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -182,6 +183,42 @@ TEST_F(ShopLookTest, ASupportPacksCountKeepsClearOfItsGift) {
     EXPECT_GE(giftBox.getMinY() - countBox.getMaxY(), 1.0f)
         << "count " << boxText(countBox) << " under the gift " << boxText(giftBox);
     EXPECT_TRUE(contains(around, countBox)) << boxText(countBox) << " on the card " << boxText(around);
+  }
+}
+
+// A shadow only dims what lies under it: at its heart it keeps at least a quarter of the light
+// (a dark blot would take nearly all), and it lightens nothing.
+TEST_F(ShopLookTest, ASupportPacksShadowsAreSoftSoItsCountReadsCleanly) {
+  ASSERT_NE(openShop(*this), nullptr);
+  step(3.0);
+  for (int slot = 0; slot < ShopLayer::kSupportPackSlots; ++slot) {
+    SCOPED_TRACE(ShopLayer::cardName(slot));
+    engine::Node* card = find(ShopLayer::cardName(slot));
+    ASSERT_NE(card, nullptr);
+    engine::Node* icon = card->getChildByName(ShopLayer::kIcon);
+    ASSERT_NE(icon, nullptr);
+    std::vector<engine::Node*> shadows;
+    for (engine::Node* child : icon->getChildren())
+      if (child->getLocalZOrder() < 0 && dynamic_cast<engine::Sprite*>(child) != nullptr) shadows.push_back(child);
+    ASSERT_EQ(shadows.size(), 3u) << "the pack's shadows";
+    const engine::Image with = frame();
+    for (engine::Node* shadow : shadows) shadow->setVisible(false);
+    const engine::Image without = frame();
+    for (engine::Node* shadow : shadows) shadow->setVisible(true);
+    const engine::Rect box = worldBox(card);
+    int dimmed = 0, lightened = 0;
+    double kept = 1.0;
+    for (int y = static_cast<int>(box.getMinY()); y < static_cast<int>(box.getMaxY()); ++y)
+      for (int x = static_cast<int>(box.getMinX()); x < static_cast<int>(box.getMaxX()); ++x) {
+        const Rgba a = pixelAt(with, x, y), b = pixelAt(without, x, y);
+        if (a.r + a.g + a.b > b.r + b.g + b.b + 12) ++lightened;
+        if (a.r + a.g + a.b + 6 >= b.r + b.g + b.b) continue;
+        ++dimmed;
+        kept = std::min(kept, (luminance(a) + 0.05) / (luminance(b) + 0.05));
+      }
+    EXPECT_GT(dimmed, 20) << "the shadows show";
+    EXPECT_GE(kept, 0.25) << "the darkest shadow pixel keeps this share of the light behind it";
+    EXPECT_EQ(lightened, 0) << "pixels a shadow lightens";
   }
 }
 

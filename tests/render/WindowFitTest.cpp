@@ -10,11 +10,9 @@
 #include <optional>
 #include <thread>
 
-#include "RenderFixture.h"
+#include "LookFixture.h"
 #include "classic/ClassicGameScene.h"
-#include "manager/AnimationManager.h"
 #include "menus/MainMenuScene.h"
-#include "support/ScreenTest.h"
 
 using namespace engine;
 
@@ -27,20 +25,6 @@ constexpr WindowSize kSizes[] = {{800, 600}, {600, 900}, {1600, 900}, {1331, 900
 
 std::string sizeName(const WindowSize& size) {
   return std::to_string(size.width) + "x" + std::to_string(size.height);
-}
-
-// A node's box in design coordinates.
-Rect worldBox(const Node* node) {
-  const Size s = node->getContentSize();
-  float left = 1e9f, bottom = 1e9f, right = -1e9f, top = -1e9f;
-  for (const Vec2& corner : {Vec2(0, 0), Vec2(s.width, 0), Vec2(0, s.height), Vec2(s.width, s.height)}) {
-    const Vec2 p = node->convertToWorldSpace(corner);
-    left = std::min(left, p.x);
-    right = std::max(right, p.x);
-    bottom = std::min(bottom, p.y);
-    top = std::max(top, p.y);
-  }
-  return Rect(left, bottom, right - left, top - bottom);
 }
 
 bool shownInTree(const Node* node) {
@@ -58,45 +42,26 @@ void collectButtons(Node* node, std::vector<ui::Widget*>& out) {
   for (Node* child : node->getChildren()) collectButtons(child, out);
 }
 
-class WindowFitTest : public testsupport::ScreenTest {
+class WindowFitTest : public WindowLookTest {
  protected:
-  void SetUp() override {
-    if (XvfbDisplay::find().empty()) GTEST_SKIP() << "Xvfb is not installed; the window tests need it";
-    testsupport::ScreenTest::SetUp();
-    xvfb_ = std::make_unique<XvfbDisplay>();
-    ASSERT_TRUE(xvfb_->ok()) << xvfb_->error();
-    std::string error;
-    host_ = desktop::WindowHost::open(desktop::WindowHost::Config{}, error);
-    ASSERT_TRUE(host_) << error;
-    // As the launch sets it.
-    Director::getInstance()->setDesignResolutionSize(1331, 900, ResolutionPolicy::NO_BORDER);
-    loadGameSheets();
-    animations_.emplace();
-    AnimationManager::getInstance()->init();
-    GameManager::getInstance()->init();
-    UserDefault::getInstance()->setBoolForKey(ClassicGameScene::kLightOffTutorialKey, true);
-  }
-  void TearDown() override {
-    Director::getInstance()->resetForTests();
-    TextureCache::getInstance()->removeAllTextures();
-    SpriteFrameCache::getInstance()->removeSpriteFrames();
-    host_.reset();
-    xvfb_.reset();
-    animations_.reset();
-    testsupport::ScreenTest::TearDown();
+  WindowOptions windowOptions() const override {
+    WindowOptions options;
+    options.shown = true;
+    options.lightOffTutorialSeen = true;
+    return options;
   }
 
   // Resizes the window as the window system does, and waits until the host has taken the new size.
   void resize(const WindowSize& size) {
-    SDL_SetWindowSize(host_->window(), size.width, size.height);
+    SDL_SetWindowSize(host().window(), size.width, size.height);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < deadline) {
-      host_->pumpEvents();
+      host().pumpEvents();
       int w = 0, h = 0;
-      SDL_GetWindowSize(host_->window(), &w, &h);
+      SDL_GetWindowSize(host().window(), &w, &h);
       if (w == size.width && h == size.height && frameFollowsWindow(w, h)) {
         // As the window loop does every frame: the software GL takes the new buffer size at a swap.
-        host_->present();
+        host().present();
         return;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -116,13 +81,11 @@ class WindowFitTest : public testsupport::ScreenTest {
   Image drawAndKeep(const std::string& name) {
     step(testsupport::kFrameSeconds);
     Image image;
-    EXPECT_TRUE(host_->renderer()->readPixels(image));
-    host_->present();
+    EXPECT_TRUE(host().renderer()->readPixels(image));
+    host().present();
     EXPECT_TRUE(image.saveToFile(std::string(VOQ_BINARY_DIR) + "/window_fit_" + name + ".png", true));
     return image;
   }
-
-  static Scene* running() { return Director::getInstance()->getRunningScene(); }
 
   // Every button of the running scene lies inside the part of the design area the frame shows.
   static void expectButtonsOnScreen(const std::string& screen) {
@@ -157,17 +120,13 @@ class WindowFitTest : public testsupport::ScreenTest {
   void pushMouse(Uint32 type, int x, int y) {
     SDL_Event e{};
     e.type = type;
-    e.button.windowID = SDL_GetWindowID(host_->window());
+    e.button.windowID = SDL_GetWindowID(host().window());
     e.button.button = SDL_BUTTON_LEFT;
     e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
     e.button.x = x;
     e.button.y = y;
     SDL_PushEvent(&e);
   }
-
-  std::unique_ptr<XvfbDisplay> xvfb_;
-  std::unique_ptr<desktop::WindowHost> host_;
-  std::optional<ScopedInstance<AnimationManager>> animations_;
 };
 
 // The box of the pixels of one colour, in window pixels (y down); empty when there are none.
@@ -236,7 +195,7 @@ TEST_F(WindowFitTest, AtEverySizeTheWholeDesignIsShownAndAClickLandsWhereTheButt
       const int outside = static_cast<int>(drawn.getMaxY()) + 3;
       pushMouse(SDL_MOUSEBUTTONDOWN, x, outside);
       pushMouse(SDL_MOUSEBUTTONUP, x, outside);
-      host_->pumpEvents();
+      host().pumpEvents();
       EXPECT_EQ(corner.clicks, clicksBefore + 1);
     }
     // The bars around the view stay the clear colour.
@@ -291,7 +250,7 @@ TEST_F(WindowFitTest, ALevelHasOneLayoutWhateverTheWindowSizeWhenItWasBuilt) {
     for (const char* item : {ClassicGameScene::kShuffleButton, ClassicGameScene::kHintButton,
                              ClassicGameScene::kAddingTimeButton}) {
       const Vec2 centre =
-          host_->worldToWindow(worldBox(running()->getDescendantByName(item)).origin + Vec2(20, 20));
+          host().worldToWindow(worldBox(running()->getDescendantByName(item)).origin + Vec2(20, 20));
       const Rgba p =
           pixelAt(image, static_cast<int>(centre.x), static_cast<int>(image.getHeight() - centre.y));
       EXPECT_GT(p.a, 200) << item << " " << ::show(p);
