@@ -70,8 +70,9 @@ class FileSyncer {
     wake_.notify_one();
   }
 
+  // Once this returns no call of the old observer is running or will start: its owner may go.
   void setObserver(std::function<void(const std::string&)> observer) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(observerMutex_);
     observer_ = std::move(observer);
   }
 
@@ -125,11 +126,6 @@ class FileSyncer {
 
   void syncFiles(const std::set<std::string>& files) {
     if (files.empty()) return;
-    std::function<void(const std::string&)> observer;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      observer = observer_;
-    }
     // The file's bytes first, then the folder entry the rename changed.
     std::set<std::string> folders;
     for (const std::string& file : files) {
@@ -137,17 +133,19 @@ class FileSyncer {
       folders.insert(folderOf(file));
     }
     for (const std::string& folder : folders) syncPath(folder, O_RDONLY | O_DIRECTORY);
-    if (observer)
-      for (const std::string& file : files) observer(file);
+    std::lock_guard<std::mutex> observing(observerMutex_);
+    if (observer_)
+      for (const std::string& file : files) observer_(file);
   }
 
-  std::mutex mutex_;  // pending_, stopped_, interval_, lastFlush_, observer_
+  std::mutex mutex_;  // pending_, stopped_, interval_, lastFlush_
   std::condition_variable wake_;
   std::set<std::string> pending_;
   std::vector<int> replaced_;  // descriptors of replaced files, closed after the flush
   bool stopped_ = false;
   std::chrono::milliseconds interval_ = kFileSyncInterval;
   Clock::time_point lastFlush_{};
+  std::mutex observerMutex_;  // observer_, and held while it is called
   std::function<void(const std::string&)> observer_;
   std::mutex flushMutex_;  // one flush at a time
   std::thread thread_;
