@@ -1,10 +1,7 @@
 // OpponentFacesWindowTest.cpp - a bot opponent met through the local picture service shows a drawn
 // face in the search, the match and the result; the frames are kept in the build tree
 // (render_face_finding.png, render_face_match.png, render_face_result.png) to look at.
-#include "GameScreensWindowFixture.h"
-#include "app/JavaBridge.h"
-#include "engine/base/Random.h"
-#include "engine/platform/JniHelper.h"
+#include "VersusWindowFixture.h"
 #include "manager/AnimationManager.h"
 #include "manager/GameManager.h"
 #include "manager/UserManager.h"
@@ -19,14 +16,14 @@ using namespace engine;
 
 namespace {
 
-class OpponentFacesWindowTest : public GameScreensWindowTest {
+class OpponentFacesWindowTest : public VersusWindowTest {
  protected:
   void readMorePackagedData() override {
     AnimationManager::getInstance()->init();
     GameManager::getInstance()->init();  // the configured bots
   }
   void SetUp() override {
-    GameScreensWindowTest::SetUp();
+    VersusWindowTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     // The picture service of the local server, on a folder of its own.
     localserver::Options options;
@@ -34,19 +31,10 @@ class OpponentFacesWindowTest : public GameScreensWindowTest {
     server = std::make_unique<localserver::LocalServer>(options);
     ASSERT_TRUE(server->start());
     settings().pictureHost = server->url();
-    seedRandom(11);
-    JniHelper::registerDesktopMethod(JavaBridge::kAppActivityClass, "isNetworkAvailable",
-                                     JavaBridge::kIsNetworkAvailableSignature,
-                                     [](const std::vector<std::string>&) -> JavaValue { return true; });
-    UserManager* user = UserManager::getInstance();
-    user->setUserName("Anna Trần", UserManager::SAVE_LOCAL);
-    user->setMoney(250000, UserManager::SAVE_LOCAL);
-    MatchStake::choose(5000);
   }
   void TearDown() override {
-    JniHelper::clearDesktopMethods();
     if (server) server->stop();
-    GameScreensWindowTest::TearDown();
+    VersusWindowTest::TearDown();
   }
   std::unique_ptr<localserver::LocalServer> server;
 };

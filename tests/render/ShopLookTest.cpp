@@ -24,6 +24,14 @@ class ShopLookTest : public WindowLookTest {
     return shop;
   }
 
+  // The card in `slot` and the picture on it; a fatal failure when either is missing.
+  void cardAndIcon(int slot, engine::Node*& card, engine::Node*& icon) {
+    card = find(ShopLayer::cardName(slot));
+    ASSERT_NE(card, nullptr);
+    icon = card->getChildByName(ShopLayer::kIcon);
+    ASSERT_NE(icon, nullptr);
+  }
+
  protected:
   // The box of the pixels `text` changes by at least half as much as its strongest pixel: its
   // solid letters and lines, without anti-aliased edges and halo.
@@ -83,10 +91,7 @@ TEST_F(ShopLookTest, AnOldAmountStruckThroughKeepsClearOfTheNewOne) {
        moneyPack(1'500'000, 1'000'000, 50, false)});
   UserManager::getInstance()->setMoney(50'000'000, UserManager::SAVE_LOCAL);
   UserManager::getInstance()->setUserName("Anna", UserManager::SAVE_LOCAL);  // no renaming popup
-  run(MainMenuScene::createScene());
-  ShopLayer* shop = ShopLayer::createLayer();
-  ASSERT_NE(shop, nullptr);
-  running()->addChild(shop, MainMenuScene::kPopupZ);
+  ASSERT_NE(openOverTheMenu(), nullptr);
   step(3.0);  // the panel slides in; the amounts swell only after 6 s
   keep("shop_sale");
   const engine::Rect screen(0, 0, kWidth, kHeight);
@@ -136,10 +141,8 @@ TEST_F(ShopLookTest, MoneyPacksArePicturedAsDiamonds) {
   keep("shop_money_packs");
   for (int slot = ShopLayer::kSupportPackSlots; slot < 10; ++slot) {
     SCOPED_TRACE(ShopLayer::cardName(slot));
-    engine::Node* card = find(ShopLayer::cardName(slot));
-    ASSERT_NE(card, nullptr);
-    engine::Node* icon = card->getChildByName(ShopLayer::kIcon);
-    ASSERT_NE(icon, nullptr);
+    engine::Node *card = nullptr, *icon = nullptr;
+    ASSERT_NO_FATAL_FAILURE(cardAndIcon(slot, card, icon));
     // The picture's own pixels: the frame with it against the frame without it.
     const engine::Image with = frame();
     icon->setVisible(false);
@@ -166,10 +169,8 @@ TEST_F(ShopLookTest, ASupportPacksCountKeepsClearOfItsGift) {
   keep("shop_support_packs");
   for (int slot = 0; slot < ShopLayer::kSupportPackSlots; ++slot) {
     SCOPED_TRACE(ShopLayer::cardName(slot));
-    engine::Node* card = find(ShopLayer::cardName(slot));
-    ASSERT_NE(card, nullptr);
-    engine::Node* icon = card->getChildByName(ShopLayer::kIcon);
-    ASSERT_NE(icon, nullptr);
+    engine::Node *card = nullptr, *icon = nullptr;
+    ASSERT_NO_FATAL_FAILURE(cardAndIcon(slot, card, icon));
     engine::Node* count = icon->getChildByName(ShopLayer::kCountLabel);
     ASSERT_NE(count, nullptr);
     const engine::Rect around = worldBox(card);
@@ -193,10 +194,8 @@ TEST_F(ShopLookTest, ASupportPacksShadowsAreSoftSoItsCountReadsCleanly) {
   step(3.0);
   for (int slot = 0; slot < ShopLayer::kSupportPackSlots; ++slot) {
     SCOPED_TRACE(ShopLayer::cardName(slot));
-    engine::Node* card = find(ShopLayer::cardName(slot));
-    ASSERT_NE(card, nullptr);
-    engine::Node* icon = card->getChildByName(ShopLayer::kIcon);
-    ASSERT_NE(icon, nullptr);
+    engine::Node *card = nullptr, *icon = nullptr;
+    ASSERT_NO_FATAL_FAILURE(cardAndIcon(slot, card, icon));
     std::vector<engine::Node*> shadows;
     for (engine::Node* child : icon->getChildren())
       if (child->getLocalZOrder() < 0 && dynamic_cast<engine::Sprite*>(child) != nullptr) shadows.push_back(child);

@@ -3,14 +3,8 @@
 // sheets; the pixels show the panels, and the screenshots are kept in the build tree
 // (render_finding.png, render_match_score.png, render_match_time.png, render_result.png) to look at.
 
-
-#include "GameScreensWindowFixture.h"
-#include "app/JavaBridge.h"
-#include "engine/base/Random.h"
-#include "engine/platform/JniHelper.h"
+#include "VersusWindowFixture.h"
 #include "manager/AnimationManager.h"
-#include "manager/LanguageManager.h"
-#include "manager/UserManager.h"
 #include "versus/FindingScene.h"
 #include "versus/GameScene.h"
 #include "versus/MatchStake.h"
@@ -20,25 +14,9 @@ using namespace engine;
 
 namespace {
 
-class VersusScreensWindowTest : public GameScreensWindowTest {
+class VersusScreensWindowTest : public VersusWindowTest {
  protected:
   void readMorePackagedData() override { AnimationManager::getInstance()->init(); }
-  void SetUp() override {
-    GameScreensWindowTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    seedRandom(11);
-    JniHelper::registerDesktopMethod(JavaBridge::kAppActivityClass, "isNetworkAvailable",
-                                     JavaBridge::kIsNetworkAvailableSignature,
-                                     [](const std::vector<std::string>&) -> JavaValue { return true; });
-    UserManager* user = UserManager::getInstance();
-    user->setUserName("Anna Trần", UserManager::SAVE_LOCAL);
-    user->setMoney(250000, UserManager::SAVE_LOCAL);
-    MatchStake::choose(5000);
-  }
-  void TearDown() override {
-    JniHelper::clearDesktopMethods();
-    GameScreensWindowTest::TearDown();
-  }
 
   // The player's hand: the hint pair, when the board offers one.
   static void playHintPair(GameScene* scene) {
