@@ -1,7 +1,8 @@
 // LookFixture.h - real screens on the screen fixture drawn by the window host under a private Xvfb:
 // by default hidden, into an off-screen target at the design size (one design unit is one pixel), or
 // in a shown window the window system sizes; and the ink a text node lays on the screen: the pixels
-// that change when it is hidden, their box and their contrast with what lies behind them.
+// that change when it is hidden, their box and their contrast with what lies behind them, and the box
+// of a node's solid pixels.
 #pragma once
 
 #include <algorithm>
@@ -157,6 +158,42 @@ class WindowLookTest : public testsupport::ScreenTest {
     std::nth_element(contrasts.begin(), quartile, contrasts.end());
     ink.contrast = *quartile;
     return ink;
+  }
+
+  // The box of the pixels `node` changes inside `area` by at least half as much as its strongest
+  // pixel: a text's solid letters and lines, a picture's solid shapes, without anti-aliased edges and
+  // halo.
+  engine::Rect solidBoxOf(engine::Node* node, const engine::Rect& area) {
+    const engine::Image with = frame();
+    node->setVisible(false);
+    const engine::Image without = frame();
+    node->setVisible(true);
+    const int x0 = std::max(0, static_cast<int>(area.getMinX()));
+    const int y0 = std::max(0, static_cast<int>(area.getMinY()));
+    const int x1 = std::min(kWidth - 1, static_cast<int>(area.getMaxX()));
+    const int y1 = std::min(kHeight - 1, static_cast<int>(area.getMaxY()));
+    std::vector<int> change(static_cast<size_t>((x1 - x0 + 1) * (y1 - y0 + 1)), 0);
+    int strongest = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        const Rgba a = pixelAt(with, x, y), b = pixelAt(without, x, y);
+        const int d = std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+        change[static_cast<size_t>((y - y0) * (x1 - x0 + 1) + (x - x0))] = d;
+        strongest = std::max(strongest, d);
+      }
+    float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        if (strongest == 0 ||
+            change[static_cast<size_t>((y - y0) * (x1 - x0 + 1) + (x - x0))] * 2 < strongest)
+          continue;
+        minX = std::min(minX, static_cast<float>(x));
+        maxX = std::max(maxX, static_cast<float>(x));
+        minY = std::min(minY, static_cast<float>(y));
+        maxY = std::max(maxY, static_cast<float>(y));
+      }
+    if (minX > maxX) return engine::Rect();
+    return engine::Rect(minX, minY, maxX - minX + 1, maxY - minY + 1);
   }
 
   // A node's box on the screen (around all four corners, so a turned node's too).

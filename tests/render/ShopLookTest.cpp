@@ -31,42 +31,6 @@ class ShopLookTest : public WindowLookTest {
     icon = card->getChildByName(ShopLayer::kIcon);
     ASSERT_NE(icon, nullptr);
   }
-
- protected:
-  // The box of the pixels `text` changes by at least half as much as its strongest pixel: its
-  // solid letters and lines, without anti-aliased edges and halo.
-  engine::Rect solidBoxOf(engine::Node* text, const engine::Rect& area) {
-    const engine::Image with = frame();
-    text->setVisible(false);
-    const engine::Image without = frame();
-    text->setVisible(true);
-    const int x0 = std::max(0, static_cast<int>(area.getMinX()));
-    const int y0 = std::max(0, static_cast<int>(area.getMinY()));
-    const int x1 = std::min(kWidth - 1, static_cast<int>(area.getMaxX()));
-    const int y1 = std::min(kHeight - 1, static_cast<int>(area.getMaxY()));
-    std::vector<int> change(static_cast<size_t>((x1 - x0 + 1) * (y1 - y0 + 1)), 0);
-    int strongest = 0;
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) {
-        const Rgba a = pixelAt(with, x, y), b = pixelAt(without, x, y);
-        const int d = std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
-        change[static_cast<size_t>((y - y0) * (x1 - x0 + 1) + (x - x0))] = d;
-        strongest = std::max(strongest, d);
-      }
-    float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) {
-        if (strongest == 0 ||
-            change[static_cast<size_t>((y - y0) * (x1 - x0 + 1) + (x - x0))] * 2 < strongest)
-          continue;
-        minX = std::min(minX, static_cast<float>(x));
-        maxX = std::max(maxX, static_cast<float>(x));
-        minY = std::min(minY, static_cast<float>(y));
-        maxY = std::max(maxY, static_cast<float>(y));
-      }
-    if (minX > maxX) return engine::Rect();
-    return engine::Rect(minX, minY, maxX - minX + 1, maxY - minY + 1);
-  }
 };
 
 IAPConfig moneyPack(int64_t money, int64_t oldMoney, float sale, bool bigSale) {
