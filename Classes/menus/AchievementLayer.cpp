@@ -29,6 +29,8 @@
 namespace {
 
 constexpr float kRockSeconds = 3.0f;
+// Room a reward text leaves at the end of its plate: the round end and the rim.
+constexpr float kRewardTextEndGap = 12.0f;
 
 engine::Node* findNode(engine::Node* node, const std::string& name) {
   if (node == nullptr) return nullptr;
@@ -79,6 +81,10 @@ void setRewardText(engine::Node* row, const char* name, long long amount) {
   if (bg == nullptr) return;
   char text[32];
   std::snprintf(text, sizeof(text), "x%lld", amount);
+  // A long amount is drawn smaller rather than past the end of its plate.
+  if (auto* label = dynamic_cast<engine::ui::Text*>(findNode(bg, AchievementLayer::kRewardText)))
+    label->getVirtualRenderer()->setShrinkToWidth(bg->getContentSize().width - label->getPositionX() -
+                                                  kRewardTextEndGap);
   setItalicText(bg, AchievementLayer::kRewardText, text);
 }
 
