@@ -42,6 +42,8 @@ const engine::Color4B kGlowBlue(28, 121, 208, 255);
 const engine::Color4B kAmountColour(228, 250, 224, 255);
 const engine::Color4B kStrikeRed(255, 0, 0, 255);
 constexpr float kAmountDrop = 2.0f;  // design units
+// A caption longer than the card (as some languages' are) is drawn smaller, clear of the card's edges.
+constexpr float kCaptionSideRoom = 8.0f;
 const engine::Color4B kPriceGlow(12, 178, 43, 255);
 
 std::string text(const char* key) { return LanguageManager::getInstance()->getStringForKey(key); }
@@ -255,6 +257,7 @@ bool ShopLayer::buildCard(engine::Node* panel, int slot, const IAPConfig& offer)
     caption->setName(kCaptionLabel);
     caption->enableBold();
     caption->enableGlow(kGlowBlue);
+    caption->setShrinkToWidth(cardSize.width - 2 * kCaptionSideRoom);
     caption->setPosition(Vec2(cardSize.width / 2, cardSize.height - 25.0f));
     cardButton->addChild(caption);
     caption->runAction(engine::RepeatForever::create(

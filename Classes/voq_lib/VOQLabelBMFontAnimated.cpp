@@ -69,7 +69,8 @@ void VOQLabelBMFontAnimated::runActionOnAllSpritesSequentially(engine::FiniteTim
 void VOQLabelBMFontAnimated::animateInSwell(float duration) {
   // A label too short for the sequential run would stay hidden at scale 0: leave it as it is.
   if (getStringLength() < 2) return;
-  const float own = getScale();
+  // A label shrunk to fit draws its letters smaller: they swell from and back to that size.
+  const float own = getScale() * getShrinkScale();
   for (int i = 0; i < getStringLength(); ++i) {
     if (engine::LabelLetter* letter = getLetter(i)) letter->setScale(0.0f);
   }

@@ -1,7 +1,8 @@
 // ShopLookTest.cpp - the shop drawn by the window host: on a money pack on sale the struck-through old
 // amount and the new amount below it keep a clear gap between their solid pixels (the letters, not
 // the faint halo around them); the money packs show diamonds, the game's money; a support pack's
-// count keeps clear of its gift, and the shadows under the pack are soft, no dark blot by the count.
+// count keeps clear of its gift, and the shadows under the pack are soft, no dark blot by the count;
+// every card's caption and amounts read clearly on the card.
 // The frames are kept as looks/shop_*.png.
 #include <cstdlib>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "LookFixture.h"
 #include "manager/GameManager.h"
+#include "manager/LanguageManager.h"
 #include "manager/UserManager.h"
 #include "menus/MainMenuScene.h"
 #include "ui/ShopLayer.h"
@@ -182,6 +184,41 @@ TEST_F(ShopLookTest, ASupportPacksShadowsAreSoftSoItsCountReadsCleanly) {
     EXPECT_GT(dimmed, 20) << "the shadows show";
     EXPECT_GE(kept, 0.25) << "the darkest shadow pixel keeps this share of the light behind it";
     EXPECT_EQ(lightened, 0) << "pixels a shadow lightens";
+  }
+}
+
+// The light captions and amounts (white letters in a blue glow) lie on their card with a clear
+// contrast with it, in both languages, before and after their letters swell.
+TEST_F(ShopLookTest, ACardsCaptionAndAmountsReadOnIt) {
+  for (const char* language : {"vi", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageManager::getInstance()->setCurrentLanguage(language);
+    ASSERT_NE(openShop(*this), nullptr);
+    for (const double seconds : {3.0, 5.5}) {  // before the swell at 6 s, then after it
+      step(seconds);
+      SCOPED_TRACE(seconds);
+      keep(std::string("shop_cards_") + language);
+      for (int slot = 0; slot < ShopLayer::kSlotCount; ++slot) {
+        SCOPED_TRACE(ShopLayer::cardName(slot));
+        engine::Node *card = nullptr, *icon = nullptr;
+        ASSERT_NO_FATAL_FAILURE(cardAndIcon(slot, card, icon));
+        const engine::Rect cardBox = worldBox(card);
+        const engine::Rect around(cardBox.getMinX() - 40, cardBox.getMinY(), cardBox.size.width + 80,
+                                  cardBox.size.height);
+        int texts = 0;
+        for (const char* name : {ShopLayer::kCaptionLabel, ShopLayer::kAmountLabel, ShopLayer::kOldAmountLabel}) {
+          engine::Node* text = card->getChildByName(name);
+          if (text == nullptr) continue;
+          SCOPED_TRACE(name);
+          ++texts;
+          const Ink ink = inkOf(text, around);
+          ASSERT_GT(ink.pixels, 30) << "the text shows";
+          EXPECT_GE(ink.contrast, 3.0) << "the text against the card under it";
+          EXPECT_TRUE(contains(cardBox, ink.box)) << boxText(ink.box) << " on the card " << boxText(cardBox);
+        }
+        EXPECT_GT(texts, 0) << "a caption or an amount";
+      }
+    }
   }
 }
 

@@ -165,6 +165,22 @@ TEST_F(WidgetTest, SwellAndSequentialRunsNeedTwoLetters) {
   for (int i = 0; i < 5; ++i) EXPECT_NEAR(word->getLetter(i)->getScale(), 2.0f, 1e-4);
 }
 
+TEST_F(WidgetTest, AShrunkLabelSwellsBackToItsShrunkLetters) {
+  VOQLabelBMFontAnimated* word = ttfLabel("HELLO WORLD");
+  scene->addChild(word);
+  word->setShrinkToWidth(word->getContentSize().width / 2);
+  const float shrunk = word->getShrinkScale();
+  ASSERT_LT(shrunk, 0.6f);
+  ASSERT_NEAR(word->getLetter(0)->getScale(), shrunk, 1e-4);
+  word->animateInSwell(0.5f);
+  step(1.0);
+  for (int i = 0; i < word->getStringLength(); ++i) {
+    if (engine::LabelLetter* letter = word->getLetter(i)) {
+      EXPECT_NEAR(letter->getScale(), shrunk, 1e-4) << i;
+    }
+  }
+}
+
 TEST_F(WidgetTest, StretchMovesEveryLetterOutAndBack) {
   VOQLabelBMFontAnimated* word = ttfLabel("ABCD");
   scene->addChild(word);
