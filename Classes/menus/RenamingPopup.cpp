@@ -65,6 +65,7 @@ bool RenamingPopup::build() {
   editBox->setFontName("fonts/tahomabd.ttf");
   editBox->setFontSize(20);
   editBox->setFontColor(engine::Color3B(255, 0, 255));
+  editBox->setTextHorizontalAlignment(engine::TextHAlignment::CENTER);
   editBox->setPlaceHolder("...");
   editBox->setPlaceholderFontName("fonts/tahoma.ttf");
   editBox->setPlaceholderFontSize(20);

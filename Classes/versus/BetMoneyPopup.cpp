@@ -174,7 +174,8 @@ bool BetMoneyPopup::init(GAME_MODE mode) {
   ok->setPosition(engine::Vec2(656.5f, ph - 364.0f));
   ok->addClickEventListener([this](engine::Ref*) { onNextButtonPressed(); });
   panel->addChild(ok);
-  engine::ui::Button* quick = frameButton("popup/bet/fast_find.png", "", engine::Size(200, 70));
+  // As wide as OK, so it keeps clear of the stake's box between them.
+  engine::ui::Button* quick = frameButton("popup/bet/fast_find.png", "", engine::Size(157, 70));
   quick->setName(kQuickFindButton);
   quick->setPressedActionEnabled(true);
   quick->setTitleText(texts->getStringForKey("STR_QUICK_FIND"));

@@ -117,12 +117,33 @@ void EditBox::refreshLabels() {
   placeholderLabel_->setVisible(text_.empty());
 }
 
+void EditBox::setTextHorizontalAlignment(TextHAlignment alignment) {
+  hAlignment_ = alignment;
+  placeLabels();
+}
+
 void EditBox::onSizeChanged() {
   if (!background_) return;
   background_->setPosition(contentSize_.width / 2, contentSize_.height / 2);
   background_->setContentSize(contentSize_);
-  textLabel_->setPosition(5, contentSize_.height / 2);
-  placeholderLabel_->setPosition(5, contentSize_.height / 2);
+  placeLabels();
+}
+
+void EditBox::placeLabels() {
+  if (!textLabel_) return;
+  constexpr float kInset = 5;  // from the box's left or right edge
+  float anchorX = 0, x = kInset;
+  if (hAlignment_ == TextHAlignment::CENTER) {
+    anchorX = 0.5f;
+    x = contentSize_.width / 2;
+  } else if (hAlignment_ == TextHAlignment::RIGHT) {
+    anchorX = 1;
+    x = contentSize_.width - kInset;
+  }
+  for (Label* label : {textLabel_, placeholderLabel_}) {
+    label->setAnchorPoint(Vec2(anchorX, 0.5f));
+    label->setPosition(x, contentSize_.height / 2);
+  }
 }
 
 void EditBox::updateDisplayedOpacity(uint8_t parentOpacity) {

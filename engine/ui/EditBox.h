@@ -63,6 +63,9 @@ class EditBox : public Widget {
   void setPlaceholderFontName(const std::string& name);
   void setPlaceholderFontSize(float size);
   void setPlaceholderFontColor(const Color3B& color);
+  // Where the text and the placeholder stand across the box (at its left by default).
+  void setTextHorizontalAlignment(TextHAlignment alignment);
+  TextHAlignment getTextHorizontalAlignment() const { return hAlignment_; }
   // In letters; 0 or less: no limit.
   void setMaxLength(int length);
   int getMaxLength() const { return maxLength_; }
@@ -100,6 +103,7 @@ class EditBox : public Widget {
   void updateDisplayedOpacity(uint8_t parentOpacity) override;
   void showEditingField(bool shown);
   void refreshLabels();
+  void placeLabels();
   std::string clean(const std::string& text) const;
   void endEditing(EditBoxDelegate::EditBoxEndAction action);
 
@@ -110,6 +114,7 @@ class EditBox : public Widget {
   std::string fontName_, placeholderFontName_;
   float fontSize_ = 20, placeholderFontSize_ = 20;
   int maxLength_ = -1;
+  TextHAlignment hAlignment_ = TextHAlignment::LEFT;
   InputMode inputMode_ = InputMode::SINGLE_LINE;
   InputFlag inputFlag_ = InputFlag::INITIAL_CAPS_ALL_CHARACTERS;
   KeyboardReturnType returnType_ = KeyboardReturnType::DEFAULT;

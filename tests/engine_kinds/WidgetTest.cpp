@@ -560,5 +560,41 @@ TEST_F(WidgetTest, EditBoxTellsItsDelegateAndKeepsToOneLineAndItsLength) {
   EXPECT_EQ(EditBox::create(Size(10, 10), "gs/none.png", TextureResType::PLIST), nullptr);
 }
 
+// The text and the placeholder stand at the left (the default), the middle or the right of the box.
+TEST_F(WidgetTest, EditBoxPlacesItsTextAcrossTheBox) {
+  EditBox* box = EditBox::create(Size(200, 40), "gs/tile.png", TextureResType::PLIST);
+  ASSERT_NE(box, nullptr);
+  scene_->addChild(box);
+  box->setPlaceHolder("...");
+  box->setText("Anna");
+  struct Case {
+    const char* name;
+    std::optional<TextHAlignment> alignment;
+    float left, middle, right;  // where the label's box may stand; a negative value: anywhere
+  };
+  const Case kCases[] = {{"default", std::nullopt, 5, -1, -1},
+                         {"left", TextHAlignment::LEFT, 5, -1, -1},
+                         {"centre", TextHAlignment::CENTER, -1, 100, -1},
+                         {"right", TextHAlignment::RIGHT, -1, -1, 195}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (c.alignment) box->setTextHorizontalAlignment(*c.alignment);
+    for (const Label* label : {box->getTextLabel(), box->getPlaceholderLabel()}) {
+      const Rect r = label->getBoundingBox();
+      ASSERT_GT(r.size.width, 0);
+      if (c.left >= 0) {
+        EXPECT_NEAR(r.getMinX(), c.left, 0.01f);
+      }
+      if (c.middle >= 0) {
+        EXPECT_NEAR(r.getMidX(), c.middle, 0.01f);
+      }
+      if (c.right >= 0) {
+        EXPECT_NEAR(r.getMaxX(), c.right, 0.01f);
+      }
+      EXPECT_NEAR(r.getMidY(), 20, 0.01f);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kinds

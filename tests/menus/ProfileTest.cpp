@@ -142,8 +142,8 @@ class BannerRecordingAds : public AdsManager {
   std::vector<std::string> calls;
 };
 
-// The caption is one fixed text in both languages; typing the name hides the banner, and the banner
-// comes back at the bottom once editing ends.
+// The caption is one fixed text in both languages; the name is typed in the middle of the box; typing
+// it hides the banner, and the banner comes back at the bottom once editing ends.
 TEST_F(ProfileTest, TheRenamingPopupsFixedCaptionAndTheBannerAroundEditing) {
   auto* ads = new BannerRecordingAds();
   ScopedInstance<AdsManager> scopedAds{std::unique_ptr<AdsManager>(ads)};
@@ -165,6 +165,8 @@ TEST_F(ProfileTest, TheRenamingPopupsFixedCaptionAndTheBannerAroundEditing) {
   ASSERT_TRUE(tap(RenamingPopup::kEditBox));
   EXPECT_EQ(ads->calls, std::vector<std::string>{"hide"});
   auto* box = find<engine::ui::EditBox>(RenamingPopup::kEditBox);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->getTextHorizontalAlignment(), engine::TextHAlignment::CENTER) << "the name in the box's middle";
   box->insertText("Bình");
   box->sendReturn();
   EXPECT_EQ(ads->calls, (std::vector<std::string>{"hide", "show 1"}));

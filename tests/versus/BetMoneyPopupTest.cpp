@@ -1,5 +1,6 @@
 // BetMoneyPopupTest.cpp - the stake popup on the screen fixture: which stakes can be chosen, the slider's
-// clamp, and that only OK or quick find choose a stake, and that choosing one puts nothing at risk.
+// clamp, and that only OK or quick find choose a stake, and that choosing one puts nothing at risk; the
+// bottom row's three parts keep apart.
 #include <gtest/gtest.h>
 
 #include "engine/base/Random.h"
@@ -51,6 +52,22 @@ TEST_F(BetMoneyPopupTest, StakeButtonsFollowTheMoney) {
     popup->removeFromParent();
     step(0.1);
   }
+}
+
+// Along the bottom of the panel: quick find, the chosen stake's box and OK, each clear of the next.
+TEST_F(BetMoneyPopupTest, TheBottomRowStandsSideBySideApart) {
+  open(123456);
+  engine::Node* quick = find(BetMoneyPopup::kQuickFindButton);
+  engine::Node* label = find(BetMoneyPopup::kStakeLabel);
+  engine::Node* ok = find(BetMoneyPopup::kOkButton);
+  ASSERT_NE(quick, nullptr);
+  ASSERT_NE(label, nullptr);
+  ASSERT_NE(ok, nullptr);
+  engine::Node* box = label->getParent();
+  ASSERT_EQ(box->getParent(), quick->getParent()) << "the three on the panel";
+  const engine::Rect left = quick->getBoundingBox(), middle = box->getBoundingBox(), right = ok->getBoundingBox();
+  EXPECT_GE(middle.getMinX() - left.getMaxX(), 4.0f) << "quick find against the stake's box";
+  EXPECT_GE(right.getMinX() - middle.getMaxX(), 4.0f) << "the stake's box against OK";
 }
 
 TEST_F(BetMoneyPopupTest, SliderStakesAShareOfTheMoneyWithinItsLimits) {
