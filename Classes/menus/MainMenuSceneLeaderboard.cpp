@@ -25,6 +25,9 @@ const engine::Color4B kRowText(7, 129, 9, 255);
 constexpr float kListWidth = 419;
 constexpr float kListHeight = 312;
 constexpr float kTabTitleX = 89;
+// The title ribbon's folded end at each side, and the room a title keeps from it.
+constexpr float kRibbonEnd = 24;
+constexpr float kTitleMargin = 6;
 
 std::string titleKey(bool money) {
   return money ? "STR_MM_MONEY_LEADERBOARD_TITLE" : "STR_MM_SCORE_LEADERBOARD_TITLE";
@@ -63,6 +66,8 @@ void MainMenuScene::buildLeaderboard() {
       label->setName(kLeaderboardTitleLabel);
       label->setTextColor(kRowText);
       label->setPosition(engine::Vec2(258.5f, size.height - 50));
+      // A title longer than the ribbon's body (to the right of its centre) is drawn smaller.
+      label->setShrinkToWidth(2 * (size.width - kRibbonEnd - kTitleMargin - 258.5f));
       title->addChild(label);
     }
     addLightSweep(title, "leaderboard_title.png", {1, 2, false, 5, 3, 5});

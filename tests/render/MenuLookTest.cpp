@@ -1,11 +1,12 @@
 // MenuLookTest.cpp - the main menu drawn by the window host as a player meets it: a long player's
 // name stays on its dark band; each support-item count reads below its own icon, on the panel's
-// board. The frames are kept as looks/menu_*.png.
+// board; the leaderboard's title stays on its ribbon. The frames are kept as looks/menu_*.png.
 #include <cmath>
 #include <map>
 #include <string>
 
 #include "LookFixture.h"
+#include "manager/LanguageManager.h"
 #include "manager/UserManager.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "menus/MainMenuScene.h"
@@ -126,6 +127,33 @@ TEST_F(MenuCountsLookTest, ASupportItemCountReadsBelowItsIconOnThePanel) {
         if (std::abs(p.r - board.r) + std::abs(p.g - board.g) + std::abs(p.b - board.b) > 24) ++off;
       }
     EXPECT_EQ(off, 0) << "pixels of the count's box " << boxText(ink.box) << " off the panel's board";
+  }
+}
+
+// Both tabs' titles, in both languages, lie on the ribbon's body: inside its ends (the folded tails
+// are not the body) and on the screen.
+TEST_F(MenuLookTest, TheLeaderboardTitleStaysOnItsRibbon) {
+  UserManager::getInstance()->setUserName("Anna", UserManager::SAVE_LOCAL);  // no renaming popup
+  for (const char* language : {"vi", "en"}) {
+    LanguageManager::getInstance()->setCurrentLanguage(language);
+    run(MainMenuScene::createScene());
+    step(1.0);
+    for (const char* tab : {MainMenuScene::kMoneyTab, MainMenuScene::kClassicTab}) {
+      SCOPED_TRACE(std::string(language) + " " + tab);
+      ASSERT_TRUE(tap(tab));
+      step(0.5);
+      keep(std::string("menu_leaderboard_") + language + "_" + tab);
+      engine::Node* title = find(MainMenuScene::kLeaderboardTitle);
+      ASSERT_NE(title, nullptr);
+      engine::Node* label = title->getChildByName(MainMenuScene::kLeaderboardTitleLabel);
+      ASSERT_NE(label, nullptr);
+      const engine::Rect ribbon = worldBox(title);
+      const Ink ink = inkOf(label, engine::Rect(0, ribbon.getMinY(), kWidth, ribbon.size.height));
+      ASSERT_GT(ink.pixels, 100) << "the title shows";
+      constexpr float kTail = 24;  // each folded end of the ribbon
+      EXPECT_LE(ink.box.getMaxX(), ribbon.getMaxX() - kTail) << boxText(ink.box) << " on " << boxText(ribbon);
+      EXPECT_GE(ink.box.getMinX(), std::max(0.0f, ribbon.getMinX() + kTail)) << boxText(ink.box);
+    }
   }
 }
 
