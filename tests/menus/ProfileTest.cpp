@@ -166,7 +166,8 @@ TEST_F(ProfileTest, TheRenamingPopupsFixedCaptionAndTheBannerAroundEditing) {
   EXPECT_EQ(ads->calls, std::vector<std::string>{"hide"});
   auto* box = find<engine::ui::EditBox>(RenamingPopup::kEditBox);
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(box->getTextHorizontalAlignment(), engine::TextHAlignment::CENTER) << "the name in the box's middle";
+  EXPECT_EQ(box->getTextHorizontalAlignment(), engine::TextHAlignment::CENTER)
+      << "the name in the box's middle";
   box->insertText("Bình");
   box->sendReturn();
   EXPECT_EQ(ads->calls, (std::vector<std::string>{"hide", "show 1"}));

@@ -5,7 +5,6 @@
 
 #include "LookFixture.h"
 #include "engine/ui/ListView.h"
-#include "manager/AchievementManager.h"
 #include "menus/AchievementLayer.h"
 
 namespace {
@@ -21,15 +20,9 @@ engine::Node* inRow(engine::Node* row, const std::string& name) {
 }
 
 TEST_F(AchievementLookTest, ARowShowsItsTrackAndWingsAndKeepsItsRewardsOnTheirPlates) {
-  AchievementManager* store = AchievementManager::getInstance();
-  store->setNeedToDownAchiementConfig(false);
-  store->setachievementsFromUserData("1|1|0*2|4|0*3|40|0*4|0|0");
-  store->excuteSetAchievementsFromUserDataFunction();
-  engine::Scene* scene = engine::Scene::create();
-  run(scene);
-  AchievementLayer* layer = AchievementLayer::createLayer();
-  ASSERT_NE(layer, nullptr);
-  scene->addChild(layer, AchievementLayer::kMenuZOrder);
+  readyAchievements("1|1|0*2|4|0*3|40|0*4|0|0");
+  ASSERT_NE(overAPlainScene([] { return AchievementLayer::createLayer(); }, AchievementLayer::kMenuZOrder),
+            nullptr);
   step(2.0);  // past the intro
   keep("achievements");
   auto* rows = dynamic_cast<engine::ui::ListView*>(find(AchievementLayer::kListView));

@@ -16,11 +16,8 @@ using ChoiceLookTest = WindowLookTest;
 
 TEST_F(ChoiceLookTest, TheChosenStakeShowsItsAmount) {
   UserManager::getInstance()->setMoney(250'000, UserManager::SAVE_LOCAL);
-  engine::Scene* scene = engine::Scene::create();
-  run(scene);
-  BetMoneyPopup* popup = BetMoneyPopup::createLayer(SOLO_SCORE_MODE);
+  BetMoneyPopup* popup = overAPlainScene([] { return BetMoneyPopup::createLayer(SOLO_SCORE_MODE); }, 7);
   ASSERT_NE(popup, nullptr);
-  scene->addChild(popup, 7);
   step(1.0);
   ASSERT_TRUE(tap(BetMoneyPopup::stakeButtonName(2)));  // 5000
   step(0.2);
@@ -40,11 +37,8 @@ TEST_F(ChoiceLookTest, TheChosenStakeShowsItsAmount) {
 // whether the amount is short ("1M") or long ("5000").
 TEST_F(ChoiceLookTest, EveryStakeAmountWithItsDiamondIsCentredOnItsPlace) {
   UserManager::getInstance()->setMoney(20'000'000, UserManager::SAVE_LOCAL);
-  engine::Scene* scene = engine::Scene::create();
-  run(scene);
-  BetMoneyPopup* popup = BetMoneyPopup::createLayer(SOLO_TIME_MODE);
+  BetMoneyPopup* popup = overAPlainScene([] { return BetMoneyPopup::createLayer(SOLO_TIME_MODE); }, 7);
   ASSERT_NE(popup, nullptr);
-  scene->addChild(popup, 7);
   step(1.0);
   keep("stake_popup_amounts");
   auto expectCentred = [this](engine::Node* amount, const engine::Rect& place) {
@@ -74,11 +68,8 @@ TEST_F(ChoiceLookTest, EveryStakeAmountWithItsDiamondIsCentredOnItsPlace) {
 
 TEST_F(ChoiceLookTest, TheAvatarPopupShowsEveryAvatarWholeOnAPanelThatFitsThem) {
   UserManager::getInstance()->setFaceBookID("fb42", UserManager::SAVE_LOCAL);  // the check box shows
-  engine::Scene* scene = engine::Scene::create();
-  run(scene);
-  AvatarChangePopup* popup = AvatarChangePopup::createLayer();
+  AvatarChangePopup* popup = overAPlainScene([] { return AvatarChangePopup::createLayer(); }, 100);
   ASSERT_NE(popup, nullptr);
-  scene->addChild(popup, 100);
   step(1.0);
   keep("avatar_popup");
   engine::Node* panel = popup->getChildByName(AvatarChangePopup::kPanel);

@@ -86,11 +86,9 @@ TEST_F(FitLookTest, ThePlayersMoneyAndBestScoreReadOnTheirBars) {
 }
 
 TEST_F(FitLookTest, ALongNameStaysClearOfTheProfilesButtonAndOnTheResultsPlate) {
-  engine::Scene* scene = engine::Scene::create();
-  run(scene);
-  UserProfileLayer* profile = UserProfileLayer::createLayer();
+  UserProfileLayer* profile =
+      overAPlainScene([] { return UserProfileLayer::createLayer(); }, UserProfileLayer::kMenuZOrder);
   ASSERT_NE(profile, nullptr);
-  scene->addChild(profile, UserProfileLayer::kMenuZOrder);
   step(2.0);
   keep("profile_long_name");
   engine::Node* name = find(UserProfileLayer::kLabelName);
@@ -157,15 +155,10 @@ TEST_F(FitLookTest, TheMatchsTwoLevelLabelsStandApart) {
 namespace {
 
 TEST_F(FitLookTest, AnAchievementsBarEndsBeforeItsClaimAndEveryClaimReads) {
-  AchievementManager* store = AchievementManager::getInstance();
-  store->setNeedToDownAchiementConfig(false);
-  store->setachievementsFromUserData("1|1|1*2|4|0*3|100|0");
-  store->excuteSetAchievementsFromUserDataFunction();
-  engine::Scene* scene = engine::Scene::create();
-  run(scene);
-  AchievementLayer* list = AchievementLayer::createLayer();
+  readyAchievements("1|1|1*2|4|0*3|100|0");
+  AchievementLayer* list =
+      overAPlainScene([] { return AchievementLayer::createLayer(); }, AchievementLayer::kMenuZOrder);
   ASSERT_NE(list, nullptr);
-  scene->addChild(list, AchievementLayer::kMenuZOrder);
   step(2.5);
   keep("achievement_rows");
   auto* rows = dynamic_cast<engine::ui::ListView*>(list->getDescendantByName(AchievementLayer::kListView));

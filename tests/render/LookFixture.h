@@ -17,6 +17,7 @@
 #include "RenderFixture.h"
 #include "classic/ClassicGameScene.h"
 #include "engine/base/Random.h"
+#include "manager/AchievementManager.h"
 #include "manager/AnimationManager.h"
 #include "manager/GameManager.h"
 #include "manager/UserManager.h"
@@ -108,6 +109,24 @@ class WindowLookTest : public testsupport::ScreenTest {
     step(testsupport::kFrameSeconds);
   }
   static engine::Scene* running() { return engine::Director::getInstance()->getRunningScene(); }
+
+  // The layer `make` builds, alone over a plain scene that runs first; null when it is not made.
+  template <class Make>
+  static auto overAPlainScene(Make make, int zOrder) -> decltype(make()) {
+    engine::Scene* scene = engine::Scene::create();
+    run(scene);
+    auto* layer = make();
+    if (layer != nullptr) scene->addChild(layer, zOrder);
+    return layer;
+  }
+  // The packaged achievement list with `progress` ("id|progress|claimed", '*' between) as the
+  // player's entries.
+  static void readyAchievements(const std::string& progress) {
+    AchievementManager* store = AchievementManager::getInstance();
+    store->setNeedToDownAchiementConfig(false);
+    store->setachievementsFromUserData(progress);
+    store->excuteSetAchievementsFromUserDataFunction();
+  }
 
   // The frame as it stands (time does not move), read back.
   engine::Image frame() {

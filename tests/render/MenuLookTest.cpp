@@ -6,9 +6,9 @@
 #include <string>
 
 #include "LookFixture.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "manager/LanguageManager.h"
 #include "manager/UserManager.h"
-#include "engine/render/SpriteFrameCache.h"
 #include "menus/MainMenuScene.h"
 
 namespace {
@@ -95,8 +95,8 @@ TEST_F(MenuCountsLookTest, ASupportItemCountReadsBelowItsIconOnThePanel) {
       engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("user_infor_support_item.png");
   engine::Node* strip = nullptr;
   for (engine::Node* child : panel->getChildren())
-    if (auto* sprite = dynamic_cast<engine::Sprite*>(child); sprite != nullptr && stripFrame != nullptr &&
-                                                              sprite->isFrameDisplayed(stripFrame))
+    if (auto* sprite = dynamic_cast<engine::Sprite*>(child);
+        sprite != nullptr && stripFrame != nullptr && sprite->isFrameDisplayed(stripFrame))
       strip = sprite;
   ASSERT_NE(strip, nullptr) << "the item strip";
   const engine::Rect panelBox = worldBox(panel);
@@ -107,7 +107,8 @@ TEST_F(MenuCountsLookTest, ASupportItemCountReadsBelowItsIconOnThePanel) {
   for (engine::Node* child : panel->getChildren()) child->setVisible(true);
   const Rgba board = commonColour(bare, panelBox);
 
-  for (const char* name : {MainMenuScene::kAddingTimeLabel, MainMenuScene::kHintLabel, MainMenuScene::kShuffleLabel}) {
+  for (const char* name :
+       {MainMenuScene::kAddingTimeLabel, MainMenuScene::kHintLabel, MainMenuScene::kShuffleLabel}) {
     SCOPED_TRACE(name);
     engine::Node* count = panel->getChildByName(name);
     ASSERT_NE(count, nullptr);

@@ -21,11 +21,8 @@ TEST_F(SettingsLookTest, EverySwitchCaptionReadsOnItsSwitch) {
   for (const char* language : {"vi", "en"}) {
     SCOPED_TRACE(language);
     LanguageManager::getInstance()->setCurrentLanguage(language);
-    engine::Scene* scene = engine::Scene::create();
-    run(scene);
-    SettingsLayer* layer = SettingsLayer::createLayer();
+    SettingsLayer* layer = overAPlainScene([] { return SettingsLayer::createLayer(); }, 7);
     ASSERT_NE(layer, nullptr);
-    scene->addChild(layer, 7);
     step(1.0);
     keep(std::string("settings_") + language);
     engine::Node* panel = layer->getChildByName(SettingsLayer::kBackground);

@@ -206,7 +206,8 @@ TEST_F(ShopLookTest, ACardsCaptionAndAmountsReadOnIt) {
         const engine::Rect around(cardBox.getMinX() - 40, cardBox.getMinY(), cardBox.size.width + 80,
                                   cardBox.size.height);
         int texts = 0;
-        for (const char* name : {ShopLayer::kCaptionLabel, ShopLayer::kAmountLabel, ShopLayer::kOldAmountLabel}) {
+        for (const char* name :
+             {ShopLayer::kCaptionLabel, ShopLayer::kAmountLabel, ShopLayer::kOldAmountLabel}) {
           engine::Node* text = card->getChildByName(name);
           if (text == nullptr) continue;
           SCOPED_TRACE(name);

@@ -65,7 +65,8 @@ TEST_F(BetMoneyPopupTest, TheBottomRowStandsSideBySideApart) {
   ASSERT_NE(ok, nullptr);
   engine::Node* box = label->getParent();
   ASSERT_EQ(box->getParent(), quick->getParent()) << "the three on the panel";
-  const engine::Rect left = quick->getBoundingBox(), middle = box->getBoundingBox(), right = ok->getBoundingBox();
+  const engine::Rect left = quick->getBoundingBox(), middle = box->getBoundingBox(),
+                     right = ok->getBoundingBox();
   EXPECT_GE(middle.getMinX() - left.getMaxX(), 4.0f) << "quick find against the stake's box";
   EXPECT_GE(right.getMinX() - middle.getMaxX(), 4.0f) << "the stake's box against OK";
 }
