@@ -26,6 +26,15 @@ class VersusScreensWindowTest : public VersusWindowTest {
     scene->onTileButtonPressed(pair[0]);
     scene->onTileButtonPressed(pair[1]);
   }
+  // The match `scene` played for `seconds`, the player taking the hint pair every half second; at
+  // frame `runOutAt` (when given) the player's time runs out and the play stops. The last frame is kept.
+  Image playAndKeep(GameScene* scene, const char* file, float seconds, int runOutAt = -1) {
+    int frame = 0;
+    return drawAndKeep(scene, file, seconds, [&] {
+      if (++frame == runOutAt) scene->endGame(0, false);
+      if (frame % 30 == 0 && (runOutAt < 0 || frame < runOutAt)) playHintPair(scene);
+    });
+  }
 };
 
 }  // namespace
@@ -42,10 +51,7 @@ TEST_F(VersusScreensWindowTest, TheSearchShowsBothCardsOnTheSplitBackground) {
 TEST_F(VersusScreensWindowTest, AScoreMatchShowsBothBoardsTheBarAndThePanel) {
   GameScene* scene = GameScene::createScene(SOLO_SCORE_MODE);
   ASSERT_NE(scene, nullptr);
-  int frame = 0;
-  const Image image = drawAndKeep(scene, "render_match_score.png", 14.0f, [&] {
-    if (++frame % 30 == 0) playHintPair(scene);
-  });
+  const Image image = playAndKeep(scene, "render_match_score.png", 14.0f);
   EXPECT_GT(coloursIn(image, scene->getChildByName(GameScene::kCompetitorScreen)), 12u);
   EXPECT_GT(coloursIn(image, scene->getChildByName(GameScene::kVsBar)), 12u);
 }
@@ -53,11 +59,7 @@ TEST_F(VersusScreensWindowTest, AScoreMatchShowsBothBoardsTheBarAndThePanel) {
 TEST_F(VersusScreensWindowTest, ATimeMatchCoversTheSideWhoseTimeRanOut) {
   GameScene* scene = GameScene::createScene(SOLO_TIME_MODE);
   ASSERT_NE(scene, nullptr);
-  int frame = 0;
-  const Image image = drawAndKeep(scene, "render_match_time.png", 7.0f, [&] {
-    if (++frame == 360) scene->endGame(0, false);  // the player's bar ran out
-    if (frame % 30 == 0 && frame < 360) playHintPair(scene);
-  });
+  const Image image = playAndKeep(scene, "render_match_time.png", 7.0f, 360);
   EXPECT_GT(coloursIn(image, scene->getChildByName(GameScene::kVsBar)), 12u);
 }
 
