@@ -1,6 +1,8 @@
 // GameWindow.cpp - the window, renderer and sound output made when the launch asks for a window.
 #include "desktop/GameWindow.h"
 
+#include <SDL.h>
+
 #include "engine/platform/Application.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/SdlAudioBackend.h"
@@ -9,12 +11,19 @@ namespace desktop {
 
 void setGameWindowMaker(std::unique_ptr<WindowHost>& window,
                         std::function<void(const std::string& why)> failed) {
-  engine::Application::setWindowMaker([&window, failed](const std::string& title) {
+  // The display is opened now, while the process has no other thread: the X input method's set-up
+  // reads its tables a character at a time, and each read costs a lock once other threads exist (the
+  // launch starts its first ones before it asks for the window). The host's opening takes its own
+  // hold on the video subsystem, so this one is let go then.
+  auto earlyVideo = std::make_shared<bool>(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0);
+  engine::Application::setWindowMaker([&window, failed, earlyVideo](const std::string& title) {
     WindowHost::Config config;
     config.title = title;
     config.gl = engine::Application::getGLContextAttrs();
     std::string why;
     window = WindowHost::open(config, why);
+    if (*earlyVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    *earlyVideo = false;
     if (!window) {
       if (failed) failed(why);
       return false;

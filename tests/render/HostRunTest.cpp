@@ -62,6 +62,16 @@ TEST_F(RenderTest, WithADisplayTheGameOpensItsWindowAndWritesTheLastFrame) {
   EXPECT_GT(image.getHeight(), 100);
 }
 
+// The libraries the program's start loads, as the dynamic loader lists them (what ldd shows).
+TEST(HostRun, TheStartLoadsNeitherTheHttpNorTheSoundLibrary) {
+  const GameRun run = runGame("", "LD_TRACE_LOADED_OBJECTS=1");
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find("libSDL2-2.0.so"), std::string::npos) << run.output;
+  // Opened by the first request and by the sound output's opening, on their own threads.
+  EXPECT_EQ(run.output.find("libcurl"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("libSDL2_mixer"), std::string::npos) << run.output;
+}
+
 TEST(FramePacer, StallsAreClampedAndFramesNeverComeEarly) {
   struct Case {
     double measured, handed;
