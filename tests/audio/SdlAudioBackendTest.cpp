@@ -233,12 +233,16 @@ TEST(SdlAudioStart, TheMixerLoadsWhenTheDeviceOpensAfterTheFirstFrame) {
       {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         const bool atStart = mixerIsLoaded();
-        engine::holdUntilFirstFrame();
-        SdlAudioBackend backend(SdlAudioBackend::Opening::IN_BACKGROUND);
-        sleepFor(0.3);
-        const bool beforeFrame = mixerIsLoaded();
-        engine::firstFrameShown();
-        const bool open = backend.isOpen();
+        bool beforeFrame = false;
+        bool open = false;
+        {
+          engine::holdUntilFirstFrame();
+          SdlAudioBackend backend(SdlAudioBackend::Opening::IN_BACKGROUND);
+          sleepFor(0.3);
+          beforeFrame = mixerIsLoaded();
+          engine::firstFrameShown();
+          open = backend.isOpen();
+        }  // its opener is joined before the process ends
         std::fprintf(stderr, "start %d before %d open %d after %d\n", atStart, beforeFrame, open,
                      mixerIsLoaded());
         std::exit(0);
