@@ -670,14 +670,14 @@ struct GLRenderer::Impl {
     pages.clear();
   }
 
-  // Only the rows changed since the last time go up. A page's texture is made when something first
-  // draws from it (see atlasPageTexture), with the rows filled so far.
+  // Only what was placed since the last time goes up. A page's texture is made when something first
+  // draws from it (see atlasPageTexture), with what was placed so far.
   void uploadAtlas() {
     for (GlyphAtlas::Page& page : atlas.pages()) {
       if (&page == &atlas.pages().front() && atlasHome.shared)
-        sendAtlasRows(atlasHome.texture, atlasHome.x, atlasHome.y, page.changedFrom, page.changedTo);
+        sendAtlasWaiting(atlasHome.texture, atlasHome.x, atlasHome.y, page);
       else if (page.texture != 0)
-        sendAtlasRows(page.texture, 0, 0, page.changedFrom, page.changedTo, &page);
+        sendAtlasWaiting(page.texture, 0, 0, page);
     }
   }
 
@@ -685,7 +685,7 @@ struct GLRenderer::Impl {
     GlyphAtlas::Page& page = atlas.pages()[index];
     if (page.texture != 0 || !usable) return page.texture;
     page.texture = makeTexture(GlyphAtlas::kPageSize, GlyphAtlas::kPageSize, nullptr);
-    sendAtlasRows(page.texture, 0, 0, 0, page.usedRows, &page);
+    sendAtlasWaiting(page.texture, 0, 0, page);
     if (index == 0) {
       atlasHome.texture = page.texture;
       placeAtlasUvs();
@@ -722,16 +722,28 @@ struct GLRenderer::Impl {
     return false;
   }
 
-  // Rows [from, to) of an atlas page (the first one when none is named) into `texture` at (x, y).
-  void sendAtlasRows(GLuint texture, int x, int y, int from, int to, GlyphAtlas::Page* page = nullptr) {
-    GlyphAtlas::Page& sent = page ? *page : atlas.pages().front();
-    if (to > from) {
-      glBindTexture(GL_TEXTURE_2D, texture);
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      glTexSubImage2D(GL_TEXTURE_2D, 0, x, y + from, GlyphAtlas::kPageSize, to - from, GL_RGBA, GL_UNSIGNED_BYTE,
-                      &sent.rgba[static_cast<size_t>(from) * GlyphAtlas::kPageSize * 4]);
-    }
-    sent.markSent();
+  // What waits in an atlas page into `texture`, the page's top-left corner at (x, y).
+  void sendAtlasWaiting(GLuint texture, int x, int y, GlyphAtlas::Page& page) {
+    if (!page.changed()) return;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (const GlyphAtlas::Block& block : GlyphAtlas::takeWaiting(page))
+      glTexSubImage2D(GL_TEXTURE_2D, 0, x + block.x, y + block.y, block.width, block.height, GL_RGBA,
+                      GL_UNSIGNED_BYTE, block.rgba.data());
+  }
+
+  // The first atlas page's filled rows from one texture to another, on the GPU (exact: no filtering).
+  void copyAtlasRows(GLuint from, int fromX, int fromY, GLuint to, int toX, int toY) {
+    const int rows = atlas.pages().front().usedRows;
+    if (rows <= 0) return;
+    GLuint readFrom = 0;
+    glGenFramebuffers(1, &readFrom);
+    glBindFramebuffer(GL_FRAMEBUFFER, readFrom);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, from, 0);
+    glBindTexture(GL_TEXTURE_2D, to);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, toX, toY, fromX, fromY, GlyphAtlas::kPageSize, rows);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glDeleteFramebuffers(1, &readFrom);
   }
 
   // Letters already queued this frame read the page's own texture: it gets what they need and goes
@@ -739,19 +751,23 @@ struct GLRenderer::Impl {
   void moveAtlasInto(GLuint name, int x, int y, Page& page) {
     uploadAtlas();
     GlyphAtlas::Page& first = atlas.pages().front();
-    if (first.texture != 0) retired.push_back(first.texture);
+    if (first.texture != 0) {
+      copyAtlasRows(first.texture, 0, 0, name, x, y);
+      retired.push_back(first.texture);
+    }
     first.texture = name;
     atlasHome = {name, x, y, page.width, page.height, true};
-    sendAtlasRows(name, x, y, 0, first.usedRows);
+    sendAtlasWaiting(name, x, y, first);
     ++page.live;
     placeAtlasUvs();
   }
 
-  // Its page is left with nothing else: the atlas page takes a texture of its own again.
+  // Its page is left with nothing else: the atlas page takes a texture of its own again (what still
+  // waits goes up there with the next frame).
   void moveAtlasOut() {
     GlyphAtlas::Page& first = atlas.pages().front();
-    first.texture = makeTexture(GlyphAtlas::kPageSize, GlyphAtlas::kPageSize, first.rgba.data());
-    first.markSent();
+    first.texture = makeTexture(GlyphAtlas::kPageSize, GlyphAtlas::kPageSize, nullptr);
+    copyAtlasRows(atlasHome.texture, atlasHome.x, atlasHome.y, first.texture, 0, 0);
     atlasHome = AtlasHome();
     atlasHome.texture = first.texture;
     placeAtlasUvs();
