@@ -1599,27 +1599,9 @@ struct GLRenderer::Impl {
       // Stable by global z; vertices are gathered again in the new order.
       std::stable_sort(commands.begin(), commands.end(),
                        [](const Command& a, const Command& b) { return a.globalZ < b.globalZ; });
-      std::vector<Vertex> ordered;
-      std::vector<WideVertex> wideOrdered;
-      ordered.reserve(vertices.size());
-      wideOrdered.reserve(wideVertices.size());
-      for (Command& command : commands) {
-        if (command.type != CommandType::DRAW) continue;
-        if (command.wide) {
-          const uint32_t first = static_cast<uint32_t>(wideOrdered.size());
-          wideOrdered.insert(wideOrdered.end(), wideVertices.begin() + command.first,
-                             wideVertices.begin() + command.first + command.count);
-          command.first = first;
-          continue;
-        }
-        const uint32_t first = static_cast<uint32_t>(ordered.size());
-        ordered.insert(ordered.end(), vertices.begin() + command.first,
-                       vertices.begin() + command.first + command.count);
-        command.first = first;
-      }
-      vertices.swap(ordered);
-      wideVertices.swap(wideOrdered);
+      gatherVertices();
     }
+    if (!plain) joinApartDraws();
     streamTurn = (streamTurn + 1) % kStreamBuffers;
     if (!wideVertices.empty())
       wideVbo = stream(wideBuffers[streamTurn], wideVertices.data(), wideVertices.size() * sizeof(WideVertex));
@@ -1682,6 +1664,104 @@ struct GLRenderer::Impl {
     if (boundWide) useVertexLayout(false);
     glDisable(GL_STENCIL_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  }
+
+  // The vertices again in the commands' order, each command's own ones together.
+  void gatherVertices() {
+    std::vector<Vertex> ordered;
+    std::vector<WideVertex> wideOrdered;
+    ordered.reserve(vertices.size());
+    wideOrdered.reserve(wideVertices.size());
+    for (Command& command : commands) {
+      if (command.type != CommandType::DRAW) continue;
+      if (command.wide) {
+        const uint32_t first = static_cast<uint32_t>(wideOrdered.size());
+        wideOrdered.insert(wideOrdered.end(), wideVertices.begin() + command.first,
+                           wideVertices.begin() + command.first + command.count);
+        command.first = first;
+        continue;
+      }
+      const uint32_t first = static_cast<uint32_t>(ordered.size());
+      ordered.insert(ordered.end(), vertices.begin() + command.first,
+                     vertices.begin() + command.first + command.count);
+      command.first = first;
+    }
+    vertices.swap(ordered);
+    wideVertices.swap(wideOrdered);
+  }
+
+  // ---- draws apart joined ----
+
+  static bool sameState(const Command& a, const Command& b) {
+    return a.type == CommandType::DRAW && b.type == CommandType::DRAW && a.texture == b.texture &&
+           a.program == b.program && a.blend == b.blend && a.state == b.state && a.wide == b.wide &&
+           a.threshold == b.threshold;
+  }
+
+  Bounds boundsOf(const Command& command) const {
+    return command.wide ? boundsOf(0, 0, command.first, command.first + command.count)
+                        : boundsOf(command.first, command.first + command.count, 0, 0);
+  }
+
+  // Two pixels in clip space: a triangle's pixels lie within its vertices' box, give or take one.
+  Vec2 twoPixels() const {
+    const int w = fbo ? targetW : viewW > 0 ? viewW : drawableW;
+    const int h = fbo ? targetH : viewW > 0 ? viewH : drawableH;
+    return Vec2(4.0f / static_cast<float>(std::max(1, w)), 4.0f / static_cast<float>(std::max(1, h)));
+  }
+
+  static bool touch(const Bounds& a, const Bounds& b, const Vec2& margin) {
+    return !a.empty() && !b.empty() && a.x0 - margin.x <= b.x1 && b.x0 - margin.x <= a.x1 &&
+           a.y0 - margin.y <= b.y1 && b.y0 - margin.y <= a.y1;
+  }
+
+  // A draw moves up to join an earlier one of its state when no draw between them touches its
+  // pixels: blending only meets draws over the same pixels, so the frame is the same pixel for pixel,
+  // in fewer draws and state changes (each of which the GL keeps until the frame is done, one tile's
+  // effect over each tile of a board coming in makes hundreds). Clip steps are never crossed.
+  void joinApartDraws() {
+    constexpr size_t kLookBack = 32;
+    struct Run {
+      size_t command;  // its first
+      Bounds bounds;
+      std::vector<size_t> members;
+    };
+    std::vector<Run> runs;
+    runs.reserve(commands.size());
+    const Vec2 margin = twoPixels();
+    bool moved = false;
+    for (size_t i = 0; i < commands.size(); ++i) {
+      const Command& command = commands[i];
+      const Bounds bounds = command.type == CommandType::DRAW ? boundsOf(command) : Bounds();
+      Run* joined = nullptr;
+      for (size_t k = runs.size(), seen = 0; command.type == CommandType::DRAW && k > 0 && seen < kLookBack; ++seen) {
+        Run& run = runs[--k];
+        if (sameState(commands[run.command], command)) {
+          joined = &run;
+          break;
+        }
+        if (commands[run.command].type != CommandType::DRAW || touch(run.bounds, bounds, margin)) break;
+      }
+      if (!joined) {
+        runs.push_back({i, bounds, {i}});
+        continue;
+      }
+      moved = moved || joined != &runs.back();
+      joined->members.push_back(i);
+      if (!bounds.empty()) {
+        joined->bounds.x0 = std::min(joined->bounds.x0, bounds.x0);
+        joined->bounds.y0 = std::min(joined->bounds.y0, bounds.y0);
+        joined->bounds.x1 = std::max(joined->bounds.x1, bounds.x1);
+        joined->bounds.y1 = std::max(joined->bounds.y1, bounds.y1);
+      }
+    }
+    if (!moved) return;
+    std::vector<Command> ordered;
+    ordered.reserve(commands.size());
+    for (const Run& run : runs)
+      for (size_t member : run.members) ordered.push_back(std::move(commands[member]));
+    commands.swap(ordered);
+    gatherVertices();
   }
 
   GLuint stream(StreamBuffer& buffer, const void* data, size_t bytes) {
