@@ -37,7 +37,7 @@ void logOnce(const std::string& key, const std::string& line) {
 }  // namespace
 
 struct GlyphAtlas::Face {
-  std::vector<char> bytes;
+  std::shared_ptr<const std::vector<char>> bytes;  // shared with the font's metrics
   FT_Face face = nullptr;
   ~Face() {
     if (face) FT_Done_Face(face);
@@ -53,10 +53,10 @@ GlyphAtlas::Face* GlyphAtlas::face(const std::string& fontFile) {
   if (found != faces_.end()) return found->second.get();
   auto entry = std::make_unique<Face>();
   if (library() != nullptr) {
-    entry->bytes = FontMetricsCache::readFontFile(path);
-    if (!entry->bytes.empty() &&
-        FT_New_Memory_Face(library(), reinterpret_cast<const FT_Byte*>(entry->bytes.data()),
-                           static_cast<FT_Long>(entry->bytes.size()), 0, &entry->face) != 0) {
+    entry->bytes = FontMetricsCache::fontBytes(path);
+    if (!entry->bytes->empty() &&
+        FT_New_Memory_Face(library(), reinterpret_cast<const FT_Byte*>(entry->bytes->data()),
+                           static_cast<FT_Long>(entry->bytes->size()), 0, &entry->face) != 0) {
       entry->face = nullptr;
     }
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/render/GlyphAtlas.h"
+#include "engine/text/FontMetrics.h"
 
 using namespace engine;
 
@@ -89,6 +90,24 @@ TEST(GlyphAtlasTest, WaitingBlocksRebuildThePageFrameAfterFrame) {
   // A letter met again is not placed (nor sent) again.
   atlas.glyph(kDejaVu, 12.0f, U'Ắ', 0);
   EXPECT_FALSE(atlas.pages().front().changed());
+}
+
+// A font is in memory once: the atlas's face draws from the same bytes the metrics measure with.
+TEST(GlyphAtlasTest, FacesShareTheFontsBytesWithTheMetrics) {
+  FontMetricsCache::clear();
+  const std::weak_ptr<const std::vector<char>> first = FontMetricsCache::fontBytes(kDejaVu);
+  EXPECT_TRUE(first.expired()) << "nobody holds them yet";
+  {
+    GlyphAtlas atlas;
+    ASSERT_TRUE(atlas.glyph(kDejaVu, 14.0f, U'Ắ').present);
+    const auto metrics = FontMetricsCache::trueType(kDejaVu, 14.0f);
+    ASSERT_NE(metrics, nullptr);
+    const auto bytes = FontMetricsCache::fontBytes(kDejaVu);
+    ASSERT_GT(bytes->size(), 1000u);
+    EXPECT_GE(bytes.use_count(), 3) << "held by the atlas's face and the metrics as well";
+    EXPECT_EQ(FontMetricsCache::fontBytes(kDejaVu), bytes);
+  }
+  FontMetricsCache::clear();
 }
 
 }  // namespace
