@@ -378,6 +378,10 @@ struct GLRenderer::Impl {
     entry.threshold = glGetUniformLocation(program, "u_alphaThreshold");
   }
 
+  // The compiler's own state (its built-in functions, parsed once: megabytes in Mesa) goes between
+  // the few times a program is built; the next build sets it up again.
+  void releaseCompiler() { glReleaseShaderCompiler(); }
+
   ProgramEntry* programFor(GLProgramState* state) {
     if (!state || !state->getGLProgram()) return &basic;
     GLProgram* program = state->getGLProgram();
@@ -385,6 +389,7 @@ struct GLRenderer::Impl {
     if (found == custom.end()) {
       ProgramEntry entry;
       build(entry, program->getVertexSource(), program->getFragmentSource(), "custom");
+      releaseCompiler();
       found = custom.emplace(program, std::make_pair(state->getSharedProgram(), entry)).first;
     }
     return found->second.second.failed ? &basic : &found->second.second;
@@ -953,6 +958,7 @@ struct GLRenderer::Impl {
     if (!colorMatrixBuilt) {
       colorMatrixBuilt = true;
       build(colorMatrix, kColorMatrixVert, kColorMatrixFrag, "colour matrix");
+      releaseCompiler();
     }
     return colorMatrix.failed || colorMatrix.id == 0 ? nullptr : &colorMatrix;
   }
@@ -1914,6 +1920,7 @@ GLRenderer::GLRenderer() : impl_(std::make_unique<Impl>()) {
            "basic");
   im.build(im.alphaTest, GLProgram::kPositionTextureColorNoMvpVert, kAlphaTestFrag, "alpha test");
   im.build(im.gray, GLProgram::kPositionTextureColorNoMvpVert, kGrayFrag, "gray");
+  im.releaseCompiler();
   if (im.alphaTest.failed) im.alphaTest = im.basic;
   if (im.gray.failed) im.gray = im.basic;
   im.usable = !im.basic.failed;
