@@ -28,6 +28,7 @@
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/TextureCache.h"
 #include "engine/platform/Image.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TexturePages.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Director.h"
@@ -193,6 +194,42 @@ struct Page {
   std::vector<std::weak_ptr<Texture2D>> pictures;
 };
 
+// Where a frame of a sheet lies in a page: the sheet's pixels [sx, sx + w) x [sy, sy + h) at (px, py).
+struct FrameSpot {
+  int sx = 0, sy = 0, w = 0, h = 0;
+  GLuint page = 0;
+  int px = 0, py = 0;
+};
+
+// A sheet whose frames went up by groups, not whole: the groups in, where each frame lies, and the
+// pages it holds (one count per group and page, as a whole picture holds its page).
+struct SheetFrames {
+  std::weak_ptr<Texture2D> texture;
+  std::set<std::string> groups;
+  std::vector<FrameSpot> spots;
+  std::vector<GLuint> holds;
+};
+
+// A group the scene shows and the GPU lacks.
+struct WaitingGroup {
+  std::shared_ptr<Texture2D> texture;
+  std::string group;
+  std::vector<Rect> rects;  // in the sheet's pixels
+};
+
+// The part of a sheet a frame rectangle covers (a rotated frame is stored turned), whole pixels.
+Rect inSheet(const Rect& rect, bool rotated) {
+  const float w = rotated ? rect.size.height : rect.size.width, h = rotated ? rect.size.width : rect.size.height;
+  const float x0 = std::floor(rect.origin.x), y0 = std::floor(rect.origin.y);
+  return Rect(x0, y0, std::ceil(rect.origin.x + w) - x0, std::ceil(rect.origin.y + h) - y0);
+}
+
+bool covers(const Rect& outer, const Rect& inner) {
+  return inner.origin.x >= outer.origin.x && inner.origin.y >= outer.origin.y &&
+         inner.origin.x + inner.size.width <= outer.origin.x + outer.size.width &&
+         inner.origin.y + inner.size.height <= outer.origin.y + outer.size.height;
+}
+
 // Pages are at most this large on a side even where the GL allows more: a few pages hold every sheet.
 constexpr int kLargestPageSide = 8192;
 // Edge pixels repeated around each picture in a page: filtering at its edges stays inside it.
@@ -299,8 +336,9 @@ struct GLRenderer::Impl {
   std::mutex releasedMutex;
   std::vector<GLuint> released;
   std::unordered_map<GLuint, Page> pages;
+  std::unordered_map<const Texture2D*, SheetFrames> framed;  // sheets on the GPU by frame groups
   GLuint lastPage = 0;  // the page made last
-  GLuint joinWith = 0;  // the page before it, when the two may become one
+  std::vector<GLuint> toJoin;  // pages made this frame and the one before them: one at the next frame if they fit
   Node* scene = nullptr;  // the one being drawn
   int maxPageSide = kLargestPageSide;
 
@@ -415,9 +453,19 @@ struct GLRenderer::Impl {
     return texture.getName() != 0 && texture.getNameOwner() == owner;
   }
 
-  // Uploads once per renderer.
-  Placed textureOf(Texture2D* texture) {
+  // Uploads once per renderer. A frame's rectangle (`rect`, of `frame` when it has one) is drawn from
+  // its group's place when the sheet is not up whole; anything else takes the whole sheet.
+  Placed textureOf(Texture2D* texture, const Rect& rect = Rect(), bool rotated = false,
+                   const SpriteFrame* frame = nullptr) {
     if (!texture || texture->isPlaceholder()) return whitePlaced();
+    if (!onThisRenderer(*texture) && rect.size.width > 0 && rect.size.height > 0 && groupsUsed()) {
+      const Rect area = inSheet(rect, rotated);
+      if (const FrameSpot* spot = spotFor(texture, area)) return placedAt(*spot);
+      if (groupable(texture, frame, area)) {
+        uploadWaiting(texture, frame);
+        if (const FrameSpot* spot = spotFor(texture, area)) return placedAt(*spot);
+      }
+    }
     if (!onThisRenderer(*texture)) uploadWaiting(texture);
     if (!onThisRenderer(*texture)) {
       logOnce("nopixels:" + texture->getPath(),
@@ -433,65 +481,253 @@ struct GLRenderer::Impl {
   // page's texture is allocated whole, so only what is drawn goes up, and what appears together
   // shares pages. Mid-frame, queued draws name the pages as they are: the new page joins the last
   // one at the next frame.
-  void uploadWaiting(Texture2D* needed) {
+  // `frame` given: the needed one is that frame's group, not the whole sheet.
+  void uploadWaiting(Texture2D* needed, const SpriteFrame* frame = nullptr) {
     std::shared_ptr<Texture2D> self = needed->weak_from_this().lock();
     if (!self) {
       uploadAlone(*needed);  // not shared: nothing could give its pixels back, so it keeps them
       return;
     }
-    std::vector<std::shared_ptr<Texture2D>> batch{self};
-    gatherWaiting(scene, batch);
-    const GLuint before = lastPage;
+    std::vector<std::shared_ptr<Texture2D>> batch;
+    std::vector<WaitingGroup> groups;
+    if (!frame || !addGroup(self, *frame, groups)) batch.push_back(self);
+    gatherWaiting(scene, batch, groups);
     std::vector<PictureSize> sizes;
     for (const auto& t : batch) sizes.push_back({t->getPixelsWide(), t->getPixelsHigh()});
     const bool atlasJoins = atlasMayJoin();
+    const size_t atlasIndex = atlasJoins ? batch.size() : SIZE_MAX;
     if (atlasJoins) sizes.push_back({GlyphAtlas::kPageSize, GlyphAtlas::kPageSize});
+    const size_t framesFrom = sizes.size();
+    for (const WaitingGroup& g : groups)
+      for (const Rect& r : g.rects) sizes.push_back({static_cast<int>(r.size.width), static_cast<int>(r.size.height)});
+    std::vector<FrameSpot> spots(sizes.size() - framesFrom);
     for (const TexturePagePlan& plan : planTexturePages(sizes, maxPageSide, kPageBorder)) {
-      if (atlasJoins && plan.spots.size() == 1 && plan.spots[0].index == batch.size()) continue;
-      fillPage(plan, batch, {}, atlasJoins ? batch.size() : SIZE_MAX);
+      if (atlasJoins && plan.spots.size() == 1 && plan.spots[0].index == atlasIndex) continue;
+      const GLuint last = lastPage;
+      fillPage(plan, batch, {}, atlasIndex, framesFrom, &spots);
+      if (lastPage == last) continue;
+      if (toJoin.empty() && last != 0) toJoin.push_back(last);
+      toJoin.push_back(lastPage);
     }
-    if (before != 0 && before != lastPage && pages.count(before)) joinWith = before;
+    size_t next = 0;
+    for (const WaitingGroup& g : groups) {
+      std::vector<FrameSpot> own(spots.begin() + next, spots.begin() + next + g.rects.size());
+      next += g.rects.size();
+      putGroupInPages(g, own);
+    }
   }
 
-  // The last two pages made become one when they fit together, copied on the GPU.
+  // ---- frame groups ----
+
+  // A reference renderer (plain, or pages too small for borders) keeps whole sheets.
+  bool groupsUsed() const { return !plain && maxPageSide >= 256; }
+
+  bool groupable(const Texture2D* texture, const SpriteFrame* frame, const Rect& area) const {
+    return frame && frame->getTexture() == texture && !frame->getName().empty() && texture->isEncoded() &&
+           !texture->hasPixels() && covers(inSheet(frame->getRect(), frame->isRotated()), area);
+  }
+
+  // The sheet's frames, unless the sheet has gone (a new one may have its address): then its pages
+  // are let go.
+  SheetFrames* framesOf(const Texture2D* texture) {
+    auto found = framed.find(texture);
+    if (found == framed.end()) return nullptr;
+    if (found->second.texture.lock().get() == texture) return &found->second;
+    for (GLuint page : found->second.holds) dropFromPage(page);
+    framed.erase(found);
+    return nullptr;
+  }
+
+  const FrameSpot* spotFor(const Texture2D* texture, const Rect& area) {
+    SheetFrames* frames = framesOf(texture);
+    if (!frames) return nullptr;
+    for (const FrameSpot& spot : frames->spots)
+      if (covers(Rect(spot.sx, spot.sy, spot.w, spot.h), area)) return &spot;
+    return nullptr;
+  }
+
+  Placed placedAt(const FrameSpot& spot) const {
+    const Page& page = pages.at(spot.page);
+    return {spot.page, static_cast<float>(spot.px - spot.sx), static_cast<float>(spot.py - spot.sy),
+            static_cast<float>(page.width), static_cast<float>(page.height)};
+  }
+
+  // The frame's group, unless it is in (or waiting) already; a frame a page cannot hold with its
+  // border takes the whole sheet instead (by the usual path).
+  // False when the group cannot go up by itself.
+  bool addGroup(const std::shared_ptr<Texture2D>& texture, const SpriteFrame& frame, std::vector<WaitingGroup>& out) {
+    const std::string group = SpriteFrameCache::groupOf(frame.getName());
+    if (SheetFrames* frames = framesOf(texture.get()); frames && frames->groups.count(group)) return true;
+    for (const WaitingGroup& g : out)
+      if (g.texture == texture && g.group == group) return true;
+    WaitingGroup waiting{texture, group, SpriteFrameCache::getInstance()->groupRects(texture.get(), frame.getName())};
+    const Rect own = inSheet(frame.getRect(), frame.isRotated());
+    if (std::none_of(waiting.rects.begin(), waiting.rects.end(), [&](const Rect& r) { return inSheet(r, false) == own; }))
+      waiting.rects.push_back(own);
+    const Rect sheet(0, 0, texture->getPixelsWide(), texture->getPixelsHigh());
+    for (Rect& r : waiting.rects) {
+      r = inSheet(r, false);
+      if (!covers(sheet, r) || r.size.width < 1 || r.size.height < 1 ||
+          r.size.width + 2 * kPageBorder > maxPageSide || r.size.height + 2 * kPageBorder > maxPageSide)
+        return false;
+    }
+    out.push_back(std::move(waiting));
+    return true;
+  }
+
+  // Each frame of the group into its spot with the sheet's own pixels around it (its edge repeated
+  // past the sheet's edge), so filtering near a frame's edge reads what the whole sheet gives. The
+  // sheet is decoded a row at a time; a frame goes up once its last row is in.
+  void putGroupInPages(const WaitingGroup& g, std::vector<FrameSpot>& spots) {
+    Texture2D& t = *g.texture;
+    const int sheetW = t.getPixelsWide(), sheetH = t.getPixelsHigh(), b = kPageBorder;
+    ImageRows decoder;
+    const std::vector<unsigned char>& bytes = *t.getEncoded();
+    const bool byRows = decoder.open(bytes.data(), bytes.size()) && decoder.getWidth() == sheetW &&
+                        decoder.getHeight() == sheetH;
+    const std::vector<unsigned char>* whole = byRows ? nullptr : &t.getPixels();
+    std::vector<std::vector<unsigned char>> framedPixels(spots.size());
+    int lastRow = 0;
+    for (size_t i = 0; i < spots.size(); ++i) {
+      spots[i].sx = static_cast<int>(g.rects[i].origin.x);
+      spots[i].sy = static_cast<int>(g.rects[i].origin.y);
+      spots[i].w = static_cast<int>(g.rects[i].size.width);
+      spots[i].h = static_cast<int>(g.rects[i].size.height);
+      lastRow = std::max(lastRow, std::min(sheetH - 1, spots[i].sy + spots[i].h - 1 + b));
+    }
+    std::vector<unsigned char> row(static_cast<size_t>(sheetW) * 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int r = 0; r <= lastRow; ++r) {
+      const unsigned char* from = nullptr;
+      if (byRows) {
+        if (!decoder.next(row.data())) {
+          logOnce("damaged:" + t.getPath(), "GLRenderer: " + t.getPath() + " is damaged; drawn as far as it reads");
+          std::fill(row.begin(), row.end(), 0);
+        }
+        from = row.data();
+      } else {
+        if (whole->empty()) break;
+        from = whole->data() + static_cast<size_t>(r) * sheetW * 4;
+      }
+      for (size_t i = 0; i < spots.size(); ++i) putFrameRow(spots[i], framedPixels[i], from, sheetW, sheetH, r);
+    }
+    if (!byRows) t.releasePixels();
+    framesOf(&t);  // a gone sheet's entry at the same address lets its pages go first
+    SheetFrames& frames = framed[&t];
+    if (frames.texture.expired()) frames.texture = g.texture;
+    frames.groups.insert(g.group);
+    std::set<GLuint> held;
+    for (const FrameSpot& spot : spots) {
+      frames.spots.push_back(spot);
+      held.insert(spot.page);
+    }
+    for (GLuint page : held) {
+      frames.holds.push_back(page);
+      ++pages[page].live;
+    }
+  }
+
+  // Sheet row `r` into the framed rows of the frame it feeds; the frame goes up after its last.
+  void putFrameRow(const FrameSpot& spot, std::vector<unsigned char>& out, const unsigned char* row, int sheetW,
+                   int sheetH, int r) {
+    const int b = kPageBorder, top = spot.sy - b, fw = spot.w + 2 * b, fh = spot.h + 2 * b;
+    const int firstRow = r == 0 ? 0 : r - top, lastRow = r == sheetH - 1 ? fh - 1 : r - top;
+    const int j0 = std::max(firstRow, 0), j1 = std::min(lastRow, fh - 1);
+    if (j0 > j1) return;
+    const size_t rowBytes = static_cast<size_t>(fw) * 4;
+    if (out.empty()) out.resize(rowBytes * fh);
+    premultipliedSpan(row, sheetW, spot.sx - b, fw, &out[j0 * rowBytes]);
+    for (int j = j0 + 1; j <= j1; ++j) std::memcpy(&out[j * rowBytes], &out[j0 * rowBytes], rowBytes);
+    if (j1 < fh - 1) return;
+    glBindTexture(GL_TEXTURE_2D, spot.page);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, spot.px - b, spot.py - b, fw, fh, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    std::vector<unsigned char>().swap(out);
+  }
+
+  // Every sheet's groups in the old page, moved with it.
+  void moveFrames(GLuint from, GLuint to, int x, int y) {
+    for (auto& [texture, frames] : framed) {
+      for (FrameSpot& spot : frames.spots)
+        if (spot.page == from) {
+          spot.page = to;
+          spot.px += x;
+          spot.py += y;
+        }
+      for (GLuint& page : frames.holds)
+        if (page == from) page = to;
+    }
+  }
+
+  // Sheets gone let go of the pages their groups hold.
+  void dropGoneSheets() {
+    for (auto it = framed.begin(); it != framed.end();) {
+      if (!it->second.texture.expired()) {
+        ++it;
+        continue;
+      }
+      const std::vector<GLuint> holds = it->second.holds;
+      it = framed.erase(it);
+      for (GLuint page : holds) dropFromPage(page);
+    }
+  }
+
+  // The pages made last frame (and the one before them) become one when they fit together, copied on
+  // the GPU.
   void joinPages() {
-    const GLuint first = joinWith;
-    joinWith = 0;
-    auto a = pages.find(first), b = pages.find(lastPage);
-    if (a == pages.end() || b == pages.end() || a == b) return;
+    std::vector<GLuint> joining;
+    for (GLuint name : toJoin)
+      if (pages.count(name) && std::find(joining.begin(), joining.end(), name) == joining.end())
+        joining.push_back(name);
+    toJoin.clear();
+    if (joining.size() < 2) return;
     // Each page as one block: its pictures carry their own borders.
-    const std::vector<PictureSize> sizes{{a->second.width - 2 * kPageBorder, a->second.height - 2 * kPageBorder},
-                                         {b->second.width - 2 * kPageBorder, b->second.height - 2 * kPageBorder}};
+    std::vector<PictureSize> sizes;
+    for (GLuint name : joining) {
+      const Page& page = pages.at(name);
+      sizes.push_back({page.width - 2 * kPageBorder, page.height - 2 * kPageBorder});
+    }
     const std::vector<TexturePagePlan> joined = planTexturePages(sizes, maxPageSide, kPageBorder);
-    if (joined.size() == 1 && joined[0].spots.size() == 2 && joined[0].spots[0].border > 0)
-      fillPage(joined[0], {}, {a->first, b->first});
+    if (joined.size() != 1 || joined[0].spots.size() != joining.size()) return;
+    for (const TexturePagePlan::Spot& spot : joined[0].spots)
+      if (spot.border == 0) return;
+    fillPage(joined[0], {}, joining);
   }
 
   bool waiting(const Texture2D& t) const { return !t.isPlaceholder() && t.canGivePixels() && !onThisRenderer(t); }
 
-  // The pictures in the scene (shown or about to be) this renderer does not have yet.
-  void gatherWaiting(Node* node, std::vector<std::shared_ptr<Texture2D>>& out) {
+  // The pictures in the scene (shown or about to be) this renderer does not have yet: a frame's group
+  // where the node draws a frame, else the whole sheet.
+  void gatherWaiting(Node* node, std::vector<std::shared_ptr<Texture2D>>& out, std::vector<WaitingGroup>& groups) {
     if (!node) return;
-    auto add = [&](Texture2D* t) {
+    auto add = [&](Texture2D* t, const SpriteFrame* frame, const Rect& rect, bool rotated) {
       if (!t || !waiting(*t)) return;
       std::shared_ptr<Texture2D> shared = t->weak_from_this().lock();
-      if (shared && std::find(out.begin(), out.end(), shared) == out.end()) out.push_back(std::move(shared));
+      if (!shared) return;
+      const bool asFrame = groupsUsed() && rect.size.width > 0 && rect.size.height > 0;
+      if (asFrame && spotFor(t, inSheet(rect, rotated))) return;
+      if (asFrame && groupable(t, frame, inSheet(rect, rotated)) && addGroup(shared, *frame, groups)) return;
+      if (std::find(out.begin(), out.end(), shared) == out.end()) out.push_back(std::move(shared));
     };
-    if (auto* sprite = dynamic_cast<Sprite*>(node))
-      add(sprite->getTexture());
-    else if (auto* s9 = dynamic_cast<ui::Scale9Sprite*>(node))
-      add(s9->getSpriteFrame() ? s9->getSpriteFrame()->getTexture() : nullptr);
-    else if (auto* particles = dynamic_cast<ParticleSystem*>(node))
-      add(particles->getTexture());
-    else if (auto* timer = dynamic_cast<ProgressTimer*>(node))
-      add(timer->getSprite() ? timer->getSprite()->getTexture() : nullptr);
-    for (Node* child : node->getChildren()) gatherWaiting(child, out);
+    if (auto* sprite = dynamic_cast<Sprite*>(node)) {
+      add(sprite->getTexture(), sprite->getSpriteFrame(), sprite->getTextureRect(), sprite->isTextureRectRotated());
+    } else if (auto* s9 = dynamic_cast<ui::Scale9Sprite*>(node)) {
+      if (SpriteFrame* f = s9->getSpriteFrame()) add(f->getTexture(), f, f->getRect(), f->isRotated());
+    } else if (auto* particles = dynamic_cast<ParticleSystem*>(node)) {
+      SpriteFrame* f = particles->getDisplayFrame();
+      add(particles->getTexture(), f, f ? f->getRect() : Rect(), f && f->isRotated());
+    } else if (auto* timer = dynamic_cast<ProgressTimer*>(node)) {
+      if (Sprite* s = timer->getSprite())
+        add(s->getTexture(), s->getSpriteFrame(), s->getTextureRect(), s->isTextureRectRotated());
+    }
+    for (Node* child : node->getChildren()) gatherWaiting(child, out, groups);
   }
 
   // Each picture's CPU copy goes right after its own upload, so the pixels are never held twice;
   // the pages joining come in whole.
+  // Frames (from index `framesFrom` on) only get their spots here: their groups go up after.
   void fillPage(const TexturePagePlan& plan, const std::vector<std::shared_ptr<Texture2D>>& batch,
-                const std::vector<GLuint>& joining, size_t atlasIndex = SIZE_MAX) {
+                const std::vector<GLuint>& joining, size_t atlasIndex = SIZE_MAX, size_t framesFrom = SIZE_MAX,
+                std::vector<FrameSpot>* frameSpots = nullptr) {
     const GLuint name = makeTexture(plan.width, plan.height, nullptr);
     Page& page = pages[name];
     page.width = plan.width;
@@ -499,6 +735,13 @@ struct GLRenderer::Impl {
     for (const TexturePagePlan::Spot& spot : plan.spots) {
       if (spot.index == atlasIndex) {
         moveAtlasInto(name, spot.x, spot.y, page);
+        continue;
+      }
+      if (spot.index >= framesFrom) {
+        FrameSpot& placed = (*frameSpots)[spot.index - framesFrom];
+        placed.page = name;
+        placed.px = spot.x;
+        placed.py = spot.y;
         continue;
       }
       if (spot.index >= batch.size()) {
@@ -546,6 +789,7 @@ struct GLRenderer::Impl {
       atlas.pages().front().texture = name;
       placeAtlasUvs();
     }
+    moveFrames(old.first, name, x, y);
     page.live += old.second.live;
     const GLuint oldName = old.first;
     glDeleteTextures(1, &oldName);
@@ -555,8 +799,10 @@ struct GLRenderer::Impl {
   // Pictures gone since the last frame leave their pages.
   void dropReleased() {
     std::lock_guard<std::mutex> lock(releasedMutex);
-    if (usable)
+    if (usable) {
       for (GLuint name : released) dropFromPage(name);
+      dropGoneSheets();
+    }
     released.clear();
   }
 
@@ -668,6 +914,7 @@ struct GLRenderer::Impl {
       glDeleteTextures(1, &name);
     }
     pages.clear();
+    framed.clear();  // sheets up by groups are kept encoded: decoded again when next drawn
   }
 
   // Only the rows changed since the last time go up. A page's texture is made when something first
@@ -1203,7 +1450,7 @@ struct GLRenderer::Impl {
     }
     const BlendFunc blend = sprite.getBlendFunc();
     const std::shared_ptr<GLProgramState>& state = sprite.getSharedGLProgramState();
-    const Placed placed = textureOf(texture);
+    const Placed placed = textureOf(texture, rect, sprite.isTextureRectRotated(), sprite.getSpriteFrame());
     const Rect uvRect = texture ? rect : Rect(0, 0, 1, 1);
     const float w = texture ? rect.size.width : 1, h = texture ? rect.size.height : 1;
     float ix0 = 0, ix1 = w, iy0 = 0, iy1 = h;
@@ -1300,7 +1547,7 @@ struct GLRenderer::Impl {
     const bool rotated = frame->isRotated();
     const BlendFunc blend = BlendFunc::ALPHA_PREMULTIPLIED;
     ProgramEntry* program = s9.getState() == ui::Scale9Sprite::State::GRAY ? &gray : &basic;
-    const Placed placed = textureOf(texture);
+    const Placed placed = textureOf(texture, rect, rotated, frame);
     Command& command = commandFor(placed.texture, program, blend, nullptr);
     const Color4B color = nodeColor(s9, blend);
     const float w = rect.size.width, h = rect.size.height;
@@ -1448,7 +1695,7 @@ struct GLRenderer::Impl {
     const float x0 = (content.width - rect.size.width) / 2 + sprite->getOffsetPosition().x;
     const float y0 = (content.height - rect.size.height) / 2 + sprite->getOffsetPosition().y;
     const float x1 = x0 + rect.size.width, y1 = y0 + rect.size.height;
-    const Placed placed = textureOf(texture);
+    const Placed placed = textureOf(texture, rect, sprite->isTextureRectRotated(), sprite->getSpriteFrame());
     const bool rotated = texture && sprite->isTextureRectRotated();
     const Rect uvRect = texture ? rect : Rect(0, 0, 1, 1);
     const float w = texture ? rect.size.width : 1, h = texture ? rect.size.height : 1;
@@ -1545,7 +1792,7 @@ struct GLRenderer::Impl {
     const bool hasPicture = texture && !texture->isPlaceholder();
     if (!hasPicture) rect = Rect(0, 0, 1, 1);
     const BlendFunc blend = system.getBlendFunc();
-    const Placed placed = hasPicture ? textureOf(texture) : whitePlaced();
+    const Placed placed = hasPicture ? textureOf(texture, frame ? rect : Rect(), rotated, frame) : whitePlaced();
     Command& command = commandFor(placed.texture, &basic, blend, nullptr);
     const AffineTransform pm = free ? projection : m;
     const Vec2 w = whiteUv;
@@ -1957,7 +2204,7 @@ void GLRenderer::render(Node* scene) {
   if (suspended_) return;
   if (impl_->usable) {
     impl_->dropReleased();  // before a page moves: a picture released meanwhile names the old one
-    if (impl_->joinWith != 0) impl_->joinPages();
+    if (!impl_->toJoin.empty()) impl_->joinPages();
   }
   impl_->scene = scene;
   Renderer::render(scene);
@@ -1965,6 +2212,18 @@ void GLRenderer::render(Node* scene) {
 }
 
 void GLRenderer::setClearColor(const Color4B& color) { impl_->clear = color; }
+
+bool GLRenderer::holdsAnyOf(const Texture2D& texture) const {
+  if (impl_->onThisRenderer(texture)) return true;
+  auto found = impl_->framed.find(&texture);
+  return found != impl_->framed.end() && found->second.texture.lock().get() == &texture;
+}
+
+size_t GLRenderer::pagePixels() const {
+  size_t total = 0;
+  for (const auto& [name, page] : impl_->pages) total += static_cast<size_t>(page.width) * page.height;
+  return total;
+}
 
 const GLFrameStats& GLRenderer::getLastFrameStats() const { return impl_->stats; }
 

@@ -5,6 +5,7 @@
 // whenever it draws; the host owns the window.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -12,6 +13,8 @@
 #include "engine/scene/Renderer.h"
 
 namespace engine {
+
+class Texture2D;
 
 struct GLFrameStats {
   unsigned drawCalls = 0;
@@ -49,6 +52,10 @@ class GLRenderer : public Renderer {
   bool readPixels(Image& out) const;
   void setClearColor(const Color4B& color);
   const GLFrameStats& getLastFrameStats() const;
+  // Pixels of the GL textures holding pictures (shared pages and pictures alone).
+  size_t pagePixels() const;
+  // The picture is on this renderer's GPU, whole or some of its frames.
+  bool holdsAnyOf(const Texture2D& texture) const;
   // While suspended (a window of no size) frames are not drawn at all.
   void setSuspended(bool suspended) { suspended_ = suspended; }
   bool isSuspended() const { return suspended_; }

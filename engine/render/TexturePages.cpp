@@ -150,6 +150,17 @@ bool FramedStrips::strip(int firstRow, int rows, std::vector<unsigned char>& out
   return true;
 }
 
+void premultipliedSpan(const unsigned char* row, int width, int from, int count, unsigned char* out) {
+  for (int x = 0; x < count; ++x) {
+    const unsigned char* p = row + static_cast<size_t>(std::clamp(from + x, 0, width - 1)) * 4;
+    const unsigned a = p[3];
+    out[x * 4] = static_cast<unsigned char>(p[0] * a / 255);
+    out[x * 4 + 1] = static_cast<unsigned char>(p[1] * a / 255);
+    out[x * 4 + 2] = static_cast<unsigned char>(p[2] * a / 255);
+    out[x * 4 + 3] = static_cast<unsigned char>(a);
+  }
+}
+
 std::vector<unsigned char> unpremultiplied(const unsigned char* rgba, size_t bytes) {
   std::vector<unsigned char> out(rgba, rgba + bytes);
   for (size_t i = 0; i + 3 < bytes; i += 4) {

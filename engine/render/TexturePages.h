@@ -56,6 +56,10 @@ class FramedStrips {
   int read_ = 0;  // rows read so far
 };
 
+// Pixels [from, from + count) of a picture's row (straight alpha, `width` pixels), premultiplied, the
+// row's edge pixel repeated for columns outside it: a frame's part of a sheet row with its border.
+void premultipliedSpan(const unsigned char* row, int width, int from, int count, unsigned char* out);
+
 // The straight-alpha picture back from premultiplied pixels, such that premultiplying it again gives
 // exactly the same pixels (a picture read back from the GPU uploads unchanged).
 std::vector<unsigned char> unpremultiplied(const unsigned char* rgba, size_t bytes);

@@ -461,7 +461,7 @@ TEST_F(SheetPagesPixelTest, SheetsAreDecodedOnlyWhenDrawnAndComeBackAfterBeingLe
   ASSERT_TRUE(static_cast<GLRenderer*>(director->getRenderer())->readPixels(first));
   int drawn = 0;
   for (const auto& t : sheets) {
-    if (t->getName() != 0) ++drawn;
+    if (static_cast<GLRenderer*>(director->getRenderer())->holdsAnyOf(*t)) ++drawn;
     EXPECT_FALSE(t->hasPixels()) << t->getPath();
   }
   EXPECT_GE(drawn, 3);
@@ -487,4 +487,59 @@ TEST_F(SheetPagesPixelTest, SheetsAreDecodedOnlyWhenDrawnAndComeBackAfterBeingLe
   const std::filesystem::path dir = std::filesystem::path(VOQ_BINARY_DIR) / "screens";
   std::filesystem::create_directories(dir);
   again.saveToFile((dir / "menu_after_level.png").string(), true);
+}
+
+// The menu draws a few frames of the meta and shop sheets: their groups go up, not the sheets, and
+// the pages hold far less than the whole sheets would. A group shown later (a frame of another
+// group of a sheet already partly up, an animation's next frame) arrives and draws as it does from
+// a texture of its own; a rectangle of the sheet no frame covers takes the whole sheet.
+TEST_F(SheetPagesPixelTest, FrameGroupsGoUpInsteadOfWholeSheetsAndLaterOnesDrawRight) {
+  run(MainMenuScene::createScene());
+  step(6.0);
+  Director* director = Director::getInstance();
+  director->mainLoop(0);
+  auto* paged = static_cast<GLRenderer*>(director->getRenderer());
+  std::shared_ptr<Texture2D> meta, shop;
+  for (const auto& t : TextureCache::getInstance()->getAllTextures()) {
+    if (t->getPath().find("res/meta.") != std::string::npos) meta = t;
+    if (t->getPath().find("res/shop.") != std::string::npos) shop = t;
+  }
+  ASSERT_TRUE(meta && shop);
+  EXPECT_EQ(meta->getName(), 0u) << "the menu's few meta frames took the whole sheet";
+  EXPECT_EQ(shop->getName(), 0u) << "the menu's shop shadow took the whole sheet";
+  size_t wholeSheets = 0;  // of every sheet the menu draws from
+  for (const auto& t : TextureCache::getInstance()->getAllTextures())
+    if (paged->holdsAnyOf(*t)) wholeSheets += static_cast<size_t>(t->getPixelsWide()) * t->getPixelsHigh();
+  const size_t menuPages = paged->pagePixels();
+  // Whole sheets, the pages held those and the glyph atlas besides.
+  EXPECT_LT(menuPages, wholeSheets) << "the menu's pages hold as much as its whole sheets";
+
+  // Frames of groups the menu does not show, on top of it.
+  Scene* scene = director->getRunningScene();
+  const char* later[] = {"emo/ic_05.png", "achievement/wing.png", "profile/button.png"};
+  float x = 200;
+  for (const char* name : later) {
+    Sprite* sprite = Sprite::createWithSpriteFrameName(name);
+    ASSERT_NE(sprite, nullptr) << name;
+    sprite->setPosition(Vec2(x, 450));
+    scene->addChild(sprite, 1000);
+    x += 250;
+  }
+  director->mainLoop(0);
+  EXPECT_EQ(meta->getName(), 0u) << "a later group took the whole sheet";
+  EXPECT_GT(paged->pagePixels(), menuPages);
+
+  // A part of the sheet no frame covers (across frames): the whole sheet comes up for it.
+  Sprite* across = Sprite::createWithTexture(meta.get(), Rect(0, 0, meta->getPixelsWide() / 2.0f, 200));
+  ASSERT_NE(across, nullptr);
+  across->setPosition(Vec2(600, 200));
+  scene->addChild(across, 1000);
+  director->mainLoop(0);
+  EXPECT_NE(meta->getName(), 0u);
+  Image pagedPixels, alonePixels;
+  drawBothWays(pagedPixels, alonePixels);
+  EXPECT_EQ(differing(pagedPixels, alonePixels), 0);
+  const std::filesystem::path dir = std::filesystem::path(VOQ_BINARY_DIR) / "screens";
+  std::filesystem::create_directories(dir);
+  pagedPixels.saveToFile((dir / "paged_menu_later_groups.png").string(), true);
 }
