@@ -17,6 +17,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <random>
 #include <set>
 #include <typeinfo>
@@ -28,14 +29,15 @@
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/TextureCache.h"
 #include "engine/platform/Image.h"
-#include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TexturePages.h"
+#include "engine/scene/Animation.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/ProgressTimer.h"
+#include "engine/scene/ProtectedNode.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/Utf8.h"
@@ -192,6 +194,8 @@ struct Page {
   int width = 0, height = 0;
   int live = 0;
   std::vector<std::weak_ptr<Texture2D>> pictures;
+  PageRoom room;      // where pictures shown later go
+  uint64_t made = 0;  // its order among the pages made
 };
 
 // Where a frame of a sheet lies in a page: the sheet's pixels [sx, sx + w) x [sy, sy + h) at (px, py).
@@ -201,19 +205,17 @@ struct FrameSpot {
   int px = 0, py = 0;
 };
 
-// A sheet whose frames went up by groups, not whole: the groups in, where each frame lies, and the
-// pages it holds (one count per group and page, as a whole picture holds its page).
+// A sheet whose frames went up one by one, not whole: where each frame lies, and the pages it holds
+// (one count per upload and page, as a whole picture holds its page).
 struct SheetFrames {
   std::weak_ptr<Texture2D> texture;
-  std::set<std::string> groups;
   std::vector<FrameSpot> spots;
   std::vector<GLuint> holds;
 };
 
-// A group the scene shows and the GPU lacks.
+// Frames of a sheet the scene shows and the GPU lacks.
 struct WaitingGroup {
   std::shared_ptr<Texture2D> texture;
-  std::string group;
   std::vector<Rect> rects;  // in the sheet's pixels
 };
 
@@ -336,9 +338,9 @@ struct GLRenderer::Impl {
   std::mutex releasedMutex;
   std::vector<GLuint> released;
   std::unordered_map<GLuint, Page> pages;
-  std::unordered_map<const Texture2D*, SheetFrames> framed;  // sheets on the GPU by frame groups
-  GLuint lastPage = 0;  // the page made last
-  std::vector<GLuint> toJoin;  // pages made this frame and the one before them: one at the next frame if they fit
+  std::unordered_map<const Texture2D*, SheetFrames> framed;  // sheets on the GPU by frames
+  uint64_t pagesMade = 0;
+  size_t mostPagePixels = 0;
   Node* scene = nullptr;  // the one being drawn
   int maxPageSide = kLargestPageSide;
 
@@ -477,11 +479,12 @@ struct GLRenderer::Impl {
             static_cast<float>(p.textureHeight)};
   }
 
-  // A picture not on the GPU yet goes up with every other one the scene shows that is not: a
-  // page's texture is allocated whole, so only what is drawn goes up, and what appears together
-  // shares pages. Mid-frame, queued draws name the pages as they are: the new page joins the last
-  // one at the next frame.
-  // `frame` given: the needed one is that frame's group, not the whole sheet.
+  // A picture not on the GPU yet goes up with every other one the scene shows that is not: what is
+  // drawn together shares pages, and only what is drawn goes up (a frame of a sheet with the frames
+  // an animation shows along with it, not the whole sheet). Pictures go into the free room of the
+  // pages made before, newest first, and a page is made for those no room holds: a page's texture is
+  // allocated whole, so pages are never copied into larger ones.
+  // `frame` given: the needed one is that frame, not the whole sheet.
   void uploadWaiting(Texture2D* needed, const SpriteFrame* frame = nullptr) {
     std::shared_ptr<Texture2D> self = needed->weak_from_this().lock();
     if (!self) {
@@ -490,41 +493,118 @@ struct GLRenderer::Impl {
     }
     std::vector<std::shared_ptr<Texture2D>> batch;
     std::vector<WaitingGroup> groups;
-    if (!frame || !addGroup(self, *frame, groups)) batch.push_back(self);
+    if (!frame || !addFrames(self, *frame, groups)) batch.push_back(self);
     gatherWaiting(scene, batch, groups);
     std::vector<PictureSize> sizes;
     for (const auto& t : batch) sizes.push_back({t->getPixelsWide(), t->getPixelsHigh()});
     const bool atlasJoins = atlasMayJoin();
-    const size_t atlasIndex = atlasJoins ? batch.size() : SIZE_MAX;
+    const size_t atlasIndex = atlasJoins ? sizes.size() : SIZE_MAX;
     if (atlasJoins) sizes.push_back({GlyphAtlas::kPageSize, GlyphAtlas::kPageSize});
     const size_t framesFrom = sizes.size();
     for (const WaitingGroup& g : groups)
       for (const Rect& r : g.rects) sizes.push_back({static_cast<int>(r.size.width), static_cast<int>(r.size.height)});
-    std::vector<FrameSpot> spots(sizes.size() - framesFrom);
-    for (const TexturePagePlan& plan : planTexturePages(sizes, maxPageSide, kPageBorder)) {
-      if (atlasJoins && plan.spots.size() == 1 && plan.spots[0].index == atlasIndex) continue;
-      const GLuint last = lastPage;
-      fillPage(plan, batch, {}, atlasIndex, framesFrom, &spots);
-      if (lastPage == last) continue;
-      if (toJoin.empty() && last != 0) toJoin.push_back(last);
-      toJoin.push_back(lastPage);
-    }
-    size_t next = 0;
+    std::vector<PageSpot> where = placeInRooms(sizes);
+    makePagesFor(sizes, where, atlasIndex);
+    for (size_t i = 0; i < batch.size(); ++i) putWhole(batch[i], where[i]);
+    if (atlasJoins && where[atlasIndex].page != 0)
+      moveAtlasInto(where[atlasIndex].page, where[atlasIndex].x, where[atlasIndex].y, pages[where[atlasIndex].page]);
+    size_t next = framesFrom;
     for (const WaitingGroup& g : groups) {
-      std::vector<FrameSpot> own(spots.begin() + next, spots.begin() + next + g.rects.size());
-      next += g.rects.size();
-      putGroupInPages(g, own);
+      std::vector<FrameSpot> spots(g.rects.size());
+      for (FrameSpot& spot : spots) {
+        spot.page = where[next].page;
+        spot.px = where[next].x;
+        spot.py = where[next].y;
+        ++next;
+      }
+      putGroupInPages(g, spots);
     }
   }
 
-  // ---- frame groups ----
+  // A picture's place in a page: its top-left corner inside its border.
+  struct PageSpot {
+    GLuint page = 0;
+    int x = 0, y = 0, border = 0;
+  };
+
+  // Tallest first, each picture into the free room of the newest page that holds it with its border.
+  std::vector<PageSpot> placeInRooms(const std::vector<PictureSize>& sizes) {
+    std::vector<PageSpot> where(sizes.size());
+    std::vector<std::pair<uint64_t, GLuint>> newestFirst;
+    for (const auto& [name, page] : pages)
+      if (!page.room.empty()) newestFirst.push_back({page.made, name});
+    if (newestFirst.empty()) return where;
+    std::sort(newestFirst.rbegin(), newestFirst.rend());
+    std::vector<size_t> order(sizes.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return sizes[a].height > sizes[b].height; });
+    for (size_t index : order) {
+      const int b = kPageBorder;
+      for (const auto& [made, name] : newestFirst) {
+        PageRect taken;
+        if (!pages[name].room.take(sizes[index].width + 2 * b, sizes[index].height + 2 * b, taken)) continue;
+        where[index] = {name, taken.x + b, taken.y + b, b};
+        break;
+      }
+    }
+    return where;
+  }
+
+  // Pages for the pictures no room holds, planned to hold just them; what a plan leaves free is
+  // the room of its page. The atlas alone gets none: it keeps a texture of its own.
+  void makePagesFor(const std::vector<PictureSize>& sizes, std::vector<PageSpot>& where, size_t atlasIndex) {
+    std::vector<size_t> rest;
+    std::vector<PictureSize> restSizes;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      if (where[i].page != 0) continue;
+      rest.push_back(i);
+      restSizes.push_back(sizes[i]);
+    }
+    if (rest.empty()) return;
+    for (const TexturePagePlan& plan : planTexturePages(restSizes, maxPageSide, kPageBorder)) {
+      if (plan.spots.size() == 1 && rest[plan.spots[0].index] == atlasIndex) continue;
+      const GLuint name = makePage(plan.width, plan.height);
+      Page& page = pages[name];
+      if (plan.spots.size() > 1 || plan.spots[0].border > 0) page.room = PageRoom::leftBy(plan, restSizes);
+      for (const TexturePagePlan::Spot& spot : plan.spots) where[rest[spot.index]] = {name, spot.x, spot.y, spot.border};
+    }
+  }
+
+  size_t pagePixels() const {
+    size_t total = 0;
+    for (const auto& [name, page] : pages) total += static_cast<size_t>(page.width) * page.height;
+    return total;
+  }
+
+  GLuint makePage(int width, int height) {
+    const GLuint name = makeTexture(width, height, nullptr);
+    Page& page = pages[name];
+    page.width = width;
+    page.height = height;
+    page.made = ++pagesMade;
+    mostPagePixels = std::max(mostPagePixels, pagePixels());
+    return name;
+  }
+
+  // Each picture's CPU copy goes right after its own upload, so the pixels are never held twice.
+  void putWhole(const std::shared_ptr<Texture2D>& t, const PageSpot& spot) {
+    Page& page = pages[spot.page];
+    putInPage(*t, spot.page, spot.x, spot.y, spot.border, page);
+    page.pictures.push_back(t);
+    ++page.live;
+    t->releasePixels();
+    ++stats.picturesSent;
+  }
+
+  // ---- frames ----
 
   // A reference renderer (plain, or pages too small for borders) keeps whole sheets.
   bool groupsUsed() const { return !plain && maxPageSide >= 256; }
 
   bool groupable(const Texture2D* texture, const SpriteFrame* frame, const Rect& area) const {
-    return frame && frame->getTexture() == texture && !frame->getName().empty() && texture->isEncoded() &&
-           !texture->hasPixels() && covers(inSheet(frame->getRect(), frame->isRotated()), area);
+    return frame && frame->getTexture() == texture && texture->isEncoded() && !texture->hasPixels() &&
+           covers(inSheet(frame->getRect(), frame->isRotated()), area);
   }
 
   // The sheet's frames, unless the sheet has gone (a new one may have its address): then its pages
@@ -552,32 +632,44 @@ struct GLRenderer::Impl {
             static_cast<float>(page.width), static_cast<float>(page.height)};
   }
 
-  // The frame's group, unless it is in (or waiting) already; a frame a page cannot hold with its
-  // border takes the whole sheet instead (by the usual path).
-  // False when the group cannot go up by itself.
-  bool addGroup(const std::shared_ptr<Texture2D>& texture, const SpriteFrame& frame, std::vector<WaitingGroup>& out) {
-    const std::string group = SpriteFrameCache::groupOf(frame.getName());
-    if (SheetFrames* frames = framesOf(texture.get()); frames && frames->groups.count(group)) return true;
-    for (const WaitingGroup& g : out)
-      if (g.texture == texture && g.group == group) return true;
-    WaitingGroup waiting{texture, group, SpriteFrameCache::getInstance()->groupRects(texture.get(), frame.getName())};
-    const Rect own = inSheet(frame.getRect(), frame.isRotated());
-    if (std::none_of(waiting.rects.begin(), waiting.rects.end(), [&](const Rect& r) { return inSheet(r, false) == own; }))
-      waiting.rects.push_back(own);
+  // The frame, and the frames an animation shows along with it (they follow one another on one
+  // sprite, a frame or so apart), unless they are up or waiting already. False when the frame cannot
+  // go up by itself (a page cannot hold it with its border): the whole sheet goes instead.
+  bool addFrames(const std::shared_ptr<Texture2D>& texture, const SpriteFrame& frame, std::vector<WaitingGroup>& out) {
     const Rect sheet(0, 0, texture->getPixelsWide(), texture->getPixelsHigh());
-    for (Rect& r : waiting.rects) {
-      r = inSheet(r, false);
-      if (!covers(sheet, r) || r.size.width < 1 || r.size.height < 1 ||
-          r.size.width + 2 * kPageBorder > maxPageSide || r.size.height + 2 * kPageBorder > maxPageSide)
-        return false;
+    auto fits = [&](const Rect& r) {
+      return covers(sheet, r) && r.size.width >= 1 && r.size.height >= 1 &&
+             r.size.width + 2 * kPageBorder <= maxPageSide && r.size.height + 2 * kPageBorder <= maxPageSide;
+    };
+    const Rect own = inSheet(frame.getRect(), frame.isRotated());
+    if (!fits(own)) return false;
+    auto group = std::find_if(out.begin(), out.end(), [&](const WaitingGroup& g) { return g.texture == texture; });
+    if (group == out.end()) group = out.insert(out.end(), WaitingGroup{texture, {}});
+    auto add = [&](const Rect& r) {
+      if (spotFor(texture.get(), r)) return;
+      for (const Rect& waiting : group->rects)
+        if (covers(waiting, r)) return;
+      group->rects.push_back(r);
+    };
+    add(own);
+    for (const std::shared_ptr<SpriteFrame>& shown : AnimationCache::getInstance()->framesShownWith(frame)) {
+      if (shown->getTexture() != texture.get()) continue;
+      const Rect r = inSheet(shown->getRect(), shown->isRotated());
+      if (fits(r)) add(r);
     }
-    out.push_back(std::move(waiting));
+    if (group->rects.empty()) out.erase(group);
     return true;
   }
 
-  // Each frame of the group into its spot with the sheet's own pixels around it (its edge repeated
-  // past the sheet's edge), so filtering near a frame's edge reads what the whole sheet gives. The
-  // sheet is decoded a row at a time; a frame goes up once its last row is in.
+  // A frame on its way up: the framed rows [first, first + count) held, sent a strip at a time.
+  struct FrameRows {
+    std::vector<unsigned char> rows;
+    int first = 0, count = 0;
+  };
+
+  // Each frame into its spot with the sheet's own pixels around it (its edge repeated past the
+  // sheet's edge), so filtering near a frame's edge reads what the whole sheet gives. The sheet is
+  // decoded a row at a time, and each frame goes up a strip of rows at a time.
   void putGroupInPages(const WaitingGroup& g, std::vector<FrameSpot>& spots) {
     Texture2D& t = *g.texture;
     const int sheetW = t.getPixelsWide(), sheetH = t.getPixelsHigh(), b = kPageBorder;
@@ -586,7 +678,8 @@ struct GLRenderer::Impl {
     const bool byRows = decoder.open(bytes.data(), bytes.size()) && decoder.getWidth() == sheetW &&
                         decoder.getHeight() == sheetH;
     const std::vector<unsigned char>* whole = byRows ? nullptr : &t.getPixels();
-    std::vector<std::vector<unsigned char>> framedPixels(spots.size());
+    std::vector<FrameRows> held(spots.size());
+    stats.picturesSent += static_cast<unsigned>(spots.size());
     int lastRow = 0;
     for (size_t i = 0; i < spots.size(); ++i) {
       spots[i].sx = static_cast<int>(g.rects[i].origin.x);
@@ -609,53 +702,47 @@ struct GLRenderer::Impl {
         if (whole->empty()) break;
         from = whole->data() + static_cast<size_t>(r) * sheetW * 4;
       }
-      for (size_t i = 0; i < spots.size(); ++i) putFrameRow(spots[i], framedPixels[i], from, sheetW, sheetH, r);
+      for (size_t i = 0; i < spots.size(); ++i) putFrameRow(spots[i], held[i], from, sheetW, sheetH, r);
     }
     if (!byRows) t.releasePixels();
     framesOf(&t);  // a gone sheet's entry at the same address lets its pages go first
     SheetFrames& frames = framed[&t];
     if (frames.texture.expired()) frames.texture = g.texture;
-    frames.groups.insert(g.group);
-    std::set<GLuint> held;
+    std::set<GLuint> pagesHeld;
     for (const FrameSpot& spot : spots) {
       frames.spots.push_back(spot);
-      held.insert(spot.page);
+      pagesHeld.insert(spot.page);
     }
-    for (GLuint page : held) {
+    for (GLuint page : pagesHeld) {
       frames.holds.push_back(page);
       ++pages[page].live;
     }
   }
 
-  // Sheet row `r` into the framed rows of the frame it feeds; the frame goes up after its last.
-  void putFrameRow(const FrameSpot& spot, std::vector<unsigned char>& out, const unsigned char* row, int sheetW,
-                   int sheetH, int r) {
+  // Sheet row `r` into the framed rows it gives the frame; a strip goes up once full, and the last
+  // with the frame's last row.
+  void putFrameRow(const FrameSpot& spot, FrameRows& held, const unsigned char* row, int sheetW, int sheetH, int r) {
     const int b = kPageBorder, top = spot.sy - b, fw = spot.w + 2 * b, fh = spot.h + 2 * b;
     const int firstRow = r == 0 ? 0 : r - top, lastRow = r == sheetH - 1 ? fh - 1 : r - top;
     const int j0 = std::max(firstRow, 0), j1 = std::min(lastRow, fh - 1);
     if (j0 > j1) return;
     const size_t rowBytes = static_cast<size_t>(fw) * 4;
-    if (out.empty()) out.resize(rowBytes * fh);
-    premultipliedSpan(row, sheetW, spot.sx - b, fw, &out[j0 * rowBytes]);
-    for (int j = j0 + 1; j <= j1; ++j) std::memcpy(&out[j * rowBytes], &out[j0 * rowBytes], rowBytes);
-    if (j1 < fh - 1) return;
-    glBindTexture(GL_TEXTURE_2D, spot.page);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, spot.px - b, spot.py - b, fw, fh, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
-    std::vector<unsigned char>().swap(out);
-  }
-
-  // Every sheet's groups in the old page, moved with it.
-  void moveFrames(GLuint from, GLuint to, int x, int y) {
-    for (auto& [texture, frames] : framed) {
-      for (FrameSpot& spot : frames.spots)
-        if (spot.page == from) {
-          spot.page = to;
-          spot.px += x;
-          spot.py += y;
-        }
-      for (GLuint& page : frames.holds)
-        if (page == from) page = to;
+    if (held.rows.empty()) held.rows.resize(rowBytes * std::min(fh, kUploadStripRows));
+    for (int j = j0; j <= j1; ++j) {
+      if (held.count == 0) held.first = j;
+      unsigned char* to = &held.rows[static_cast<size_t>(held.count) * rowBytes];
+      if (j > j0 && held.count > 0)
+        std::memcpy(to, to - rowBytes, rowBytes);  // the sheet's edge row again
+      else
+        premultipliedSpan(row, sheetW, spot.sx - b, fw, to);
+      ++held.count;
+      if (held.count < kUploadStripRows && j < fh - 1) continue;
+      glBindTexture(GL_TEXTURE_2D, spot.page);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, spot.px - b, spot.py - b + held.first, fw, held.count, GL_RGBA,
+                      GL_UNSIGNED_BYTE, held.rows.data());
+      held.count = 0;
     }
+    if (j1 == fh - 1) std::vector<unsigned char>().swap(held.rows);
   }
 
   // Sheets gone let go of the pages their groups hold.
@@ -671,41 +758,20 @@ struct GLRenderer::Impl {
     }
   }
 
-  // The pages made last frame (and the one before them) become one when they fit together, copied on
-  // the GPU.
-  void joinPages() {
-    std::vector<GLuint> joining;
-    for (GLuint name : toJoin)
-      if (pages.count(name) && std::find(joining.begin(), joining.end(), name) == joining.end())
-        joining.push_back(name);
-    toJoin.clear();
-    if (joining.size() < 2) return;
-    // Each page as one block: its pictures carry their own borders.
-    std::vector<PictureSize> sizes;
-    for (GLuint name : joining) {
-      const Page& page = pages.at(name);
-      sizes.push_back({page.width - 2 * kPageBorder, page.height - 2 * kPageBorder});
-    }
-    const std::vector<TexturePagePlan> joined = planTexturePages(sizes, maxPageSide, kPageBorder);
-    if (joined.size() != 1 || joined[0].spots.size() != joining.size()) return;
-    for (const TexturePagePlan::Spot& spot : joined[0].spots)
-      if (spot.border == 0) return;
-    fillPage(joined[0], {}, joining);
-  }
-
   bool waiting(const Texture2D& t) const { return !t.isPlaceholder() && t.canGivePixels() && !onThisRenderer(t); }
 
-  // The pictures in the scene (shown or about to be) this renderer does not have yet: a frame's group
-  // where the node draws a frame, else the whole sheet.
+  // The pictures the scene shows that this renderer does not have yet: a frame (and those an
+  // animation shows with it) where the node draws a frame, else the whole sheet. What is hidden
+  // waits until it is shown.
   void gatherWaiting(Node* node, std::vector<std::shared_ptr<Texture2D>>& out, std::vector<WaitingGroup>& groups) {
-    if (!node) return;
+    if (!node || !node->isVisible()) return;
     auto add = [&](Texture2D* t, const SpriteFrame* frame, const Rect& rect, bool rotated) {
       if (!t || !waiting(*t)) return;
       std::shared_ptr<Texture2D> shared = t->weak_from_this().lock();
       if (!shared) return;
       const bool asFrame = groupsUsed() && rect.size.width > 0 && rect.size.height > 0;
       if (asFrame && spotFor(t, inSheet(rect, rotated))) return;
-      if (asFrame && groupable(t, frame, inSheet(rect, rotated)) && addGroup(shared, *frame, groups)) return;
+      if (asFrame && groupable(t, frame, inSheet(rect, rotated)) && addFrames(shared, *frame, groups)) return;
       if (std::find(out.begin(), out.end(), shared) == out.end()) out.push_back(std::move(shared));
     };
     if (auto* sprite = dynamic_cast<Sprite*>(node)) {
@@ -719,81 +785,9 @@ struct GLRenderer::Impl {
       if (Sprite* s = timer->getSprite())
         add(s->getTexture(), s->getSpriteFrame(), s->getTextureRect(), s->isTextureRectRotated());
     }
+    if (auto* widget = dynamic_cast<ProtectedNode*>(node))
+      for (Node* part : widget->getProtectedChildren()) gatherWaiting(part, out, groups);
     for (Node* child : node->getChildren()) gatherWaiting(child, out, groups);
-  }
-
-  // Each picture's CPU copy goes right after its own upload, so the pixels are never held twice;
-  // the pages joining come in whole.
-  // Frames (from index `framesFrom` on) only get their spots here: their groups go up after.
-  void fillPage(const TexturePagePlan& plan, const std::vector<std::shared_ptr<Texture2D>>& batch,
-                const std::vector<GLuint>& joining, size_t atlasIndex = SIZE_MAX, size_t framesFrom = SIZE_MAX,
-                std::vector<FrameSpot>* frameSpots = nullptr) {
-    const GLuint name = makeTexture(plan.width, plan.height, nullptr);
-    Page& page = pages[name];
-    page.width = plan.width;
-    page.height = plan.height;
-    for (const TexturePagePlan::Spot& spot : plan.spots) {
-      if (spot.index == atlasIndex) {
-        moveAtlasInto(name, spot.x, spot.y, page);
-        continue;
-      }
-      if (spot.index >= framesFrom) {
-        FrameSpot& placed = (*frameSpots)[spot.index - framesFrom];
-        placed.page = name;
-        placed.px = spot.x;
-        placed.py = spot.y;
-        continue;
-      }
-      if (spot.index >= batch.size()) {
-        movePage(*pages.find(joining[spot.index - batch.size()]), name, spot.x - spot.border,
-                 spot.y - spot.border, page);
-        continue;
-      }
-      Texture2D& t = *batch[spot.index];
-      putInPage(t, name, spot.x, spot.y, spot.border, page);
-      page.pictures.push_back(batch[spot.index]);
-      ++page.live;
-      t.releasePixels();
-    }
-    if (plan.spots.size() > 1 || plan.spots[0].border > 0) lastPage = name;
-  }
-
-  // The old page's pixels copied into the new one at (x, y) (exact: no filtering), its pictures with them.
-  void movePage(std::pair<const GLuint, Page>& old, GLuint name, int x, int y, Page& page) {
-    GLuint readFrom = 0;
-    glGenFramebuffers(1, &readFrom);
-    glBindFramebuffer(GL_FRAMEBUFFER, readFrom);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, old.first, 0);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x, y, 0, 0, old.second.width, old.second.height);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glDeleteFramebuffers(1, &readFrom);
-    for (const std::weak_ptr<Texture2D>& weak : old.second.pictures) {
-      std::shared_ptr<Texture2D> t = weak.lock();
-      if (!t || t->getName() != old.first || t->getNameOwner() != owner) continue;
-      Texture2D::GpuPlace place = t->getGpuPlace();
-      place.name = name;
-      place.x += x;
-      place.y += y;
-      place.textureWidth = page.width;
-      place.textureHeight = page.height;
-      t->setGpuPlace(place);
-      page.pictures.push_back(weak);
-    }
-    if (atlasHome.shared && atlasHome.texture == old.first) {
-      atlasHome.texture = name;
-      atlasHome.x += x;
-      atlasHome.y += y;
-      atlasHome.width = page.width;
-      atlasHome.height = page.height;
-      atlas.pages().front().texture = name;
-      placeAtlasUvs();
-    }
-    moveFrames(old.first, name, x, y);
-    page.live += old.second.live;
-    const GLuint oldName = old.first;
-    glDeleteTextures(1, &oldName);
-    pages.erase(oldName);
   }
 
   // Pictures gone since the last frame leave their pages.
@@ -807,12 +801,10 @@ struct GLRenderer::Impl {
   }
 
   void uploadAlone(Texture2D& texture) {
-    const int w = texture.getPixelsWide(), h = texture.getPixelsHigh();
-    const GLuint name = makeTexture(w, h, nullptr);
+    const GLuint name = makePage(texture.getPixelsWide(), texture.getPixelsHigh());
     Page& page = pages[name];
-    page.width = w;
-    page.height = h;
     page.live = 1;
+    ++stats.picturesSent;
     putInPage(texture, name, 0, 0, 0, page);
   }
 
@@ -2203,8 +2195,7 @@ bool GLRenderer::readPixels(Image& out) const {
 void GLRenderer::render(Node* scene) {
   if (suspended_) return;
   if (impl_->usable) {
-    impl_->dropReleased();  // before a page moves: a picture released meanwhile names the old one
-    if (!impl_->toJoin.empty()) impl_->joinPages();
+    impl_->dropReleased();
   }
   impl_->scene = scene;
   Renderer::render(scene);
@@ -2219,11 +2210,9 @@ bool GLRenderer::holdsAnyOf(const Texture2D& texture) const {
   return found != impl_->framed.end() && found->second.texture.lock().get() == &texture;
 }
 
-size_t GLRenderer::pagePixels() const {
-  size_t total = 0;
-  for (const auto& [name, page] : impl_->pages) total += static_cast<size_t>(page.width) * page.height;
-  return total;
-}
+size_t GLRenderer::pagePixels() const { return impl_->pagePixels(); }
+
+size_t GLRenderer::mostPagePixels() const { return impl_->mostPagePixels; }
 
 const GLFrameStats& GLRenderer::getLastFrameStats() const { return impl_->stats; }
 

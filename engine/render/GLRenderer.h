@@ -21,6 +21,7 @@ struct GLFrameStats {
   unsigned textureBinds = 0;
   unsigned triangles = 0;
   unsigned commands = 0;  // queued draws before merging
+  unsigned picturesSent = 0;  // pictures (whole or frames of a sheet) sent to the GPU
   double cpuMs = 0;       // CPU time of the drawing thread for the frame: walking, building, submitting
   double wallMs = 0;      // wall time of the same, waits for the GL driver included
 };
@@ -52,8 +53,10 @@ class GLRenderer : public Renderer {
   bool readPixels(Image& out) const;
   void setClearColor(const Color4B& color);
   const GLFrameStats& getLastFrameStats() const;
-  // Pixels of the GL textures holding pictures (shared pages and pictures alone).
+  // Pixels of the GL textures holding pictures (shared pages and pictures alone), now and the most
+  // held at once so far.
   size_t pagePixels() const;
+  size_t mostPagePixels() const;
   // The picture is on this renderer's GPU, whole or some of its frames.
   bool holdsAnyOf(const Texture2D& texture) const;
   // While suspended (a window of no size) frames are not drawn at all.

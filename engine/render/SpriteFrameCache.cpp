@@ -216,30 +216,4 @@ size_t SpriteFrameCache::frameCount() const {
   return frames_.size();
 }
 
-std::string SpriteFrameCache::groupOf(const std::string& name) {
-  const size_t slash = name.rfind('/');
-  return slash == std::string::npos ? std::string() : name.substr(0, slash);
-}
-
-std::vector<Rect> SpriteFrameCache::groupRects(const Texture2D* texture, const std::string& name) const {
-  const std::string group = groupOf(name);
-  std::lock_guard<std::mutex> lock(mutex_);
-  std::vector<Rect> rects;
-  auto add = [&](const SpriteFrame& frame) {
-    if (frame.getTexture() != texture) return;
-    const Rect& r = frame.getRect();
-    rects.push_back(frame.isRotated() ? Rect(r.origin.x, r.origin.y, r.size.height, r.size.width) : r);
-  };
-  if (group.empty()) {
-    for (const auto& [frameName, frame] : frames_)
-      if (frame && frameName.find('/') == std::string::npos) add(*frame);
-    return rects;
-  }
-  const std::string prefix = group + "/";
-  for (auto it = frames_.lower_bound(prefix); it != frames_.end() && it->first.compare(0, prefix.size(), prefix) == 0;
-       ++it)
-    if (it->second && it->first.find('/', prefix.size()) == std::string::npos) add(*it->second);
-  return rects;
-}
-
 }  // namespace engine

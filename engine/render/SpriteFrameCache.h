@@ -9,7 +9,6 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "engine/render/SpriteFrame.h"
 
@@ -38,12 +37,6 @@ class SpriteFrameCache {
   void removeSpriteFrameByName(const std::string& name);
   void removeSpriteFrames();
   size_t frameCount() const;
-  // A frame's group: the part of its name before the last '/' ("" for a name without one). The
-  // frames of one sheet in one group are drawn together (an animation, a panel's parts).
-  static std::string groupOf(const std::string& name);
-  // Where the frames of `texture` in the group of `name` lie in its pixels (a rotated frame's
-  // rectangle turned, as stored).
-  std::vector<Rect> groupRects(const Texture2D* texture, const std::string& name) const;
 
  private:
   SpriteFrameCache() = default;

@@ -13,6 +13,7 @@
 #include "classic/ClassicGameScene.h"
 #include "engine/base/Random.h"
 #include "engine/render/GlyphAtlas.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TexturePages.h"
 #include "manager/AnimationManager.h"
 #include "manager/UserManager.h"
@@ -107,7 +108,8 @@ class SheetPagesPixelTest : public WindowLookTest {
 // Most draws and texture binds a frame of the screen may take (with a texture per sheet: 85, 263,
 // 275 and 273 draws; 55, 255, 269 and 265 binds). Letters share the sheets' page, hue sprites of any
 // hue batch with the plain ones between them, and a light sweep waiting beside its button costs no
-// draw.
+// draw. Pictures shown after a screen's first frame (the level's support buttons, the settings
+// popup) go into free room or a small page of their own, which costs a few binds.
 struct ScreenCase {
   const char* name;
   unsigned mostDraws, mostBinds;
@@ -122,7 +124,7 @@ const ScreenCase kScreens[] = {
        SheetPagesPixelTest::run(MainMenuScene::createScene());
        SheetPagesPixelTest::step(6.0);  // the decoration has come in
      }},
-    {"classic_level_68", 20, 4, [](SheetPagesPixelTest& t) { ASSERT_NE(t.levelInPlay(), nullptr); }},
+    {"classic_level_68", 20, 8, [](SheetPagesPixelTest& t) { ASSERT_NE(t.levelInPlay(), nullptr); }},
     {"versus_match", 30, 8,
      [](SheetPagesPixelTest&) {
        MatchStake::choose(5000);
@@ -222,7 +224,7 @@ TEST_F(RenderTest, HueSpritesLettersAndClipsBatchAndLookAsDrawnPlainly) {
 
   draw(scene);
   const GLFrameStats stats = gl().getLastFrameStats();
-  // A sheet shown later goes up in a page of its own, which joins the letters' page a frame later.
+  // A sheet shown later goes into the free room of the letters' page.
   auto later = solidTexture(16, 16, Color4B(40, 90, 200, 255), "latersheet.png");
   Sprite* lateSprite = Sprite::createWithTexture(later.get());
   lateSprite->setPosition(220, 30);
@@ -360,6 +362,49 @@ TEST(TexturePagePlan, PicturesFitTheirPagesApart) {
   }
 }
 
+// The room a page's plan leaves takes later pictures inside the page and off the planned ones and
+// each other, until it is used up; what it gives is the page's unused area, no more and little less.
+TEST(TexturePagePlan, RoomTakesLaterPicturesApartUntilFull) {
+  const std::vector<PictureSize> sizes{{300, 200}, {120, 90}, {64, 64}, {250, 30}, {10, 180}};
+  constexpr int kBorder = 2;
+  const std::vector<TexturePagePlan> plan = planTexturePages(sizes, 4096, kBorder);
+  ASSERT_EQ(plan.size(), 1u);
+  std::vector<PageRect> used;
+  for (const TexturePagePlan::Spot& spot : plan[0].spots)
+    used.push_back({spot.x - kBorder, spot.y - kBorder, sizes[spot.index].width + 2 * kBorder,
+                    sizes[spot.index].height + 2 * kBorder});
+  const size_t planned = used.size();
+  PageRoom room = PageRoom::leftBy(plan[0], sizes);
+  long taken = 0;
+  for (int side : {40, 17, 9, 5, 1}) {
+    PageRect r;
+    while (room.take(side, side, r)) {
+      EXPECT_GE(r.x, 0);
+      EXPECT_GE(r.y, 0);
+      EXPECT_LE(r.x + r.width, plan[0].width);
+      EXPECT_LE(r.y + r.height, plan[0].height);
+      for (const PageRect& u : used)
+        ASSERT_TRUE(r.x + r.width <= u.x || u.x + u.width <= r.x || r.y + r.height <= u.y || u.y + u.height <= r.y)
+            << side << " at " << r.x << "," << r.y;
+      used.push_back(r);
+      taken += static_cast<long>(side) * side;
+    }
+  }
+  long plannedArea = 0;
+  for (size_t i = 0; i < planned; ++i) plannedArea += static_cast<long>(used[i].width) * used[i].height;
+  // Down to single pixels, the whole unused area is taken.
+  EXPECT_EQ(taken, static_cast<long>(plan[0].width) * plan[0].height - plannedArea);
+  PageRect r;
+  EXPECT_FALSE(room.take(1, 1, r));
+  EXPECT_TRUE(room.empty());
+
+  PageRoom whole(30, 20);
+  EXPECT_FALSE(whole.take(31, 1, r));
+  ASSERT_TRUE(whole.take(30, 20, r));
+  EXPECT_EQ(r.x + r.y, 0);
+  EXPECT_FALSE(whole.take(1, 1, r));
+}
+
 // The border repeats the edges (as clamping would read them), and premultiplied pixels come back
 // to straight alpha such that premultiplying again changes nothing, for every colour and alpha.
 TEST(TexturePagePlan, BordersRepeatEdgesAndPixelsRoundTrip) {
@@ -408,6 +453,18 @@ TEST(TexturePagePlan, PremultipliesEveryColourAndAlphaExactly) {
       }
     }
     EXPECT_EQ(wrong, 0u);
+    // A frame's part of a row, its neighbours or the row's edge around it: the same bytes.
+    std::vector<unsigned char> span(static_cast<size_t>(outW) * 4);
+    for (int y = 0; y < height; y += 7) {
+      premultipliedSpan(&picture[static_cast<size_t>(y) * width * 4], width, -border, outW, span.data());
+      ASSERT_EQ(std::memcmp(span.data(), &framed[static_cast<size_t>(y + border) * outW * 4], span.size()), 0) << y;
+      const int from = width / 3, count = std::min(3, width - from);
+      premultipliedSpan(&picture[static_cast<size_t>(y) * width * 4], width, from, count, span.data());
+      ASSERT_EQ(std::memcmp(span.data(), &framed[(static_cast<size_t>(y + border) * outW + border + from) * 4], count * 4), 0);
+      premultipliedSpan(&picture[static_cast<size_t>(y) * width * 4], width, width + 1, 2, span.data());
+      for (int x = 0; x < 2; ++x)
+        ASSERT_EQ(std::memcmp(&span[x * 4], &framed[(static_cast<size_t>(y + border) * outW + outW - 1) * 4], 4), 0);
+    }
   }
 }
 
@@ -489,11 +546,13 @@ TEST_F(SheetPagesPixelTest, SheetsAreDecodedOnlyWhenDrawnAndComeBackAfterBeingLe
   again.saveToFile((dir / "menu_after_level.png").string(), true);
 }
 
-// The menu draws a few frames of the meta and shop sheets: their groups go up, not the sheets, and
-// the pages hold far less than the whole sheets would. A group shown later (a frame of another
-// group of a sheet already partly up, an animation's next frame) arrives and draws as it does from
-// a texture of its own; a rectangle of the sheet no frame covers takes the whole sheet.
-TEST_F(SheetPagesPixelTest, FrameGroupsGoUpInsteadOfWholeSheetsAndLaterOnesDrawRight) {
+// The menu draws a few frames of its sheets: those frames go up, not the sheets. Frames shown later
+// (of a sheet partly up, of one not up at all) go into the pages' free room or into a page of
+// their own, never into a copy of a page, so the most page pixels ever held are those held at the
+// end. A hidden sprite's frame waits until it is shown; the frames an animation shows come up with
+// the first one; a rectangle of a sheet no frame covers takes the whole sheet. Everything draws as
+// from a texture of its own.
+TEST_F(SheetPagesPixelTest, FramesGoUpAsShownIntoFreeRoomAndNoPageIsEverCopied) {
   run(MainMenuScene::createScene());
   step(6.0);
   Director* director = Director::getInstance();
@@ -514,20 +573,39 @@ TEST_F(SheetPagesPixelTest, FrameGroupsGoUpInsteadOfWholeSheetsAndLaterOnesDrawR
   // Whole sheets, the pages held those and the glyph atlas besides.
   EXPECT_LT(menuPages, wholeSheets) << "the menu's pages hold as much as its whole sheets";
 
-  // Frames of groups the menu does not show, on top of it.
+  // Frames the menu does not show, on top of it: of sheets partly up, of a sheet not up, hidden, and
+  // an animation's first frame.
   Scene* scene = director->getRunningScene();
-  const char* later[] = {"emo/ic_05.png", "achievement/wing.png", "profile/button.png"};
-  float x = 200;
-  for (const char* name : later) {
+  auto add = [scene](const char* name, float x, float y) {
     Sprite* sprite = Sprite::createWithSpriteFrameName(name);
-    ASSERT_NE(sprite, nullptr) << name;
-    sprite->setPosition(Vec2(x, 450));
+    EXPECT_NE(sprite, nullptr) << name;
+    if (sprite == nullptr) return sprite;
+    sprite->setPosition(Vec2(x, y));
     scene->addChild(sprite, 1000);
+    return sprite;
+  };
+  float x = 200;
+  for (const char* name : {"emo/ic_05.png", "achievement/wing.png", "profile/button.png", "gs/chat_bg.png"}) {
+    ASSERT_NE(add(name, x, 450), nullptr);
     x += 250;
   }
+  Sprite* hidden = add("gs/classic_timebar_bg.png", 600, 700);
+  Sprite* flash = add("effects/lightning02/lightning_01.png", 900, 700);
+  ASSERT_TRUE(hidden && flash);
+  hidden->setVisible(false);
   director->mainLoop(0);
-  EXPECT_EQ(meta->getName(), 0u) << "a later group took the whole sheet";
+  director->mainLoop(0);
+  EXPECT_EQ(meta->getName(), 0u) << "a later frame took the whole sheet";
+  EXPECT_FALSE(paged->holdsAnyOf(*hidden->getTexture())) << "a hidden sprite's sheet went up";
   EXPECT_GT(paged->pagePixels(), menuPages);
+  SpriteFrame* next = SpriteFrameCache::getInstance()->getSpriteFrameByName("effects/lightning02/lightning_12.png");
+  ASSERT_NE(next, nullptr);
+  flash->setSpriteFrame(next);
+  director->mainLoop(0);
+  EXPECT_EQ(paged->getLastFrameStats().picturesSent, 0u) << "an animation's frame came up on its own";
+  hidden->setVisible(true);
+  director->mainLoop(0);
+  EXPECT_TRUE(paged->holdsAnyOf(*hidden->getTexture()));
 
   // A part of the sheet no frame covers (across frames): the whole sheet comes up for it.
   Sprite* across = Sprite::createWithTexture(meta.get(), Rect(0, 0, meta->getPixelsWide() / 2.0f, 200));
@@ -535,11 +613,13 @@ TEST_F(SheetPagesPixelTest, FrameGroupsGoUpInsteadOfWholeSheetsAndLaterOnesDrawR
   across->setPosition(Vec2(600, 200));
   scene->addChild(across, 1000);
   director->mainLoop(0);
+  director->mainLoop(0);
   EXPECT_NE(meta->getName(), 0u);
+  EXPECT_EQ(paged->mostPagePixels(), paged->pagePixels()) << "a page was copied into a larger one";
   Image pagedPixels, alonePixels;
   drawBothWays(pagedPixels, alonePixels);
   EXPECT_EQ(differing(pagedPixels, alonePixels), 0);
   const std::filesystem::path dir = std::filesystem::path(VOQ_BINARY_DIR) / "screens";
   std::filesystem::create_directories(dir);
-  pagedPixels.saveToFile((dir / "paged_menu_later_groups.png").string(), true);
+  pagedPixels.saveToFile((dir / "paged_menu_later_frames.png").string(), true);
 }
