@@ -236,6 +236,8 @@ bool covers(const Rect& outer, const Rect& inner) {
 constexpr int kLargestPageSide = 8192;
 // Edge pixels repeated around each picture in a page: filtering at its edges stays inside it.
 constexpr int kPageBorder = 2;
+// Rows a shared page holds for the first glyph atlas page past those its letters fill.
+constexpr int kAtlasSpareRows = 192;
 // Rows premultiplied and sent at a time: a small buffer instead of a copy of the whole picture.
 constexpr int kUploadStripRows = 64;
 
@@ -285,12 +287,14 @@ struct GLRenderer::Impl {
   Vec2 whiteAt;
   Rect discAt;
   // The first atlas page sits in a shared page once one is made, so letters, shapes and sprites
-  // share a texture; until then (and once its page holds nothing else) it has a texture of its own.
+  // share a texture; until then (and once its page holds nothing else, or its letters outgrow the
+  // rows the page holds for them) it has a texture of its own.
   struct AtlasHome {
     GLuint texture = 0;
     int x = 0, y = 0;
     int width = GlyphAtlas::kPageSize, height = GlyphAtlas::kPageSize;
     bool shared = false;
+    int rows = GlyphAtlas::kPageSize;  // of the atlas page, from its top
   };
   AtlasHome atlasHome;
   std::vector<GLuint> retired;  // textures queued draws of this frame still name: deleted after it
@@ -499,7 +503,8 @@ struct GLRenderer::Impl {
     for (const auto& t : batch) sizes.push_back({t->getPixelsWide(), t->getPixelsHigh()});
     const bool atlasJoins = atlasMayJoin();
     const size_t atlasIndex = atlasJoins ? sizes.size() : SIZE_MAX;
-    if (atlasJoins) sizes.push_back({GlyphAtlas::kPageSize, GlyphAtlas::kPageSize});
+    const int atlasRows = atlasRowsToHold();
+    if (atlasJoins) sizes.push_back({GlyphAtlas::kPageSize, atlasRows});
     const size_t framesFrom = sizes.size();
     for (const WaitingGroup& g : groups)
       for (const Rect& r : g.rects) sizes.push_back({static_cast<int>(r.size.width), static_cast<int>(r.size.height)});
@@ -507,7 +512,8 @@ struct GLRenderer::Impl {
     makePagesFor(sizes, where, atlasIndex);
     for (size_t i = 0; i < batch.size(); ++i) putWhole(batch[i], where[i]);
     if (atlasJoins && where[atlasIndex].page != 0)
-      moveAtlasInto(where[atlasIndex].page, where[atlasIndex].x, where[atlasIndex].y, pages[where[atlasIndex].page]);
+      moveAtlasInto(where[atlasIndex].page, where[atlasIndex].x, where[atlasIndex].y, pages[where[atlasIndex].page],
+                    atlasRows);
     size_t next = framesFrom;
     for (const WaitingGroup& g : groups) {
       std::vector<FrameSpot> spots(g.rects.size());
@@ -914,7 +920,8 @@ struct GLRenderer::Impl {
   void uploadAtlas() {
     for (GlyphAtlas::Page& page : atlas.pages()) {
       if (&page == &atlas.pages().front() && atlasHome.shared)
-        sendAtlasRows(atlasHome.texture, atlasHome.x, atlasHome.y, page.changedFrom, page.changedTo);
+        sendAtlasRows(atlasHome.texture, atlasHome.x, atlasHome.y, page.changedFrom,
+                      std::min(page.changedTo, atlasHome.rows));
       else if (page.texture != 0)
         sendAtlasRows(page.texture, 0, 0, page.changedFrom, page.changedTo, &page);
     }
@@ -973,17 +980,37 @@ struct GLRenderer::Impl {
     sent.markSent();
   }
 
+  // The rows of the first atlas page a shared page holds for it: those in use and room for more
+  // letters (a page's texture is allocated whole, and most screens fill a few dozen rows).
+  int atlasRowsToHold() {
+    const int used = atlas.pages().empty() ? 0 : atlas.pages().front().usedRows;
+    return std::min(GlyphAtlas::kPageSize, (used + kAtlasSpareRows + 63) / 64 * 64);
+  }
+
   // Letters already queued this frame read the page's own texture: it gets what they need and goes
-  // after the frame.
-  void moveAtlasInto(GLuint name, int x, int y, Page& page) {
+  // after the frame. The page holds `rows` rows of it.
+  void moveAtlasInto(GLuint name, int x, int y, Page& page, int rows) {
     uploadAtlas();
     GlyphAtlas::Page& first = atlas.pages().front();
     if (first.texture != 0) retired.push_back(first.texture);
     first.texture = name;
-    atlasHome = {name, x, y, page.width, page.height, true};
-    sendAtlasRows(name, x, y, 0, first.usedRows);
+    atlasHome = {name, x, y, page.width, page.height, true, rows};
+    sendAtlasRows(name, x, y, 0, std::min(first.usedRows, rows));
     ++page.live;
     placeAtlasUvs();
+  }
+
+  // A letter lies past the rows its shared page holds for the atlas: the letters queued so far get
+  // their rows there, and the atlas page takes a texture of its own (the next page made may take it
+  // in again, with more rows).
+  void atlasOutgrowsHome() {
+    const GLuint home = atlasHome.texture;
+    uploadAtlas();
+    moveAtlasOut();
+    auto found = pages.find(home);
+    if (found == pages.end() || --found->second.live > 0) return;
+    retired.push_back(home);  // queued draws of this frame may still name it
+    pages.erase(found);
   }
 
   // Its page is left with nothing else: the atlas page takes a texture of its own again.
@@ -1294,6 +1321,7 @@ struct GLRenderer::Impl {
 
   void glyphQuad(const AffineTransform& m, const AtlasGlyph& g, float penX, float baseline, float scale,
                  const Color4B& color) {
+    if (g.page == 0 && atlasHome.shared && g.y + g.height + 1 > atlasHome.rows) atlasOutgrowsHome();
     const GLuint texture = pageTexture(g.page);
     Command& command = commandFor(texture, &basic, BlendFunc::ALPHA_PREMULTIPLIED, nullptr);
     const float x0 = penX + g.left * scale, x1 = x0 + g.width * scale;

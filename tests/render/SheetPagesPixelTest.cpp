@@ -307,7 +307,59 @@ TEST_F(RenderTest, PicturesAloneLeaveTheLettersPageOut) {
   EXPECT_TRUE(near(pixelAt(both, 16, 32), 200, 40, 40, 255)) << show(pixelAt(both, 16, 32));
   EXPECT_TRUE(near(pixelAt(both, 46, 10), 30, 160, 90, 255)) << show(pixelAt(both, 46, 10));
   EXPECT_TRUE(near(pixelAt(both, 48, 48), 40, 40, 220, 255)) << show(pixelAt(both, 48, 48));
-  EXPECT_GE(second->getGpuPlace().textureHeight, GlyphAtlas::kPageSize);
+  EXPECT_GE(second->getGpuPlace().textureWidth, GlyphAtlas::kPageSize);
+}
+
+// A page holds the glyph atlas's rows in use and some more, not the whole atlas page. Letters past
+// them (a large text shown later) still draw as they would from the atlas's own texture, and so do
+// the letters and pictures drawn before them in the same frame; the next page made takes the atlas
+// in again.
+TEST_F(RenderTest, LettersPastTheAtlasRowsTheirPageHoldsDrawAsFromTheirOwnTexture) {
+  useTarget(320, 200);
+  auto sheet = solidTexture(24, 24, Color4B(200, 60, 40, 255), "atlasrows.png");
+  Scene* scene = Scene::create();
+  Sprite* sprite = Sprite::createWithTexture(sheet.get());
+  sprite->setPosition(20, 20);
+  scene->addChild(sprite);
+  Label* small = Label::createWithTTF("Ắp 9", kDejaVu, 14);
+  small->setPosition(60, 20);
+  scene->addChild(small);
+  draw(scene);
+  EXPECT_LT(sheet->getGpuPlace().textureHeight, GlyphAtlas::kPageSize / 2) << "the page holds the whole atlas page";
+
+  // Letters enough to fill far more rows than the page holds, before and after a picture.
+  for (int i = 0; i < 4; ++i) {
+    std::string text;
+    for (int c = 0; c < 26; ++c) text += static_cast<char>((i % 2 ? 'a' : 'A') + (c * 7 + i) % 26);
+    Label* large = Label::createWithTTF(text, kDejaVu, 90.0f + 10 * i);
+    large->setPosition(160, 30 + 40 * i);
+    scene->addChild(large);
+  }
+  Label* after = Label::createWithTTF("Đổi", kDejaVu, 12);
+  after->setPosition(40, 180);
+  scene->addChild(after);
+  auto later = solidTexture(16, 16, Color4B(40, 90, 200, 255), "atlasrows_later.png");
+  Sprite* lateSprite = Sprite::createWithTexture(later.get());
+  lateSprite->setPosition(290, 180);
+  scene->addChild(lateSprite);
+  const Image batched = draw(scene);
+  const Image again = draw(scene, 2);
+  auto plain = std::make_unique<GLRenderer>();
+  plain->setPlainDrawing(true);
+  ASSERT_TRUE(plain->setOffscreenTarget(320, 200));
+  GLRenderer* reference = plain.get();
+  Director::getInstance()->setRenderer(std::move(plain));
+  Director::getInstance()->mainLoop(0);
+  Image alone;
+  ASSERT_TRUE(reference->readPixels(alone));
+  ASSERT_EQ(batched.getDataLen(), alone.getDataLen());
+  int differing = 0, differingAgain = 0;
+  for (size_t i = 0; i < static_cast<size_t>(alone.getDataLen()); ++i) {
+    differing += batched.getData()[i] != alone.getData()[i];
+    differingAgain += again.getData()[i] != alone.getData()[i];
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(differingAgain, 0);
 }
 
 // Pictures sharing pages: each inside its page with its border, none over another, pages within the
