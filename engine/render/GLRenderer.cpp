@@ -236,6 +236,9 @@ bool covers(const Rect& outer, const Rect& inner) {
 constexpr int kLargestPageSide = 8192;
 // Edge pixels repeated around each picture in a page: filtering at its edges stays inside it.
 constexpr int kPageBorder = 2;
+// Rows a shared page has below its pictures for those shown later (a page's texture is allocated
+// whole: this is the room it keeps besides the gaps between them).
+constexpr int kPageSpareRows = 160;
 // Rows a shared page holds for the first glyph atlas page past those its letters fill.
 constexpr int kAtlasSpareRows = 192;
 // Rows premultiplied and sent at a time: a small buffer instead of a copy of the whole picture.
@@ -485,8 +488,8 @@ struct GLRenderer::Impl {
 
   // A picture not on the GPU yet goes up with every other one the scene shows that is not: what is
   // drawn together shares pages, and only what is drawn goes up (a frame of a sheet with the frames
-  // an animation shows along with it, not the whole sheet). Pictures go into the free room of the
-  // pages made before, newest first, and a page is made for those no room holds: a page's texture is
+  // an animation shows along with it, not the whole sheet). They go into the free room of the pages
+  // made before when it holds them all, else into a page made for them: a page's texture is
   // allocated whole, so pages are never copied into larger ones.
   // `frame` given: the needed one is that frame, not the whole sheet.
   void uploadWaiting(Texture2D* needed, const SpriteFrame* frame = nullptr) {
@@ -533,7 +536,9 @@ struct GLRenderer::Impl {
     int x = 0, y = 0, border = 0;
   };
 
-  // Tallest first, each picture into the free room of the newest page that holds it with its border.
+  // Tallest first, each picture into the free room of the newest page that holds it with its border,
+  // or none of them: pictures shown together that do not all fit go into a page of their own
+  // together (a screen's pictures are not strewn over the rooms of the pages before it).
   std::vector<PageSpot> placeInRooms(const std::vector<PictureSize>& sizes) {
     std::vector<PageSpot> where(sizes.size());
     std::vector<std::pair<uint64_t, GLuint>> newestFirst;
@@ -541,19 +546,22 @@ struct GLRenderer::Impl {
       if (!page.room.empty()) newestFirst.push_back({page.made, name});
     if (newestFirst.empty()) return where;
     std::sort(newestFirst.rbegin(), newestFirst.rend());
+    std::vector<PageRoom> rooms;
+    for (const auto& [made, name] : newestFirst) rooms.push_back(pages[name].room);
     std::vector<size_t> order(sizes.size());
     std::iota(order.begin(), order.end(), size_t{0});
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return sizes[a].height > sizes[b].height; });
+    const int b = kPageBorder;
     for (size_t index : order) {
-      const int b = kPageBorder;
-      for (const auto& [made, name] : newestFirst) {
+      for (size_t i = 0; i < rooms.size() && where[index].page == 0; ++i) {
         PageRect taken;
-        if (!pages[name].room.take(sizes[index].width + 2 * b, sizes[index].height + 2 * b, taken)) continue;
-        where[index] = {name, taken.x + b, taken.y + b, b};
-        break;
+        if (rooms[i].take(sizes[index].width + 2 * b, sizes[index].height + 2 * b, taken))
+          where[index] = {newestFirst[i].second, taken.x + b, taken.y + b, b};
       }
+      if (where[index].page == 0) return std::vector<PageSpot>(sizes.size());
     }
+    for (size_t i = 0; i < rooms.size(); ++i) pages[newestFirst[i].second].room = std::move(rooms[i]);
     return where;
   }
 
@@ -568,11 +576,13 @@ struct GLRenderer::Impl {
       restSizes.push_back(sizes[i]);
     }
     if (rest.empty()) return;
-    for (const TexturePagePlan& plan : planTexturePages(restSizes, maxPageSide, kPageBorder)) {
+    for (TexturePagePlan& plan : planTexturePages(restSizes, maxPageSide, kPageBorder)) {
       if (plan.spots.size() == 1 && rest[plan.spots[0].index] == atlasIndex) continue;
+      const bool shared = plan.spots.size() > 1 || plan.spots[0].border > 0;
+      if (shared) plan.height = std::min(maxPageSide, plan.height + kPageSpareRows);
       const GLuint name = makePage(plan.width, plan.height);
       Page& page = pages[name];
-      if (plan.spots.size() > 1 || plan.spots[0].border > 0) page.room = PageRoom::leftBy(plan, restSizes);
+      if (shared) page.room = PageRoom::leftBy(plan, restSizes);
       for (const TexturePagePlan::Spot& spot : plan.spots) where[rest[spot.index]] = {name, spot.x, spot.y, spot.border};
     }
   }

@@ -109,7 +109,7 @@ class SheetPagesPixelTest : public WindowLookTest {
 // 275 and 273 draws; 55, 255, 269 and 265 binds). Letters share the sheets' page, hue sprites of any
 // hue batch with the plain ones between them, and a light sweep waiting beside its button costs no
 // draw. Pictures shown after a screen's first frame (the level's support buttons, the settings
-// popup) go into free room or a small page of their own, which costs a few binds.
+// popup) go into the free room of the page the first frame made.
 struct ScreenCase {
   const char* name;
   unsigned mostDraws, mostBinds;
@@ -124,7 +124,7 @@ const ScreenCase kScreens[] = {
        SheetPagesPixelTest::run(MainMenuScene::createScene());
        SheetPagesPixelTest::step(6.0);  // the decoration has come in
      }},
-    {"classic_level_68", 20, 8, [](SheetPagesPixelTest& t) { ASSERT_NE(t.levelInPlay(), nullptr); }},
+    {"classic_level_68", 20, 4, [](SheetPagesPixelTest& t) { ASSERT_NE(t.levelInPlay(), nullptr); }},
     {"versus_match", 30, 8,
      [](SheetPagesPixelTest&) {
        MatchStake::choose(5000);
@@ -649,7 +649,6 @@ TEST_F(SheetPagesPixelTest, FramesGoUpAsShownIntoFreeRoomAndNoPageIsEverCopied) 
   director->mainLoop(0);
   EXPECT_EQ(meta->getName(), 0u) << "a later frame took the whole sheet";
   EXPECT_FALSE(paged->holdsAnyOf(*hidden->getTexture())) << "a hidden sprite's sheet went up";
-  EXPECT_GT(paged->pagePixels(), menuPages);
   SpriteFrame* next = SpriteFrameCache::getInstance()->getSpriteFrameByName("effects/lightning02/lightning_12.png");
   ASSERT_NE(next, nullptr);
   flash->setSpriteFrame(next);
