@@ -11,6 +11,7 @@
 #include "desktop/FramePacer.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/FirstFrame.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/ui/EditBox.h"
@@ -58,6 +59,14 @@ void pinDriverLibraries() {
 
 std::unique_ptr<WindowHost> WindowHost::open(const Config& config, std::string& error) {
   [[maybe_unused]] const WindowSystemAllocations windowSystem;
+  // The start's background loading waits for the first present (or for this opening to fail).
+  if (!config.hidden) engine::holdUntilFirstFrame();
+  std::unique_ptr<WindowHost> host = openWindow(config, error);
+  if (!host) engine::firstFrameShown();
+  return host;
+}
+
+std::unique_ptr<WindowHost> WindowHost::openWindow(const Config& config, std::string& error) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("no display (") + SDL_GetError() + ")";
     return nullptr;
@@ -278,7 +287,12 @@ void WindowHost::handleEvent(const SDL_Event& event) {
   }
 }
 
-void WindowHost::present() { SDL_GL_SwapWindow(window_); }
+void WindowHost::present() {
+  SDL_GL_SwapWindow(window_);
+  if (presented_) return;
+  presented_ = true;
+  engine::firstFrameShown();
+}
 
 bool WindowHost::saveScreenshot(const std::string& path) const {
   engine::Image image;

@@ -62,6 +62,7 @@ class WindowHost {
   engine::Vec2 worldToWindow(const engine::Vec2& world) const;
 
  private:
+  static std::unique_ptr<WindowHost> openWindow(const Config& config, std::string& error);
   WindowHost() = default;
   void resized();
   void dispatchMouse(engine::EventDispatcher::TouchPhase phase, int x, int y);
@@ -77,6 +78,7 @@ class WindowHost {
   bool drawingPaused_ = false;
   bool background_ = false;
   bool mouseDown_ = false;
+  bool presented_ = false;
 };
 
 struct LoopOptions {

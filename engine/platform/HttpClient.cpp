@@ -1,11 +1,10 @@
 // HttpClient.cpp - a few libcurl worker threads; each reply is posted back, then checked for its owner.
 #include "engine/platform/HttpClient.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 
 #include "engine/base/Log.h"
+#include "engine/platform/CurlLibrary.h"
 #include "engine/platform/GameThread.h"
 
 namespace engine {
@@ -16,7 +15,6 @@ constexpr int kWorkers = 4;
 constexpr size_t kMaxBody = 32u * 1024u * 1024u;
 
 HttpClient* g_instance = nullptr;
-std::once_flag g_curlInit;
 
 struct Transfer {
   std::vector<char>* body;
@@ -52,8 +50,8 @@ void HttpClient::destroyInstance() {
   g_instance = nullptr;
 }
 
+// libcurl is loaded by the first request's worker, not here: the client is made during the start.
 HttpClient::HttpClient() {
-  std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   for (int i = 0; i < kWorkers; ++i) workers_.emplace_back([this] { workerLoop(); });
 }
 
@@ -100,7 +98,14 @@ void HttpClient::workerLoop() {
 }
 
 void HttpClient::perform(const HttpRequest& request, HttpResponse& response) {
-  CURL* curl = curl_easy_init();
+  std::string unavailable;
+  const CurlFunctions* lib = curlLibrary(&unavailable);
+  if (!lib) {
+    response.error_ = unavailable;
+    response.code_ = -1;
+    return;
+  }
+  CURL* curl = lib->easy_init();
   if (!curl) {
     response.error_ = "curl_easy_init failed";
     return;
@@ -108,43 +113,43 @@ void HttpClient::perform(const HttpRequest& request, HttpResponse& response) {
   Transfer transfer{&response.data_, &stopping_};
   char errorText[CURL_ERROR_SIZE] = {0};
   curl_slist* headers = nullptr;
-  for (const std::string& line : request.getHeaders()) headers = curl_slist_append(headers, line.c_str());
+  for (const std::string& line : request.getHeaders()) headers = lib->slist_append(headers, line.c_str());
 
-  curl_easy_setopt(curl, CURLOPT_URL, request.getUrl().c_str());
-  curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-  if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  lib->easy_setopt(curl, CURLOPT_URL, request.getUrl().c_str());
+  lib->easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+  if (headers) lib->easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   // Only the web: a URL carrying server data must not reach file:// or other schemes, redirects included.
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+  lib->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  lib->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  lib->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  lib->easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
   const long ownLimit = request.getTimeoutMs();
   const long totalMs = ownLimit > 0 ? ownLimit : totalTimeoutMs_.load();
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min(connectTimeoutMs_.load(), totalMs));
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, totalMs);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+  lib->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min(connectTimeoutMs_.load(), totalMs));
+  lib->easy_setopt(curl, CURLOPT_TIMEOUT_MS, totalMs);
+  lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  lib->easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+  lib->easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+  lib->easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+  lib->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  lib->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+  lib->easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+  lib->easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
 
-  const CURLcode result = curl_easy_perform(curl);
+  const CURLcode result = lib->easy_perform(curl);
   long code = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+  lib->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
   response.code_ = code;
   if (result == CURLE_OK) {
     response.succeed_ = code >= 200 && code < 300;
   } else {
     response.error_ =
-        transfer.tooLarge ? "reply too large" : (errorText[0] ? errorText : curl_easy_strerror(result));
+        transfer.tooLarge ? "reply too large" : (errorText[0] ? errorText : lib->easy_strerror(result));
     response.data_.clear();
     if (code == 0) response.code_ = -1;
   }
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
+  lib->slist_free_all(headers);
+  lib->easy_cleanup(curl);
 }
 
 void HttpClient::deliver(std::shared_ptr<HttpRequest> request, std::shared_ptr<HttpResponse> response) {

@@ -3,12 +3,13 @@
 #include "engine/platform/SdlAudioBackend.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/FirstFrame.h"
+#include "engine/platform/MixerLibrary.h"
 
 namespace engine {
 
@@ -19,10 +20,11 @@ int mixerVolume(float volume) { return static_cast<int>(std::clamp(volume, 0.0f,
 }  // namespace
 
 struct SdlAudioBackend::Music {
+  const MixerFunctions* mix = nullptr;
   std::vector<unsigned char> bytes;  // the stream reads from here while it plays
   Mix_Music* music = nullptr;
   ~Music() {
-    if (music) Mix_FreeMusic(music);
+    if (music) mix->FreeMusic(music);
   }
 };
 
@@ -35,26 +37,34 @@ SdlAudioBackend::SdlAudioBackend(Opening opening, std::function<void()> beforeOp
 
 SdlAudioBackend::~SdlAudioBackend() { end(); }
 
-bool SdlAudioBackend::openDevice() {
+// The mixer is loaded here, on the thread that opens the device: at the start, not the game thread.
+const MixerFunctions* SdlAudioBackend::openDevice() {
+  std::string why;
+  const MixerFunctions* mix = mixerLibrary(&why);
+  if (!mix) {
+    log("audio: %s; the game plays silent", why.c_str());
+    return nullptr;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     log("audio: no audio device (%s); the game plays silent", SDL_GetError());
-    return false;
+    return nullptr;
   }
-  Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    log("audio: cannot open the mixer (%s); the game plays silent", Mix_GetError());
-    Mix_Quit();
+  mix->Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+  if (mix->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    log("audio: cannot open the mixer (%s); the game plays silent", SDL_GetError());
+    mix->Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
+    return nullptr;
   }
-  Mix_AllocateChannels(kChannels);
-  return true;
+  mix->AllocateChannels(kChannels);
+  return mix;
 }
 
 bool SdlAudioBackend::ensureOpen() {
   if (open_) return true;
   if (openFailed_) return false;
-  open_ = openDevice();
+  mix_ = openDevice();
+  open_ = mix_ != nullptr;
   openFailed_ = !open_;
   if (open_) effectOnChannel_.assign(kChannels, 0);
   return open_;
@@ -64,8 +74,12 @@ void SdlAudioBackend::openInBackground(std::function<void()> beforeOpening) {
   opening_ = true;
   opener_ = std::thread([this, beforeOpening = std::move(beforeOpening)] {
     if (beforeOpening) beforeOpening();
-    const bool opened = openDevice();  // the slow part, with no lock held
+    // Loading the mixer and its codecs, and the sound system's start, wait for the first frame.
+    waitForFirstFrame();
+    const MixerFunctions* mix = openDevice();  // the slow part, with no lock held
+    const bool opened = mix != nullptr;
     std::lock_guard<std::recursive_mutex> lock(mutex_);
+    mix_ = mix;
     open_ = opened;
     openFailed_ = !opened;
     if (opened) effectOnChannel_.assign(kChannels, 0);
@@ -151,8 +165,8 @@ Mix_Chunk* SdlAudioBackend::chunkFor(const std::string& path, const Bytes& bytes
   if (data.isNull()) {
     logOnce(path, "no such file");
   } else {
-    chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(data.getBytes(), static_cast<int>(data.getSize())), 1);
-    if (!chunk) logOnce(path, Mix_GetError());
+    chunk = mix_->LoadWAV_RW(SDL_RWFromConstMem(data.getBytes(), static_cast<int>(data.getSize())), 1);
+    if (!chunk) logOnce(path, SDL_GetError());
   }
   chunks_[path] = chunk;
   return chunk;
@@ -161,6 +175,7 @@ Mix_Chunk* SdlAudioBackend::chunkFor(const std::string& path, const Bytes& bytes
 SdlAudioBackend::Music* SdlAudioBackend::musicFor(const std::string& path, const Bytes& bytes) {
   if (auto found = musics_.find(path); found != musics_.end()) return found->second.get();
   auto music = std::make_unique<Music>();
+  music->mix = mix_;
   Data own;
   if (!bytes.valid()) own = FileUtils::getInstance()->getDataFromFile(path);
   const Data& data = bytes.valid() ? bytes.get() : own;
@@ -169,8 +184,8 @@ SdlAudioBackend::Music* SdlAudioBackend::musicFor(const std::string& path, const
   } else {
     music->bytes.assign(data.getBytes(), data.getBytes() + data.getSize());
     music->music =
-        Mix_LoadMUS_RW(SDL_RWFromConstMem(music->bytes.data(), static_cast<int>(music->bytes.size())), 1);
-    if (!music->music) logOnce(path, Mix_GetError());
+        mix_->LoadMUS_RW(SDL_RWFromConstMem(music->bytes.data(), static_cast<int>(music->bytes.size())), 1);
+    if (!music->music) logOnce(path, SDL_GetError());
   }
   Music* out = music->music ? music.get() : nullptr;
   musics_[path] = out ? std::move(music) : nullptr;
@@ -214,13 +229,13 @@ void SdlAudioBackend::playMusicNow(const std::string& path, bool loop, float vol
   if (!ensureOpen()) return;
   Music* music = musicFor(path, bytes);
   if (!music) {
-    Mix_HaltMusic();
+    mix_->HaltMusic();
     currentMusic_ = nullptr;
     return;
   }
-  Mix_VolumeMusic(mixerVolume(volume));
-  if (Mix_PlayMusic(music->music, loop ? -1 : 1) != 0) {
-    logOnce(path, Mix_GetError());
+  mix_->VolumeMusic(mixerVolume(volume));
+  if (mix_->PlayMusic(music->music, loop ? -1 : 1) != 0) {
+    logOnce(path, SDL_GetError());
     currentMusic_ = nullptr;
     return;
   }
@@ -230,20 +245,20 @@ void SdlAudioBackend::playMusicNow(const std::string& path, bool loop, float vol
 void SdlAudioBackend::stopMusic() {
   Lock lock(mutex_);
   if (keepWhileOpening([this] { stopMusic(); }) || !open_) return;
-  Mix_HaltMusic();
+  mix_->HaltMusic();
   currentMusic_ = nullptr;
 }
 
 void SdlAudioBackend::pauseMusic() {
   Lock lock(mutex_);
   if (keepWhileOpening([this] { pauseMusic(); })) return;
-  if (open_) Mix_PauseMusic();
+  if (open_) mix_->PauseMusic();
 }
 
 void SdlAudioBackend::resumeMusic() {
   Lock lock(mutex_);
   if (keepWhileOpening([this] { resumeMusic(); })) return;
-  if (open_) Mix_ResumeMusic();
+  if (open_) mix_->ResumeMusic();
 }
 
 void SdlAudioBackend::playEffect(int id, const std::string& path, bool loop, float volume) {
@@ -262,9 +277,9 @@ void SdlAudioBackend::playEffectNow(int id, const std::string& path, bool loop, 
   if (!ensureOpen()) return;
   Mix_Chunk* chunk = chunkFor(path, bytes);
   if (!chunk) return;
-  const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+  const int channel = mix_->PlayChannelTimed(-1, chunk, loop ? -1 : 0, -1);
   if (channel < 0 || channel >= static_cast<int>(effectOnChannel_.size())) return;  // every channel busy
-  Mix_Volume(channel, mixerVolume(volume));
+  mix_->Volume(channel, mixerVolume(volume));
   if (const int previous = effectOnChannel_[channel]; previous != 0) channelOfEffect_.erase(previous);
   effectOnChannel_[channel] = id;
   channelOfEffect_[id] = channel;
@@ -278,7 +293,7 @@ void SdlAudioBackend::stopEffect(int id) {
   const int channel = found->second;
   // A finished effect's channel may already carry a later one; only the effect's own play is halted.
   if (effectOnChannel_[channel] == id) {
-    Mix_HaltChannel(channel);
+    mix_->HaltChannel(channel);
     effectOnChannel_[channel] = 0;
   }
   channelOfEffect_.erase(found);
@@ -287,19 +302,19 @@ void SdlAudioBackend::stopEffect(int id) {
 void SdlAudioBackend::pauseEffects() {
   Lock lock(mutex_);
   if (keepWhileOpening([this] { pauseEffects(); })) return;
-  if (open_) Mix_Pause(-1);
+  if (open_) mix_->Pause(-1);
 }
 
 void SdlAudioBackend::resumeEffects() {
   Lock lock(mutex_);
   if (keepWhileOpening([this] { resumeEffects(); })) return;
-  if (open_) Mix_Resume(-1);
+  if (open_) mix_->Resume(-1);
 }
 
 void SdlAudioBackend::stopEffects() {
   Lock lock(mutex_);
   if (keepWhileOpening([this] { stopEffects(); }) || !open_) return;
-  Mix_HaltChannel(-1);
+  mix_->HaltChannel(-1);
   channelOfEffect_.clear();
   std::fill(effectOnChannel_.begin(), effectOnChannel_.end(), 0);
 }
@@ -324,11 +339,11 @@ void SdlAudioBackend::stopAll() {
 
 void SdlAudioBackend::releaseAll() {
   if (open_) {
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
+    mix_->HaltChannel(-1);
+    mix_->HaltMusic();
   }
   for (auto& [path, chunk] : chunks_) {
-    if (chunk) Mix_FreeChunk(chunk);
+    if (chunk) mix_->FreeChunk(chunk);
   }
   chunks_.clear();
   musics_.clear();
@@ -343,8 +358,8 @@ void SdlAudioBackend::end() {
   Lock lock(mutex_);
   releaseAll();
   if (open_) {
-    Mix_CloseAudio();
-    Mix_Quit();
+    mix_->CloseAudio();
+    mix_->Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   open_ = false;
@@ -355,27 +370,27 @@ void SdlAudioBackend::end() {
 bool SdlAudioBackend::isMusicPlaying() const {
   waitForOpening();
   Lock lock(mutex_);
-  return open_ && Mix_PlayingMusic() && !Mix_PausedMusic();
+  return open_ && mix_->PlayingMusic() && !mix_->PausedMusic();
 }
 
 bool SdlAudioBackend::isMusicPaused() const {
   waitForOpening();
   Lock lock(mutex_);
-  return open_ && Mix_PlayingMusic() && Mix_PausedMusic();
+  return open_ && mix_->PlayingMusic() && mix_->PausedMusic();
 }
 
 double SdlAudioBackend::musicPosition() const {
   waitForOpening();
   Lock lock(mutex_);
   if (!open_ || !currentMusic_) return -1;
-  return Mix_GetMusicPosition(currentMusic_->music);
+  return mix_->GetMusicPosition(currentMusic_->music);
 }
 
 double SdlAudioBackend::musicDuration() const {
   waitForOpening();
   Lock lock(mutex_);
   if (!open_ || !currentMusic_) return -1;
-  return Mix_MusicDuration(currentMusic_->music);
+  return mix_->MusicDuration(currentMusic_->music);
 }
 
 bool SdlAudioBackend::isEffectPlaying(int id) const {
@@ -383,13 +398,13 @@ bool SdlAudioBackend::isEffectPlaying(int id) const {
   Lock lock(mutex_);
   auto found = channelOfEffect_.find(id);
   if (!open_ || found == channelOfEffect_.end()) return false;
-  return effectOnChannel_[found->second] == id && Mix_Playing(found->second) != 0;
+  return effectOnChannel_[found->second] == id && mix_->Playing(found->second) != 0;
 }
 
 int SdlAudioBackend::playingEffectCount() const {
   waitForOpening();
   Lock lock(mutex_);
-  return open_ ? Mix_Playing(-1) : 0;
+  return open_ ? mix_->Playing(-1) : 0;
 }
 
 }  // namespace engine

@@ -24,6 +24,8 @@ struct _Mix_Music;
 
 namespace engine {
 
+struct MixerFunctions;
+
 class SdlAudioBackend : public AudioBackend {
  public:
   // NOW opens the device in the constructor. IN_BACKGROUND opens it on a thread of its own; the
@@ -67,7 +69,8 @@ class SdlAudioBackend : public AudioBackend {
  private:
   struct Music;
   using Bytes = std::shared_future<Data>;
-  static bool openDevice();
+  // The mixer's calls once the device is open; null (logged) when it cannot be.
+  static const MixerFunctions* openDevice();
   bool ensureOpen();
   void openInBackground(std::function<void()> beforeOpening);
   void waitForOpening() const;
@@ -107,6 +110,7 @@ class SdlAudioBackend : public AudioBackend {
   std::thread reader_;
   bool open_ = false;
   bool openFailed_ = false;
+  const MixerFunctions* mix_ = nullptr;  // set while open_
   std::map<std::string, Mix_Chunk*> chunks_;  // null: known not to play
   std::map<std::string, std::unique_ptr<Music>> musics_;
   Music* currentMusic_ = nullptr;

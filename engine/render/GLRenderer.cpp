@@ -1980,9 +1980,13 @@ struct GLRenderer::Impl {
     switch (command.type) {
       case CommandType::CLIP_BEGIN:
         glEnable(GL_STENCIL_TEST);
-        glStencilMask(bit);
+        // The outermost layer clears every bit (the deeper layers clear their own before use): a
+        // whole clear is the driver's fast one, where a masked one is drawn as a quad with a
+        // pipeline of its own, compiled on first use (about 6 ms of the splash's first frame).
+        glStencilMask(command.layer <= 1 ? 0xffu : bit);
         glClearStencil(command.inverted ? 0xff : 0);
         glClear(GL_STENCIL_BUFFER_BIT);
+        glStencilMask(bit);
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         glStencilFunc(GL_NEVER, command.inverted ? 0 : bit, bit);
         glStencilOp(GL_REPLACE, GL_KEEP, GL_KEEP);

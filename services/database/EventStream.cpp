@@ -2,11 +2,10 @@
 // events derived from each change.
 #include "services/database/EventStream.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 
 #include "engine/base/Log.h"
+#include "engine/platform/CurlLibrary.h"
 #include "services/app/Json.h"
 #include "services/database/Http.h"
 
@@ -54,15 +53,31 @@ size_t dropUnusable(Variant::Map& map, size_t parentDepth, bool keysArePaths) {
 
 EventStream::EventStream(std::weak_ptr<DatabaseCore> core, std::string url, Path path,
                          const ConnectionOptions& options)
-    : core_(std::move(core)), url_(std::move(url)), path_(std::move(path)), options_(options) {
-  ensureCurlReady();
-  multi_ = curl_multi_init();
-}
+    : core_(std::move(core)), url_(std::move(url)), path_(std::move(path)), options_(options) {}
 
 EventStream::~EventStream() {
   stop();
   join();
-  curl_multi_cleanup(static_cast<CURLM*>(multi_));
+  if (multi_ != nullptr) {
+    curl_->multi_cleanup(static_cast<CURLM*>(multi_));
+  }
+}
+
+// On the stream's thread: the caller (often the game thread) does not wait for libcurl to load.
+bool EventStream::openMulti() {
+  const engine::CurlFunctions* curl = engine::curlLibrary();
+  std::lock_guard<std::mutex> lock(controlMutex_);
+  curl_ = curl;
+  multi_ = curl != nullptr ? curl->multi_init() : nullptr;
+  return multi_ != nullptr;
+}
+
+void EventStream::wake() {
+  std::lock_guard<std::mutex> lock(controlMutex_);
+  if (multi_ != nullptr) {
+    curl_->multi_wakeup(static_cast<CURLM*>(multi_));
+  }
+  stopWake_.notify_all();
 }
 
 void EventStream::start() {
@@ -81,7 +96,7 @@ void EventStream::add(ValueListener* listener) {
       values_.push_back({listener, false});
     }
   }
-  curl_multi_wakeup(static_cast<CURLM*>(multi_));
+  wake();
 }
 
 void EventStream::add(ChildListener* listener) {
@@ -95,7 +110,7 @@ void EventStream::add(ChildListener* listener) {
       children_.push_back({listener, false});
     }
   }
-  curl_multi_wakeup(static_cast<CURLM*>(multi_));
+  wake();
 }
 
 bool EventStream::remove(ValueListener* listener) {
@@ -123,7 +138,7 @@ void EventStream::stop() {
     std::lock_guard<std::mutex> lock(controlMutex_);
     stopRequested_ = true;
   }
-  curl_multi_wakeup(static_cast<CURLM*>(multi_));
+  wake();
 }
 
 void EventStream::join() {
@@ -143,6 +158,14 @@ bool EventStream::stopping() {
 }
 
 void EventStream::run() {
+  if (!openMulti()) {
+    // Without libcurl the stream never connects: it waits to be stopped, as one whose server cannot
+    // be reached (the reason is logged once, by the loader).
+    std::unique_lock<std::mutex> lock(controlMutex_);
+    stopWake_.wait(lock, [this] { return stopRequested_; });
+    finished_ = true;
+    return;
+  }
   std::chrono::milliseconds delay = options_.reconnectMin;
   while (!stopping()) {
     bool receivedEvents = false;
@@ -164,21 +187,21 @@ void EventStream::run() {
 
 EventStream::Outcome EventStream::connectOnce(bool& receivedEvents) {
   CURLM* multi = static_cast<CURLM*>(multi_);
-  CURL* easy = curl_easy_init();
+  CURL* easy = curl_->easy_init();
   if (easy == nullptr) {
     return Outcome::kReconnect;
   }
   easy_ = easy;
-  curl_slist* headers = curl_slist_append(nullptr, "Accept: text/event-stream");
-  curl_easy_setopt(easy, CURLOPT_URL, url_.c_str());
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeout.count()));
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &EventStream::writeCallback);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+  curl_slist* headers = curl_->slist_append(nullptr, "Accept: text/event-stream");
+  curl_->easy_setopt(easy, CURLOPT_URL, url_.c_str());
+  curl_->easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+  curl_->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_->easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeout.count()));
+  curl_->easy_setopt(easy, CURLOPT_WRITEFUNCTION, &EventStream::writeCallback);
+  curl_->easy_setopt(easy, CURLOPT_WRITEDATA, this);
   buffer_.clear();
   eventName_.clear();
   eventData_.clear();
@@ -186,12 +209,12 @@ EventStream::Outcome EventStream::connectOnce(bool& receivedEvents) {
   reconnectNow_ = false;
   unusable_ = false;
   lastBytes_ = std::chrono::steady_clock::now();
-  curl_multi_add_handle(multi, easy);
+  curl_->multi_add_handle(multi, easy);
 
   Outcome outcome = Outcome::kReconnect;
   for (;;) {
     int running = 0;
-    curl_multi_perform(multi, &running);
+    curl_->multi_perform(multi, &running);
     if (cancelled_) {
       outcome = Outcome::kStop;
       break;
@@ -202,13 +225,13 @@ EventStream::Outcome EventStream::connectOnce(bool& receivedEvents) {
     if (running == 0) {
       int queued = 0;
       CURLcode result = CURLE_OK;
-      while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+      while (CURLMsg* message = curl_->multi_info_read(multi, &queued)) {
         if (message->msg == CURLMSG_DONE) {
           result = message->data.result;
         }
       }
       long status = 0;
-      curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+      curl_->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
       if (result == CURLE_OK && (status == 401 || status == 403)) {
         cancelAll(kErrorPermissionDenied, buffer_);
         outcome = Outcome::kStop;
@@ -228,11 +251,11 @@ EventStream::Outcome EventStream::connectOnce(bool& receivedEvents) {
       engine::log("database: stream %s silent too long", joinPath(path_).c_str());
       break;
     }
-    curl_multi_poll(multi, nullptr, 0, static_cast<int>(kPollSlice.count()), nullptr);
+    curl_->multi_poll(multi, nullptr, 0, static_cast<int>(kPollSlice.count()), nullptr);
   }
-  curl_multi_remove_handle(multi, easy);
-  curl_easy_cleanup(easy);
-  curl_slist_free_all(headers);
+  curl_->multi_remove_handle(multi, easy);
+  curl_->easy_cleanup(easy);
+  curl_->slist_free_all(headers);
   easy_ = nullptr;
   // A stream that sent something unusable is no sign of health: its pause keeps growing.
   receivedEvents = receivedEvent_ && !unusable_;
@@ -251,7 +274,7 @@ bool EventStream::waitBeforeReconnect(std::chrono::milliseconds delay) {
     if (left.count() <= 0) {
       return true;
     }
-    curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0,
+    curl_->multi_poll(static_cast<CURLM*>(multi_), nullptr, 0,
                     static_cast<int>(std::min(left, kPollSlice).count()), nullptr);
   }
 }
@@ -260,7 +283,7 @@ size_t EventStream::writeCallback(char* data, size_t size, size_t count, void* s
   auto* stream = static_cast<EventStream*>(self);
   const size_t bytes = size * count;
   long status = 0;
-  curl_easy_getinfo(static_cast<CURL*>(stream->easy_), CURLINFO_RESPONSE_CODE, &status);
+  stream->curl_->easy_getinfo(static_cast<CURL*>(stream->easy_), CURLINFO_RESPONSE_CODE, &status);
   if (status != 200) {
     // Kept for the cancel message; never parsed as events.
     if (stream->buffer_.size() < kMaxErrorBytes) {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,6 +16,10 @@
 #include <vector>
 
 #include "services/database/Database.h"
+
+namespace engine {
+struct CurlFunctions;
+}
 
 namespace services::database::internal {
 
@@ -51,6 +56,8 @@ class EventStream {
   };
 
   void run();
+  bool openMulti();
+  void wake();
   Outcome connectOnce(bool& receivedEvents);
   bool waitBeforeReconnect(std::chrono::milliseconds delay);
   bool stopping();
@@ -80,8 +87,11 @@ class EventStream {
   std::mutex dispatchMutex_;  // held by the stream thread while it calls listeners
 
   std::mutex controlMutex_;
+  std::condition_variable stopWake_;
   bool stopRequested_ = false;
-  void* multi_ = nullptr;  // CURLM*, kept for wake-ups from other threads
+  // Set once by the stream thread; read by other threads (their wake-ups) under controlMutex_.
+  const engine::CurlFunctions* curl_ = nullptr;
+  void* multi_ = nullptr;  // CURLM*
   std::atomic<bool> finished_{false};
 
   // Stream thread only.

@@ -24,7 +24,4 @@ constexpr size_t kMaxReplyBytes = 64u << 20;
 HttpResult httpRequest(const std::string& method, const std::string& url, const std::string* body,
                        const ConnectionOptions& options);
 
-// Once per process, before the first handle.
-void ensureCurlReady();
-
 }  // namespace services::database::internal

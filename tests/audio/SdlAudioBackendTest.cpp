@@ -1,6 +1,7 @@
 // SdlAudioBackendTest.cpp - the SDL2_mixer output on SDL's dummy audio driver: effects play, loop and
 // stop, the music pauses and resumes where it was, a missing or broken file is one line of silence,
 // and what is asked while the device opens in the background runs in its order once it is open.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/FirstFrame.h"
 #include "engine/platform/SdlAudioBackend.h"
 
 namespace {
@@ -219,6 +221,33 @@ TEST_F(SdlAudioTest, EndingWhileTheDeviceOpensWaitsForItAndLeavesItClosed) {
   opener.join();
   EXPECT_FALSE(backend_->isOpen());
   EXPECT_FALSE(backend_->isEffectPlaying(1));
+}
+
+bool mixerIsLoaded() { return dlopen("libSDL2_mixer-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD) != nullptr; }
+
+// In a fresh process: what is loaded is the process's state. The game's start opens the device in
+// the background; the mixer (and its codecs) load there, once the window's first frame is shown.
+TEST(SdlAudioStart, TheMixerLoadsWhenTheDeviceOpensAfterTheFirstFrame) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        const bool atStart = mixerIsLoaded();
+        bool beforeFrame = false;
+        bool open = false;
+        {
+          engine::holdUntilFirstFrame();
+          SdlAudioBackend backend(SdlAudioBackend::Opening::IN_BACKGROUND);
+          sleepFor(0.3);
+          beforeFrame = mixerIsLoaded();
+          engine::firstFrameShown();
+          open = backend.isOpen();
+        }  // its opener is joined before the process ends
+        std::fprintf(stderr, "start %d before %d open %d after %d\n", atStart, beforeFrame, open,
+                     mixerIsLoaded());
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "start 0 before 0 open 1 after 1");
 }
 
 }  // namespace

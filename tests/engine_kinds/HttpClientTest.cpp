@@ -1,4 +1,5 @@
 // HttpClientTest.cpp - the HTTP client against a cpp-httplib server on 127.0.0.1.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/platform/CurlLibrary.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
@@ -153,6 +155,50 @@ TEST_F(HttpClientTest, RepliesCarryStatusAndBodyAndRunWhereThePosterRunsThem) {
     EXPECT_EQ(reply.body, c.body);
     EXPECT_EQ(reply.thread, std::this_thread::get_id());
   }
+}
+
+bool curlIsLoaded() { return dlopen("libcurl.so.4", RTLD_LAZY | RTLD_NOLOAD) != nullptr; }
+
+// Each in a fresh process: whether libcurl is loaded is the process's state.
+TEST_F(HttpClientTest, LibcurlIsLoadedByTheFirstRequestNotByTheStartOrTheClient) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (curlIsLoaded()) {
+          std::fprintf(stderr, "loaded at the start\n");
+          std::exit(1);
+        }
+        HttpClient::getInstance()->setTimeoutsMs(5000, 5000);
+        if (curlIsLoaded()) {
+          std::fprintf(stderr, "loaded by the client\n");
+          std::exit(1);
+        }
+        Reply reply;
+        HttpClient::getInstance()->send(get("/hello", reply));
+        const bool answered = posted_.runWhenPosted(1) && reply.succeed && reply.body == "hello body";
+        std::fprintf(stderr, "answered %d loaded %d\n", answered, curlIsLoaded());
+        std::exit(answered && curlIsLoaded() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "answered 1 loaded 1");
+}
+
+TEST_F(HttpClientTest, WithoutLibcurlEveryRequestFailsSayingWhy) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setCurlLibraryFileForTests("libcurl-absent.so.4");
+        for (int i = 0; i < 2; ++i) {
+          Reply reply;
+          HttpClient::getInstance()->send(get("/hello", reply));
+          if (!posted_.runWhenPosted(1) || reply.succeed || reply.code != -1) std::exit(1);
+          std::fprintf(stderr, "reply: %s\n", reply.error.c_str());
+        }
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "http: libcurl \\(libcurl-absent.so.4\\) cannot be loaded: [^\n]*; every request fails\n"
+      "(.|\n)*reply: libcurl \\(libcurl-absent.so.4\\) cannot be loaded"
+      "(.|\n)*reply: libcurl \\(libcurl-absent.so.4\\) cannot be loaded");
 }
 
 TEST_F(HttpClientTest, SendsHeaderLines) {

@@ -1,12 +1,15 @@
 // PlatformTest.cpp - the audio engine's recorded calls, the application's language and URL rules,
-// and shader program state.
+// shader program state, and the start's hold on background work until the first frame.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
 
 #include "engine/platform/Application.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/FirstFrame.h"
 #include "engine/render/GLProgram.h"
 
 using namespace engine;
@@ -38,6 +41,35 @@ TEST(AudioEngineTest, RecordsWhatPlayedWithIdsAndLoops) {
   EXPECT_FLOAT_EQ(recorder->calls()[3].volume, 0.5f);
   EXPECT_EQ(recorder->calls()[6].id, second);
   EXPECT_FALSE(AudioEngine::isBackgroundMusicPlaying());
+}
+
+// In a fresh process: the hold is the process's, taken once by the start.
+TEST(FirstFrameTest, BackgroundWorkWaitsForTheStartsFirstFrameOnlyWhileItIsHeld) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        using std::chrono::milliseconds;
+        const auto waited = [](milliseconds limit) {
+          const auto start = std::chrono::steady_clock::now();
+          waitForFirstFrame(limit);
+          return std::chrono::steady_clock::now() - start;
+        };
+        const bool freeBeforeHold = waited(milliseconds(2000)) < milliseconds(500);
+        holdUntilFirstFrame();
+        const bool limitHolds = waited(milliseconds(100)) >= milliseconds(100);
+        std::future<bool> worker = std::async(std::launch::async, [&] {
+          return waited(milliseconds(10000)) < milliseconds(5000);  // released, not timed out
+        });
+        const bool heldMeanwhile = worker.wait_for(milliseconds(200)) == std::future_status::timeout;
+        firstFrameShown();
+        const bool released = worker.get();
+        holdUntilFirstFrame();  // a later window holds nothing
+        const bool onlyOnce = waited(milliseconds(2000)) < milliseconds(500);
+        std::fprintf(stderr, "free %d limit %d held %d released %d once %d\n", freeBeforeHold, limitHolds,
+                     heldMeanwhile, released, onlyOnce);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "free 1 limit 1 held 1 released 1 once 1");
 }
 
 TEST(ApplicationTest, LanguageFromSettingOrEnvironment) {

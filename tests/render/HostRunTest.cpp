@@ -1,6 +1,7 @@
 // HostRunTest.cpp - the voq_game program as a player or CI runs it: headless it names each scene it
 // enters and refuses a screenshot plainly; with a display it opens the window and writes the last
 // frame as PNG. And the frame pacer's rules: never faster than the interval, a stall clamped.
+#include <dlfcn.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 
 #include "RenderFixture.h"
 #include "desktop/FramePacer.h"
+#include "desktop/GameWindow.h"
 
 namespace {
 
@@ -60,6 +62,34 @@ TEST_F(RenderTest, WithADisplayTheGameOpensItsWindowAndWritesTheLastFrame) {
   ASSERT_TRUE(image.initWithImageFile(shot)) << run.output;
   EXPECT_GT(image.getWidth(), 100);
   EXPECT_GT(image.getHeight(), 100);
+}
+
+// The libraries the program's start loads, as the dynamic loader lists them (what ldd shows).
+TEST(HostRun, TheStartLoadsNeitherTheHttpNorTheSoundLibrary) {
+  const GameRun run = runGame("", "LD_TRACE_LOADED_OBJECTS=1");
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find("libSDL2-2.0.so"), std::string::npos) << run.output;
+  // Opened by the first request and by the sound output's opening, on their own threads.
+  EXPECT_EQ(run.output.find("libcurl"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("libSDL2_mixer"), std::string::npos) << run.output;
+}
+
+// In a fresh process, with no display: what is loaded is the process's state.
+TEST(HostRun, TheGameWindowsMakerLoadsTheGLDriverBeforeTheWindowIsAskedFor) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        const auto loaded = [] { return dlopen("libGLX_mesa.so.0", RTLD_LAZY | RTLD_NOLOAD) != nullptr; };
+        const bool atStart = loaded();
+        std::unique_ptr<desktop::WindowHost> window;
+        desktop::setGameWindowMaker(window);
+        engine::Application::setWindowMaker(nullptr);  // the maker goes unused: its loading is waited for
+        std::fprintf(stderr, "start %d after %d\n", atStart, loaded());
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "start 0 after 1");
 }
 
 TEST(FramePacer, StallsAreClampedAndFramesNeverComeEarly) {

@@ -155,6 +155,45 @@ TEST_F(RenderTest, StencilClipping) {
   }
 }
 
+// Two clips side by side in one frame (the second inverted) and a third inside the first: each
+// layer starts from a stencil of its own, whatever the one before left.
+TEST_F(RenderTest, StencilClipsInTurnAndNested) {
+  useTarget(64, 64);
+  const auto rect = [](float x0, float y0, float x1, float y1) {
+    DrawNode* square = DrawNode::create();
+    square->drawSolidRect(Vec2(x0, y0), Vec2(x1, y1), Color4F(1, 1, 1, 1));
+    return square;
+  };
+  Scene* scene = Scene::create();
+  ClippingNode* left = ClippingNode::create(rect(0, 0, 32, 64));
+  left->addChild(LayerColor::create(Color4B(255, 0, 0, 255), 64, 64));
+  ClippingNode* strip = ClippingNode::create(rect(0, 0, 64, 16));  // the bottom rows, inside the left half
+  strip->addChild(LayerColor::create(Color4B(0, 255, 0, 255), 64, 64));
+  left->addChild(strip);
+  scene->addChild(left);
+  ClippingNode* notCorner = ClippingNode::create(rect(32, 0, 64, 32));
+  notCorner->setInverted(true);
+  LayerColor* blue = LayerColor::create(Color4B(0, 0, 255, 255), 32, 64);
+  blue->setPosition(32, 0);
+  notCorner->addChild(blue);
+  scene->addChild(notCorner);
+  const Image image = draw(scene);
+  struct Case {
+    int x, y;
+    Color4B colour;
+  } cases[] = {
+      {8, 8, Color4B(0, 255, 0, 255)},    // the strip inside the left clip
+      {8, 40, Color4B(255, 0, 0, 255)},   // the left clip above the strip
+      {48, 56, Color4B(0, 0, 255, 255)},  // the inverted clip's blue outside its stencil
+      {48, 8, Color4B(0, 0, 0, 0)},       // its stencil: nothing drawn
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    EXPECT_TRUE(near(pixelAt(image, c.x, c.y), c.colour.r, c.colour.g, c.colour.b, c.colour.a))
+        << show(pixelAt(image, c.x, c.y));
+  }
+}
+
 TEST_F(RenderTest, ProgressTimerBarAndRadial) {
   useTarget(64, 64);
   auto white = solidTexture(64, 64, Color4B::WHITE, "white64");
