@@ -17,6 +17,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <random>
 #include <set>
 #include <typeinfo>
@@ -29,12 +30,14 @@
 #include "engine/render/TextureCache.h"
 #include "engine/platform/Image.h"
 #include "engine/render/TexturePages.h"
+#include "engine/scene/Animation.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/ProgressTimer.h"
+#include "engine/scene/ProtectedNode.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/Utf8.h"
@@ -191,12 +194,53 @@ struct Page {
   int width = 0, height = 0;
   int live = 0;
   std::vector<std::weak_ptr<Texture2D>> pictures;
+  PageRoom room;      // where pictures shown later go
+  uint64_t made = 0;  // its order among the pages made
 };
+
+// Where a frame of a sheet lies in a page: the sheet's pixels [sx, sx + w) x [sy, sy + h) at (px, py).
+struct FrameSpot {
+  int sx = 0, sy = 0, w = 0, h = 0;
+  GLuint page = 0;
+  int px = 0, py = 0;
+};
+
+// A sheet whose frames went up one by one, not whole: where each frame lies, and the pages it holds
+// (one count per upload and page, as a whole picture holds its page).
+struct SheetFrames {
+  std::weak_ptr<Texture2D> texture;
+  std::vector<FrameSpot> spots;
+  std::vector<GLuint> holds;
+};
+
+// Frames of a sheet the scene shows and the GPU lacks.
+struct WaitingGroup {
+  std::shared_ptr<Texture2D> texture;
+  std::vector<Rect> rects;  // in the sheet's pixels
+};
+
+// The part of a sheet a frame rectangle covers (a rotated frame is stored turned), whole pixels.
+Rect inSheet(const Rect& rect, bool rotated) {
+  const float w = rotated ? rect.size.height : rect.size.width, h = rotated ? rect.size.width : rect.size.height;
+  const float x0 = std::floor(rect.origin.x), y0 = std::floor(rect.origin.y);
+  return Rect(x0, y0, std::ceil(rect.origin.x + w) - x0, std::ceil(rect.origin.y + h) - y0);
+}
+
+bool covers(const Rect& outer, const Rect& inner) {
+  return inner.origin.x >= outer.origin.x && inner.origin.y >= outer.origin.y &&
+         inner.origin.x + inner.size.width <= outer.origin.x + outer.size.width &&
+         inner.origin.y + inner.size.height <= outer.origin.y + outer.size.height;
+}
 
 // Pages are at most this large on a side even where the GL allows more: a few pages hold every sheet.
 constexpr int kLargestPageSide = 8192;
 // Edge pixels repeated around each picture in a page: filtering at its edges stays inside it.
 constexpr int kPageBorder = 2;
+// Rows a shared page has below its pictures for those shown later (a page's texture is allocated
+// whole: this is the room it keeps besides the gaps between them).
+constexpr int kPageSpareRows = 160;
+// Rows a shared page holds for the first glyph atlas page past those its letters fill.
+constexpr int kAtlasSpareRows = 192;
 // Rows premultiplied and sent at a time: a small buffer instead of a copy of the whole picture.
 constexpr int kUploadStripRows = 64;
 
@@ -246,12 +290,14 @@ struct GLRenderer::Impl {
   Vec2 whiteAt;
   Rect discAt;
   // The first atlas page sits in a shared page once one is made, so letters, shapes and sprites
-  // share a texture; until then (and once its page holds nothing else) it has a texture of its own.
+  // share a texture; until then (and once its page holds nothing else, or its letters outgrow the
+  // rows the page holds for them) it has a texture of its own.
   struct AtlasHome {
     GLuint texture = 0;
     int x = 0, y = 0;
     int width = GlyphAtlas::kPageSize, height = GlyphAtlas::kPageSize;
     bool shared = false;
+    int rows = GlyphAtlas::kPageSize;  // of the atlas page, from its top
   };
   AtlasHome atlasHome;
   std::vector<GLuint> retired;  // textures queued draws of this frame still name: deleted after it
@@ -299,8 +345,9 @@ struct GLRenderer::Impl {
   std::mutex releasedMutex;
   std::vector<GLuint> released;
   std::unordered_map<GLuint, Page> pages;
-  GLuint lastPage = 0;  // the page made last
-  GLuint joinWith = 0;  // the page before it, when the two may become one
+  std::unordered_map<const Texture2D*, SheetFrames> framed;  // sheets on the GPU by frames
+  uint64_t pagesMade = 0;
+  size_t mostPagePixels = 0;
   Node* scene = nullptr;  // the one being drawn
   int maxPageSide = kLargestPageSide;
 
@@ -420,9 +467,19 @@ struct GLRenderer::Impl {
     return texture.getName() != 0 && texture.getNameOwner() == owner;
   }
 
-  // Uploads once per renderer.
-  Placed textureOf(Texture2D* texture) {
+  // Uploads once per renderer. A frame's rectangle (`rect`, of `frame` when it has one) is drawn from
+  // its group's place when the sheet is not up whole; anything else takes the whole sheet.
+  Placed textureOf(Texture2D* texture, const Rect& rect = Rect(), bool rotated = false,
+                   const SpriteFrame* frame = nullptr) {
     if (!texture || texture->isPlaceholder()) return whitePlaced();
+    if (!onThisRenderer(*texture) && rect.size.width > 0 && rect.size.height > 0 && groupsUsed()) {
+      const Rect area = inSheet(rect, rotated);
+      if (const FrameSpot* spot = spotFor(texture, area)) return placedAt(*spot);
+      if (groupable(texture, frame, area)) {
+        uploadWaiting(texture, frame);
+        if (const FrameSpot* spot = spotFor(texture, area)) return placedAt(*spot);
+      }
+    }
     if (!onThisRenderer(*texture)) uploadWaiting(texture);
     if (!onThisRenderer(*texture)) {
       logOnce("nopixels:" + texture->getPath(),
@@ -434,144 +491,341 @@ struct GLRenderer::Impl {
             static_cast<float>(p.textureHeight)};
   }
 
-  // A picture not on the GPU yet goes up with every other one the scene shows that is not: a
-  // page's texture is allocated whole, so only what is drawn goes up, and what appears together
-  // shares pages. Mid-frame, queued draws name the pages as they are: the new page joins the last
-  // one at the next frame.
-  void uploadWaiting(Texture2D* needed) {
+  // A picture not on the GPU yet goes up with every other one the scene shows that is not: what is
+  // drawn together shares pages, and only what is drawn goes up (a frame of a sheet with the frames
+  // an animation shows along with it, not the whole sheet). They go into the free room of the pages
+  // made before when it holds them all, else into a page made for them: a page's texture is
+  // allocated whole, so pages are never copied into larger ones.
+  // `frame` given: the needed one is that frame, not the whole sheet.
+  void uploadWaiting(Texture2D* needed, const SpriteFrame* frame = nullptr) {
     std::shared_ptr<Texture2D> self = needed->weak_from_this().lock();
     if (!self) {
       uploadAlone(*needed);  // not shared: nothing could give its pixels back, so it keeps them
       return;
     }
-    std::vector<std::shared_ptr<Texture2D>> batch{self};
-    gatherWaiting(scene, batch);
-    const GLuint before = lastPage;
+    std::vector<std::shared_ptr<Texture2D>> batch;
+    std::vector<WaitingGroup> groups;
+    if (!frame || !addFrames(self, *frame, groups)) batch.push_back(self);
+    gatherWaiting(scene, batch, groups);
     std::vector<PictureSize> sizes;
     for (const auto& t : batch) sizes.push_back({t->getPixelsWide(), t->getPixelsHigh()});
     const bool atlasJoins = atlasMayJoin();
-    if (atlasJoins) sizes.push_back({GlyphAtlas::kPageSize, GlyphAtlas::kPageSize});
-    for (const TexturePagePlan& plan : planTexturePages(sizes, maxPageSide, kPageBorder)) {
-      if (atlasJoins && plan.spots.size() == 1 && plan.spots[0].index == batch.size()) continue;
-      fillPage(plan, batch, {}, atlasJoins ? batch.size() : SIZE_MAX);
+    const size_t atlasIndex = atlasJoins ? sizes.size() : SIZE_MAX;
+    const int atlasRows = atlasRowsToHold();
+    if (atlasJoins) sizes.push_back({GlyphAtlas::kPageSize, atlasRows});
+    const size_t framesFrom = sizes.size();
+    for (const WaitingGroup& g : groups)
+      for (const Rect& r : g.rects) sizes.push_back({static_cast<int>(r.size.width), static_cast<int>(r.size.height)});
+    std::vector<PageSpot> where = placeInRooms(sizes);
+    makePagesFor(sizes, where, atlasIndex);
+    for (size_t i = 0; i < batch.size(); ++i) putWhole(batch[i], where[i]);
+    if (atlasJoins && where[atlasIndex].page != 0)
+      moveAtlasInto(where[atlasIndex].page, where[atlasIndex].x, where[atlasIndex].y, pages[where[atlasIndex].page],
+                    atlasRows);
+    size_t next = framesFrom;
+    for (const WaitingGroup& g : groups) {
+      std::vector<FrameSpot> spots(g.rects.size());
+      for (FrameSpot& spot : spots) {
+        spot.page = where[next].page;
+        spot.px = where[next].x;
+        spot.py = where[next].y;
+        ++next;
+      }
+      putGroupInPages(g, spots);
     }
-    if (before != 0 && before != lastPage && pages.count(before)) joinWith = before;
   }
 
-  // The last two pages made become one when they fit together, copied on the GPU.
-  void joinPages() {
-    const GLuint first = joinWith;
-    joinWith = 0;
-    auto a = pages.find(first), b = pages.find(lastPage);
-    if (a == pages.end() || b == pages.end() || a == b) return;
-    // Each page as one block: its pictures carry their own borders.
-    const std::vector<PictureSize> sizes{{a->second.width - 2 * kPageBorder, a->second.height - 2 * kPageBorder},
-                                         {b->second.width - 2 * kPageBorder, b->second.height - 2 * kPageBorder}};
-    const std::vector<TexturePagePlan> joined = planTexturePages(sizes, maxPageSide, kPageBorder);
-    if (joined.size() == 1 && joined[0].spots.size() == 2 && joined[0].spots[0].border > 0)
-      fillPage(joined[0], {}, {a->first, b->first});
+  // A picture's place in a page: its top-left corner inside its border.
+  struct PageSpot {
+    GLuint page = 0;
+    int x = 0, y = 0, border = 0;
+  };
+
+  // Tallest first, each picture into the free room of the newest page that holds it with its border,
+  // or none of them: pictures shown together that do not all fit go into a page of their own
+  // together (a screen's pictures are not strewn over the rooms of the pages before it).
+  std::vector<PageSpot> placeInRooms(const std::vector<PictureSize>& sizes) {
+    std::vector<PageSpot> where(sizes.size());
+    std::vector<std::pair<uint64_t, GLuint>> newestFirst;
+    for (const auto& [name, page] : pages)
+      if (!page.room.empty()) newestFirst.push_back({page.made, name});
+    if (newestFirst.empty()) return where;
+    std::sort(newestFirst.rbegin(), newestFirst.rend());
+    std::vector<PageRoom> rooms;
+    for (const auto& [made, name] : newestFirst) rooms.push_back(pages[name].room);
+    std::vector<size_t> order(sizes.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return sizes[a].height > sizes[b].height; });
+    const int b = kPageBorder;
+    for (size_t index : order) {
+      for (size_t i = 0; i < rooms.size() && where[index].page == 0; ++i) {
+        PageRect taken;
+        if (rooms[i].take(sizes[index].width + 2 * b, sizes[index].height + 2 * b, taken))
+          where[index] = {newestFirst[i].second, taken.x + b, taken.y + b, b};
+      }
+      if (where[index].page == 0) return std::vector<PageSpot>(sizes.size());
+    }
+    for (size_t i = 0; i < rooms.size(); ++i) pages[newestFirst[i].second].room = std::move(rooms[i]);
+    return where;
+  }
+
+  // Pages for the pictures no room holds, planned to hold just them; what a plan leaves free is
+  // the room of its page. The atlas alone gets none: it keeps a texture of its own.
+  void makePagesFor(const std::vector<PictureSize>& sizes, std::vector<PageSpot>& where, size_t atlasIndex) {
+    std::vector<size_t> rest;
+    std::vector<PictureSize> restSizes;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      if (where[i].page != 0) continue;
+      rest.push_back(i);
+      restSizes.push_back(sizes[i]);
+    }
+    if (rest.empty()) return;
+    for (TexturePagePlan& plan : planTexturePages(restSizes, maxPageSide, kPageBorder)) {
+      if (plan.spots.size() == 1 && rest[plan.spots[0].index] == atlasIndex) continue;
+      const bool shared = plan.spots.size() > 1 || plan.spots[0].border > 0;
+      if (shared) plan.height = std::min(maxPageSide, plan.height + kPageSpareRows);
+      const GLuint name = makePage(plan.width, plan.height);
+      Page& page = pages[name];
+      if (shared) page.room = PageRoom::leftBy(plan, restSizes);
+      for (const TexturePagePlan::Spot& spot : plan.spots) where[rest[spot.index]] = {name, spot.x, spot.y, spot.border};
+    }
+  }
+
+  size_t pagePixels() const {
+    size_t total = 0;
+    for (const auto& [name, page] : pages) total += static_cast<size_t>(page.width) * page.height;
+    return total;
+  }
+
+  GLuint makePage(int width, int height) {
+    const GLuint name = makeTexture(width, height, nullptr);
+    Page& page = pages[name];
+    page.width = width;
+    page.height = height;
+    page.made = ++pagesMade;
+    mostPagePixels = std::max(mostPagePixels, pagePixels());
+    return name;
+  }
+
+  // Each picture's CPU copy goes right after its own upload, so the pixels are never held twice.
+  void putWhole(const std::shared_ptr<Texture2D>& t, const PageSpot& spot) {
+    Page& page = pages[spot.page];
+    putInPage(*t, spot.page, spot.x, spot.y, spot.border, page);
+    page.pictures.push_back(t);
+    ++page.live;
+    t->releasePixels();
+    ++stats.picturesSent;
+  }
+
+  // ---- frames ----
+
+  // A reference renderer (plain, or pages too small for borders) keeps whole sheets.
+  bool groupsUsed() const { return !plain && maxPageSide >= 256; }
+
+  bool groupable(const Texture2D* texture, const SpriteFrame* frame, const Rect& area) const {
+    return frame && frame->getTexture() == texture && texture->isEncoded() && !texture->hasPixels() &&
+           covers(inSheet(frame->getRect(), frame->isRotated()), area);
+  }
+
+  // The sheet's frames, unless the sheet has gone (a new one may have its address): then its pages
+  // are let go.
+  SheetFrames* framesOf(const Texture2D* texture) {
+    auto found = framed.find(texture);
+    if (found == framed.end()) return nullptr;
+    if (found->second.texture.lock().get() == texture) return &found->second;
+    for (GLuint page : found->second.holds) dropFromPage(page);
+    framed.erase(found);
+    return nullptr;
+  }
+
+  const FrameSpot* spotFor(const Texture2D* texture, const Rect& area) {
+    SheetFrames* frames = framesOf(texture);
+    if (!frames) return nullptr;
+    for (const FrameSpot& spot : frames->spots)
+      if (covers(Rect(spot.sx, spot.sy, spot.w, spot.h), area)) return &spot;
+    return nullptr;
+  }
+
+  Placed placedAt(const FrameSpot& spot) const {
+    const Page& page = pages.at(spot.page);
+    return {spot.page, static_cast<float>(spot.px - spot.sx), static_cast<float>(spot.py - spot.sy),
+            static_cast<float>(page.width), static_cast<float>(page.height)};
+  }
+
+  // The frame, and the frames an animation shows along with it (they follow one another on one
+  // sprite, a frame or so apart), unless they are up or waiting already. False when the frame cannot
+  // go up by itself (a page cannot hold it with its border): the whole sheet goes instead.
+  bool addFrames(const std::shared_ptr<Texture2D>& texture, const SpriteFrame& frame, std::vector<WaitingGroup>& out) {
+    const Rect sheet(0, 0, texture->getPixelsWide(), texture->getPixelsHigh());
+    auto fits = [&](const Rect& r) {
+      return covers(sheet, r) && r.size.width >= 1 && r.size.height >= 1 &&
+             r.size.width + 2 * kPageBorder <= maxPageSide && r.size.height + 2 * kPageBorder <= maxPageSide;
+    };
+    const Rect own = inSheet(frame.getRect(), frame.isRotated());
+    if (!fits(own)) return false;
+    auto group = std::find_if(out.begin(), out.end(), [&](const WaitingGroup& g) { return g.texture == texture; });
+    if (group == out.end()) group = out.insert(out.end(), WaitingGroup{texture, {}});
+    auto add = [&](const Rect& r) {
+      if (spotFor(texture.get(), r)) return;
+      for (const Rect& waiting : group->rects)
+        if (covers(waiting, r)) return;
+      group->rects.push_back(r);
+    };
+    add(own);
+    for (const std::shared_ptr<SpriteFrame>& shown : AnimationCache::getInstance()->framesShownWith(frame)) {
+      if (shown->getTexture() != texture.get()) continue;
+      const Rect r = inSheet(shown->getRect(), shown->isRotated());
+      if (fits(r)) add(r);
+    }
+    if (group->rects.empty()) out.erase(group);
+    return true;
+  }
+
+  // A frame on its way up: the framed rows [first, first + count) held, sent a strip at a time.
+  struct FrameRows {
+    std::vector<unsigned char> rows;
+    int first = 0, count = 0;
+  };
+
+  // Each frame into its spot with the sheet's own pixels around it (its edge repeated past the
+  // sheet's edge), so filtering near a frame's edge reads what the whole sheet gives. The sheet is
+  // decoded a row at a time, and each frame goes up a strip of rows at a time.
+  void putGroupInPages(const WaitingGroup& g, std::vector<FrameSpot>& spots) {
+    Texture2D& t = *g.texture;
+    const int sheetW = t.getPixelsWide(), sheetH = t.getPixelsHigh(), b = kPageBorder;
+    ImageRows decoder;
+    const std::vector<unsigned char>& bytes = *t.getEncoded();
+    const bool byRows = decoder.open(bytes.data(), bytes.size()) && decoder.getWidth() == sheetW &&
+                        decoder.getHeight() == sheetH;
+    const std::vector<unsigned char>* whole = byRows ? nullptr : &t.getPixels();
+    std::vector<FrameRows> held(spots.size());
+    stats.picturesSent += static_cast<unsigned>(spots.size());
+    int lastRow = 0;
+    for (size_t i = 0; i < spots.size(); ++i) {
+      spots[i].sx = static_cast<int>(g.rects[i].origin.x);
+      spots[i].sy = static_cast<int>(g.rects[i].origin.y);
+      spots[i].w = static_cast<int>(g.rects[i].size.width);
+      spots[i].h = static_cast<int>(g.rects[i].size.height);
+      lastRow = std::max(lastRow, std::min(sheetH - 1, spots[i].sy + spots[i].h - 1 + b));
+    }
+    std::vector<unsigned char> row(static_cast<size_t>(sheetW) * 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int r = 0; r <= lastRow; ++r) {
+      const unsigned char* from = nullptr;
+      if (byRows) {
+        if (!decoder.next(row.data())) {
+          logOnce("damaged:" + t.getPath(), "GLRenderer: " + t.getPath() + " is damaged; drawn as far as it reads");
+          std::fill(row.begin(), row.end(), 0);
+        }
+        from = row.data();
+      } else {
+        if (whole->empty()) break;
+        from = whole->data() + static_cast<size_t>(r) * sheetW * 4;
+      }
+      for (size_t i = 0; i < spots.size(); ++i) putFrameRow(spots[i], held[i], from, sheetW, sheetH, r);
+    }
+    if (!byRows) t.releasePixels();
+    framesOf(&t);  // a gone sheet's entry at the same address lets its pages go first
+    SheetFrames& frames = framed[&t];
+    if (frames.texture.expired()) frames.texture = g.texture;
+    std::set<GLuint> pagesHeld;
+    for (const FrameSpot& spot : spots) {
+      frames.spots.push_back(spot);
+      pagesHeld.insert(spot.page);
+    }
+    for (GLuint page : pagesHeld) {
+      frames.holds.push_back(page);
+      ++pages[page].live;
+    }
+  }
+
+  // Sheet row `r` into the framed rows it gives the frame; a strip goes up once full, and the last
+  // with the frame's last row.
+  void putFrameRow(const FrameSpot& spot, FrameRows& held, const unsigned char* row, int sheetW, int sheetH, int r) {
+    const int b = kPageBorder, top = spot.sy - b, fw = spot.w + 2 * b, fh = spot.h + 2 * b;
+    const int firstRow = r == 0 ? 0 : r - top, lastRow = r == sheetH - 1 ? fh - 1 : r - top;
+    const int j0 = std::max(firstRow, 0), j1 = std::min(lastRow, fh - 1);
+    if (j0 > j1) return;
+    const size_t rowBytes = static_cast<size_t>(fw) * 4;
+    if (held.rows.empty()) held.rows.resize(rowBytes * std::min(fh, kUploadStripRows));
+    for (int j = j0; j <= j1; ++j) {
+      if (held.count == 0) held.first = j;
+      unsigned char* to = &held.rows[static_cast<size_t>(held.count) * rowBytes];
+      if (j > j0 && held.count > 0)
+        std::memcpy(to, to - rowBytes, rowBytes);  // the sheet's edge row again
+      else
+        premultipliedSpan(row, sheetW, spot.sx - b, fw, to);
+      ++held.count;
+      if (held.count < kUploadStripRows && j < fh - 1) continue;
+      glBindTexture(GL_TEXTURE_2D, spot.page);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, spot.px - b, spot.py - b + held.first, fw, held.count, GL_RGBA,
+                      GL_UNSIGNED_BYTE, held.rows.data());
+      held.count = 0;
+    }
+    if (j1 == fh - 1) std::vector<unsigned char>().swap(held.rows);
+  }
+
+  // Sheets gone let go of the pages their groups hold.
+  void dropGoneSheets() {
+    for (auto it = framed.begin(); it != framed.end();) {
+      if (!it->second.texture.expired()) {
+        ++it;
+        continue;
+      }
+      const std::vector<GLuint> holds = it->second.holds;
+      it = framed.erase(it);
+      for (GLuint page : holds) dropFromPage(page);
+    }
   }
 
   bool waiting(const Texture2D& t) const { return !t.isPlaceholder() && t.canGivePixels() && !onThisRenderer(t); }
 
-  // The pictures in the scene (shown or about to be) this renderer does not have yet.
-  void gatherWaiting(Node* node, std::vector<std::shared_ptr<Texture2D>>& out) {
-    if (!node) return;
-    auto add = [&](Texture2D* t) {
+  // The pictures the scene shows that this renderer does not have yet: a frame (and those an
+  // animation shows with it) where the node draws a frame, else the whole sheet. What is hidden
+  // waits until it is shown.
+  void gatherWaiting(Node* node, std::vector<std::shared_ptr<Texture2D>>& out, std::vector<WaitingGroup>& groups) {
+    if (!node || !node->isVisible()) return;
+    auto add = [&](Texture2D* t, const SpriteFrame* frame, const Rect& rect, bool rotated) {
       if (!t || !waiting(*t)) return;
       std::shared_ptr<Texture2D> shared = t->weak_from_this().lock();
-      if (shared && std::find(out.begin(), out.end(), shared) == out.end()) out.push_back(std::move(shared));
+      if (!shared) return;
+      const bool asFrame = groupsUsed() && rect.size.width > 0 && rect.size.height > 0;
+      if (asFrame && spotFor(t, inSheet(rect, rotated))) return;
+      if (asFrame && groupable(t, frame, inSheet(rect, rotated)) && addFrames(shared, *frame, groups)) return;
+      if (std::find(out.begin(), out.end(), shared) == out.end()) out.push_back(std::move(shared));
     };
-    if (auto* sprite = dynamic_cast<Sprite*>(node))
-      add(sprite->getTexture());
-    else if (auto* s9 = dynamic_cast<ui::Scale9Sprite*>(node))
-      add(s9->getSpriteFrame() ? s9->getSpriteFrame()->getTexture() : nullptr);
-    else if (auto* particles = dynamic_cast<ParticleSystem*>(node))
-      add(particles->getTexture());
-    else if (auto* timer = dynamic_cast<ProgressTimer*>(node))
-      add(timer->getSprite() ? timer->getSprite()->getTexture() : nullptr);
-    for (Node* child : node->getChildren()) gatherWaiting(child, out);
-  }
-
-  // Each picture's CPU copy goes right after its own upload, so the pixels are never held twice;
-  // the pages joining come in whole.
-  void fillPage(const TexturePagePlan& plan, const std::vector<std::shared_ptr<Texture2D>>& batch,
-                const std::vector<GLuint>& joining, size_t atlasIndex = SIZE_MAX) {
-    const GLuint name = makeTexture(plan.width, plan.height, nullptr);
-    Page& page = pages[name];
-    page.width = plan.width;
-    page.height = plan.height;
-    for (const TexturePagePlan::Spot& spot : plan.spots) {
-      if (spot.index == atlasIndex) {
-        moveAtlasInto(name, spot.x, spot.y, page);
-        continue;
-      }
-      if (spot.index >= batch.size()) {
-        movePage(*pages.find(joining[spot.index - batch.size()]), name, spot.x - spot.border,
-                 spot.y - spot.border, page);
-        continue;
-      }
-      Texture2D& t = *batch[spot.index];
-      putInPage(t, name, spot.x, spot.y, spot.border, page);
-      page.pictures.push_back(batch[spot.index]);
-      ++page.live;
-      t.releasePixels();
+    if (auto* sprite = dynamic_cast<Sprite*>(node)) {
+      add(sprite->getTexture(), sprite->getSpriteFrame(), sprite->getTextureRect(), sprite->isTextureRectRotated());
+    } else if (auto* s9 = dynamic_cast<ui::Scale9Sprite*>(node)) {
+      if (SpriteFrame* f = s9->getSpriteFrame()) add(f->getTexture(), f, f->getRect(), f->isRotated());
+    } else if (auto* particles = dynamic_cast<ParticleSystem*>(node)) {
+      SpriteFrame* f = particles->getDisplayFrame();
+      add(particles->getTexture(), f, f ? f->getRect() : Rect(), f && f->isRotated());
+    } else if (auto* timer = dynamic_cast<ProgressTimer*>(node)) {
+      if (Sprite* s = timer->getSprite())
+        add(s->getTexture(), s->getSpriteFrame(), s->getTextureRect(), s->isTextureRectRotated());
     }
-    if (plan.spots.size() > 1 || plan.spots[0].border > 0) lastPage = name;
-  }
-
-  // The old page's pixels copied into the new one at (x, y) (exact: no filtering), its pictures with them.
-  void movePage(std::pair<const GLuint, Page>& old, GLuint name, int x, int y, Page& page) {
-    GLuint readFrom = 0;
-    glGenFramebuffers(1, &readFrom);
-    glBindFramebuffer(GL_FRAMEBUFFER, readFrom);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, old.first, 0);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x, y, 0, 0, old.second.width, old.second.height);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glDeleteFramebuffers(1, &readFrom);
-    for (const std::weak_ptr<Texture2D>& weak : old.second.pictures) {
-      std::shared_ptr<Texture2D> t = weak.lock();
-      if (!t || t->getName() != old.first || t->getNameOwner() != owner) continue;
-      Texture2D::GpuPlace place = t->getGpuPlace();
-      place.name = name;
-      place.x += x;
-      place.y += y;
-      place.textureWidth = page.width;
-      place.textureHeight = page.height;
-      t->setGpuPlace(place);
-      page.pictures.push_back(weak);
-    }
-    if (atlasHome.shared && atlasHome.texture == old.first) {
-      atlasHome.texture = name;
-      atlasHome.x += x;
-      atlasHome.y += y;
-      atlasHome.width = page.width;
-      atlasHome.height = page.height;
-      atlas.pages().front().texture = name;
-      placeAtlasUvs();
-    }
-    page.live += old.second.live;
-    const GLuint oldName = old.first;
-    glDeleteTextures(1, &oldName);
-    pages.erase(oldName);
+    if (auto* widget = dynamic_cast<ProtectedNode*>(node))
+      for (Node* part : widget->getProtectedChildren()) gatherWaiting(part, out, groups);
+    for (Node* child : node->getChildren()) gatherWaiting(child, out, groups);
   }
 
   // Pictures gone since the last frame leave their pages.
   void dropReleased() {
     std::lock_guard<std::mutex> lock(releasedMutex);
-    if (usable)
+    if (usable) {
       for (GLuint name : released) dropFromPage(name);
+      dropGoneSheets();
+    }
     released.clear();
   }
 
   void uploadAlone(Texture2D& texture) {
-    const int w = texture.getPixelsWide(), h = texture.getPixelsHigh();
-    const GLuint name = makeTexture(w, h, nullptr);
+    const GLuint name = makePage(texture.getPixelsWide(), texture.getPixelsHigh());
     Page& page = pages[name];
-    page.width = w;
-    page.height = h;
     page.live = 1;
+    ++stats.picturesSent;
     putInPage(texture, name, 0, 0, 0, page);
   }
 
@@ -673,6 +927,7 @@ struct GLRenderer::Impl {
       glDeleteTextures(1, &name);
     }
     pages.clear();
+    framed.clear();  // sheets up by groups are kept encoded: decoded again when next drawn
   }
 
   // Only what was placed since the last time goes up. A page's texture is made when something first
@@ -680,7 +935,7 @@ struct GLRenderer::Impl {
   void uploadAtlas() {
     for (GlyphAtlas::Page& page : atlas.pages()) {
       if (&page == &atlas.pages().front() && atlasHome.shared)
-        sendAtlasWaiting(atlasHome.texture, atlasHome.x, atlasHome.y, page);
+        sendAtlasWaiting(atlasHome.texture, atlasHome.x, atlasHome.y, page, atlasHome.rows);
       else if (page.texture != 0)
         sendAtlasWaiting(page.texture, 0, 0, page);
     }
@@ -727,19 +982,21 @@ struct GLRenderer::Impl {
     return false;
   }
 
-  // What waits in an atlas page into `texture`, the page's top-left corner at (x, y).
-  void sendAtlasWaiting(GLuint texture, int x, int y, GlyphAtlas::Page& page) {
+  // What waits in an atlas page into `texture`, the page's top-left corner at (x, y); letters past
+  // the `rows` the texture holds for it keep waiting (they would land on its neighbours).
+  void sendAtlasWaiting(GLuint texture, int x, int y, GlyphAtlas::Page& page, int rows = GlyphAtlas::kPageSize) {
     if (!page.changed()) return;
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    for (const GlyphAtlas::Block& block : GlyphAtlas::takeWaiting(page))
+    for (const GlyphAtlas::Block& block : GlyphAtlas::takeWaiting(page, rows))
       glTexSubImage2D(GL_TEXTURE_2D, 0, x + block.x, y + block.y, block.width, block.height, GL_RGBA,
                       GL_UNSIGNED_BYTE, block.rgba.data());
   }
 
-  // The first atlas page's filled rows from one texture to another, on the GPU (exact: no filtering).
-  void copyAtlasRows(GLuint from, int fromX, int fromY, GLuint to, int toX, int toY) {
-    const int rows = atlas.pages().front().usedRows;
+  // The first atlas page's filled rows (at most `held`: those its source holds) from one texture
+  // to another, on the GPU (exact: no filtering).
+  void copyAtlasRows(GLuint from, int fromX, int fromY, GLuint to, int toX, int toY, int held) {
+    const int rows = std::min(atlas.pages().front().usedRows, held);
     if (rows <= 0) return;
     GLuint readFrom = 0;
     glGenFramebuffers(1, &readFrom);
@@ -751,28 +1008,48 @@ struct GLRenderer::Impl {
     glDeleteFramebuffers(1, &readFrom);
   }
 
+  // The rows of the first atlas page a shared page holds for it: those in use and room for more
+  // letters (a page's texture is allocated whole, and most screens fill a few dozen rows).
+  int atlasRowsToHold() {
+    const int used = atlas.pages().empty() ? 0 : atlas.pages().front().usedRows;
+    return std::min(GlyphAtlas::kPageSize, (used + kAtlasSpareRows + 63) / 64 * 64);
+  }
+
   // Letters already queued this frame read the page's own texture: it gets what they need and goes
-  // after the frame.
-  void moveAtlasInto(GLuint name, int x, int y, Page& page) {
+  // after the frame. The page holds `rows` rows of it.
+  void moveAtlasInto(GLuint name, int x, int y, Page& page, int rows) {
     uploadAtlas();
     GlyphAtlas::Page& first = atlas.pages().front();
     if (first.texture != 0) {
-      copyAtlasRows(first.texture, 0, 0, name, x, y);
+      copyAtlasRows(first.texture, 0, 0, name, x, y, rows);
       retired.push_back(first.texture);
     }
     first.texture = name;
-    atlasHome = {name, x, y, page.width, page.height, true};
-    sendAtlasWaiting(name, x, y, first);
+    atlasHome = {name, x, y, page.width, page.height, true, rows};
+    sendAtlasWaiting(name, x, y, first, rows);
     ++page.live;
     placeAtlasUvs();
   }
 
-  // Its page is left with nothing else: the atlas page takes a texture of its own again (what still
-  // waits goes up there with the next frame).
+  // A letter lies past the rows its shared page holds for the atlas: the letters queued so far get
+  // their rows there, and the atlas page takes a texture of its own (the next page made may take it
+  // in again, with more rows).
+  void atlasOutgrowsHome() {
+    const GLuint home = atlasHome.texture;
+    uploadAtlas();
+    moveAtlasOut();
+    auto found = pages.find(home);
+    if (found == pages.end() || --found->second.live > 0) return;
+    retired.push_back(home);  // queued draws of this frame may still name it
+    pages.erase(found);
+  }
+
+  // Its page is left with nothing else, or a letter outgrew it: the atlas page takes a texture of
+  // its own again (what still waits goes up there with the next upload).
   void moveAtlasOut() {
     GlyphAtlas::Page& first = atlas.pages().front();
     first.texture = makeTexture(GlyphAtlas::kPageSize, GlyphAtlas::kPageSize, nullptr);
-    copyAtlasRows(atlasHome.texture, atlasHome.x, atlasHome.y, first.texture, 0, 0);
+    copyAtlasRows(atlasHome.texture, atlasHome.x, atlasHome.y, first.texture, 0, 0, atlasHome.rows);
     atlasHome = AtlasHome();
     atlasHome.texture = first.texture;
     placeAtlasUvs();
@@ -1077,6 +1354,7 @@ struct GLRenderer::Impl {
 
   void glyphQuad(const AffineTransform& m, const AtlasGlyph& g, float penX, float baseline, float scale,
                  const Color4B& color) {
+    if (g.page == 0 && atlasHome.shared && g.y + g.height + 1 > atlasHome.rows) atlasOutgrowsHome();
     const GLuint texture = pageTexture(g.page);
     Command& command = commandFor(texture, &basic, BlendFunc::ALPHA_PREMULTIPLIED, nullptr);
     const float x0 = penX + g.left * scale, x1 = x0 + g.width * scale;
@@ -1225,7 +1503,7 @@ struct GLRenderer::Impl {
     }
     const BlendFunc blend = sprite.getBlendFunc();
     const std::shared_ptr<GLProgramState>& state = sprite.getSharedGLProgramState();
-    const Placed placed = textureOf(texture);
+    const Placed placed = textureOf(texture, rect, sprite.isTextureRectRotated(), sprite.getSpriteFrame());
     const Rect uvRect = texture ? rect : Rect(0, 0, 1, 1);
     const float w = texture ? rect.size.width : 1, h = texture ? rect.size.height : 1;
     float ix0 = 0, ix1 = w, iy0 = 0, iy1 = h;
@@ -1322,7 +1600,7 @@ struct GLRenderer::Impl {
     const bool rotated = frame->isRotated();
     const BlendFunc blend = BlendFunc::ALPHA_PREMULTIPLIED;
     ProgramEntry* program = s9.getState() == ui::Scale9Sprite::State::GRAY ? &gray : &basic;
-    const Placed placed = textureOf(texture);
+    const Placed placed = textureOf(texture, rect, rotated, frame);
     Command& command = commandFor(placed.texture, program, blend, nullptr);
     const Color4B color = nodeColor(s9, blend);
     const float w = rect.size.width, h = rect.size.height;
@@ -1470,7 +1748,7 @@ struct GLRenderer::Impl {
     const float x0 = (content.width - rect.size.width) / 2 + sprite->getOffsetPosition().x;
     const float y0 = (content.height - rect.size.height) / 2 + sprite->getOffsetPosition().y;
     const float x1 = x0 + rect.size.width, y1 = y0 + rect.size.height;
-    const Placed placed = textureOf(texture);
+    const Placed placed = textureOf(texture, rect, sprite->isTextureRectRotated(), sprite->getSpriteFrame());
     const bool rotated = texture && sprite->isTextureRectRotated();
     const Rect uvRect = texture ? rect : Rect(0, 0, 1, 1);
     const float w = texture ? rect.size.width : 1, h = texture ? rect.size.height : 1;
@@ -1567,7 +1845,7 @@ struct GLRenderer::Impl {
     const bool hasPicture = texture && !texture->isPlaceholder();
     if (!hasPicture) rect = Rect(0, 0, 1, 1);
     const BlendFunc blend = system.getBlendFunc();
-    const Placed placed = hasPicture ? textureOf(texture) : whitePlaced();
+    const Placed placed = hasPicture ? textureOf(texture, frame ? rect : Rect(), rotated, frame) : whitePlaced();
     Command& command = commandFor(placed.texture, &basic, blend, nullptr);
     const AffineTransform pm = free ? projection : m;
     const Vec2 w = whiteUv;
@@ -2063,8 +2341,7 @@ bool GLRenderer::readPixels(Image& out) const {
 void GLRenderer::render(Node* scene) {
   if (suspended_) return;
   if (impl_->usable) {
-    impl_->dropReleased();  // before a page moves: a picture released meanwhile names the old one
-    if (impl_->joinWith != 0) impl_->joinPages();
+    impl_->dropReleased();
   }
   impl_->scene = scene;
   Renderer::render(scene);
@@ -2072,6 +2349,16 @@ void GLRenderer::render(Node* scene) {
 }
 
 void GLRenderer::setClearColor(const Color4B& color) { impl_->clear = color; }
+
+bool GLRenderer::holdsAnyOf(const Texture2D& texture) const {
+  if (impl_->onThisRenderer(texture)) return true;
+  auto found = impl_->framed.find(&texture);
+  return found != impl_->framed.end() && found->second.texture.lock().get() == &texture;
+}
+
+size_t GLRenderer::pagePixels() const { return impl_->pagePixels(); }
+
+size_t GLRenderer::mostPagePixels() const { return impl_->mostPagePixels; }
 
 const GLFrameStats& GLRenderer::getLastFrameStats() const { return impl_->stats; }
 

@@ -5,6 +5,7 @@
 // whenever it draws; the host owns the window.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -13,11 +14,14 @@
 
 namespace engine {
 
+class Texture2D;
+
 struct GLFrameStats {
   unsigned drawCalls = 0;
   unsigned textureBinds = 0;
   unsigned triangles = 0;
   unsigned commands = 0;  // queued draws before merging
+  unsigned picturesSent = 0;  // pictures (whole or frames of a sheet) sent to the GPU
   double cpuMs = 0;       // CPU time of the drawing thread for the frame: walking, building, submitting
   double wallMs = 0;      // wall time of the same, waits for the GL driver included
 };
@@ -49,6 +53,12 @@ class GLRenderer : public Renderer {
   bool readPixels(Image& out) const;
   void setClearColor(const Color4B& color);
   const GLFrameStats& getLastFrameStats() const;
+  // Pixels of the GL textures holding pictures (shared pages and pictures alone), now and the most
+  // held at once so far.
+  size_t pagePixels() const;
+  size_t mostPagePixels() const;
+  // The picture is on this renderer's GPU, whole or some of its frames.
+  bool holdsAnyOf(const Texture2D& texture) const;
   // While suspended (a window of no size) frames are not drawn at all.
   void setSuspended(bool suspended) { suspended_ = suspended; }
   bool isSuspended() const { return suspended_; }

@@ -134,9 +134,11 @@ GlyphAtlas::Block joined(std::vector<GlyphAtlas::Block>::iterator from, std::vec
 
 }  // namespace
 
-std::vector<GlyphAtlas::Block> GlyphAtlas::takeWaiting(Page& page) {
+std::vector<GlyphAtlas::Block> GlyphAtlas::takeWaiting(Page& page, int rowsBelow) {
   std::vector<Block> out;
-  auto& waiting = page.waiting;
+  std::vector<Block> waiting;
+  std::vector<Block> later;
+  for (Block& block : page.waiting) (block.y + block.height <= rowsBelow ? waiting : later).push_back(std::move(block));
   for (auto from = waiting.begin(); from != waiting.end();) {
     // The next letter on the same shelf begins where this one's ring ends (the two rings share the gap).
     auto to = from + 1;
@@ -147,8 +149,7 @@ std::vector<GlyphAtlas::Block> GlyphAtlas::takeWaiting(Page& page) {
       out.push_back(joined(from, to));
     from = to;
   }
-  waiting.clear();
-  waiting.shrink_to_fit();
+  page.waiting = std::move(later);
   return out;
 }
 

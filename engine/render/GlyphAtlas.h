@@ -58,10 +58,11 @@ class GlyphAtlas {
   // solid shapes and placeholders batch with text.
   AtlasGlyph addPicture(int width, int height, const unsigned char* rgba);
   std::vector<Page>& pages() { return pages_; }
-  // What waits in the page, letters side by side on a shelf joined into one block, and the page
-  // then holds nothing waiting. Each block covers only pixels that belong to its own letters or to
-  // the empty gaps between letters, so blocks sent in any order never cover an earlier letter.
-  static std::vector<Block> takeWaiting(Page& page);
+  // What waits in the page above row `rowsBelow` (blocks reaching past it keep waiting), letters
+  // side by side on a shelf joined into one block. Each block covers only pixels that belong to its
+  // own letters or to the empty gaps between letters, so blocks sent in any order never cover an
+  // earlier letter.
+  static std::vector<Block> takeWaiting(Page& page, int rowsBelow = kPageSize);
   // The face's ascender at the size (the system face's for an unreadable file).
   float ascender(const std::string& fontFile, float size);
 

@@ -70,6 +70,23 @@ void premultiplyRun(const unsigned char* __restrict from, unsigned char* __restr
   }
 }
 
+// One page `width` wide holding every picture, each put as near the top as it goes (largest
+// first), and no higher than what they take; false when they need more than `maxSide` rows.
+bool packed(const std::vector<PictureSize>& sizes, const std::vector<size_t>& order, int width, int maxSide,
+            int border, TexturePagePlan& out) {
+  PageRoom room(width, maxSide);
+  out = TexturePagePlan();
+  for (size_t index : order) {
+    PageRect taken;
+    if (!room.take(sizes[index].width + 2 * border, sizes[index].height + 2 * border, taken, PageRoom::Fit::LOWEST))
+      return false;
+    out.spots.push_back({index, taken.x + border, taken.y + border, border});
+    out.width = std::max(out.width, taken.x + taken.width);
+    out.height = std::max(out.height, taken.y + taken.height);
+  }
+  return true;
+}
+
 size_t areaOf(const std::vector<TexturePagePlan>& pages) {
   size_t area = 0;
   for (const TexturePagePlan& page : pages) area += static_cast<size_t>(page.width) * page.height;
@@ -95,7 +112,81 @@ std::vector<TexturePagePlan> planTexturePages(const std::vector<PictureSize>& si
     const size_t area = areaOf(plan), bestArea = areaOf(best);
     if (plan.size() < best.size() || (plan.size() == best.size() && area < bestArea)) best = std::move(plan);
   }
+  if (best.size() != 1 || best[0].spots.size() < 2) return best;
+  // All in one page: packed more tightly than by shelves where it can be, largest first.
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return static_cast<long>(sizes[a].width) * sizes[a].height > static_cast<long>(sizes[b].width) * sizes[b].height;
+  });
+  const int tries = 48, from = widest, to = std::max(from, std::min(maxSide, best[0].width * 2));
+  for (int i = 0, last = 0; i <= tries; ++i) {
+    const int width = from + (to - from) * i / tries;
+    if (width == last) continue;
+    last = width;
+    TexturePagePlan plan;
+    if (!packed(sizes, order, width, maxSide, border, plan)) continue;
+    if (static_cast<size_t>(plan.width) * plan.height < areaOf(best)) best = {std::move(plan)};
+  }
   return best;
+}
+
+PageRoom::PageRoom(int width, int height) {
+  if (width > 0 && height > 0) free_.push_back({0, 0, width, height});
+}
+
+PageRoom PageRoom::leftBy(const TexturePagePlan& plan, const std::vector<PictureSize>& sizes) {
+  PageRoom room(plan.width, plan.height);
+  for (const TexturePagePlan::Spot& spot : plan.spots) {
+    const PictureSize& s = sizes[spot.index];
+    room.occupy({spot.x - spot.border, spot.y - spot.border, s.width + 2 * spot.border, s.height + 2 * spot.border});
+  }
+  return room;
+}
+
+bool PageRoom::take(int width, int height, PageRect& out, Fit fit) {
+  const PageRect* best = nullptr;
+  int bestShort = 0, bestLong = 0;
+  for (const PageRect& f : free_) {
+    if (f.width < width || f.height < height) continue;
+    const bool snug = fit == Fit::SNUG;
+    const int shortSide = snug ? std::min(f.width - width, f.height - height) : f.y + height;
+    const int longSide = snug ? std::max(f.width - width, f.height - height) : f.x;
+    if (best && (shortSide > bestShort || (shortSide == bestShort && longSide >= bestLong))) continue;
+    best = &f;
+    bestShort = shortSide;
+    bestLong = longSide;
+  }
+  if (!best) return false;
+  out = {best->x, best->y, width, height};
+  occupy(out);
+  return true;
+}
+
+void PageRoom::occupy(const PageRect& used) {
+  std::vector<PageRect> next;
+  next.reserve(free_.size() + 4);
+  const int ux1 = used.x + used.width, uy1 = used.y + used.height;
+  for (const PageRect& f : free_) {
+    const int fx1 = f.x + f.width, fy1 = f.y + f.height;
+    if (used.x >= fx1 || ux1 <= f.x || used.y >= fy1 || uy1 <= f.y) {
+      next.push_back(f);
+      continue;
+    }
+    if (used.x > f.x) next.push_back({f.x, f.y, used.x - f.x, f.height});
+    if (ux1 < fx1) next.push_back({ux1, f.y, fx1 - ux1, f.height});
+    if (used.y > f.y) next.push_back({f.x, f.y, f.width, used.y - f.y});
+    if (uy1 < fy1) next.push_back({f.x, uy1, f.width, fy1 - uy1});
+  }
+  // A rectangle inside another adds no room.
+  auto inside = [](const PageRect& a, const PageRect& b) {
+    return a.x >= b.x && a.y >= b.y && a.x + a.width <= b.x + b.width && a.y + a.height <= b.y + b.height;
+  };
+  free_.clear();
+  for (size_t i = 0; i < next.size(); ++i) {
+    bool covered = false;
+    for (size_t j = 0; j < next.size() && !covered; ++j)
+      covered = j != i && inside(next[i], next[j]) && (!inside(next[j], next[i]) || j < i);
+    if (!covered) free_.push_back(next[i]);
+  }
 }
 
 std::vector<unsigned char> premultipliedWithBorder(const unsigned char* rgba, int width, int height, int border) {
@@ -148,6 +239,21 @@ bool FramedStrips::strip(int firstRow, int rows, std::vector<unsigned char>& out
       [this](int row) { return &held_[static_cast<size_t>(row - heldFirst_) * width_ * 4]; }, width_, height_,
       border_, firstRow, rows);
   return true;
+}
+
+void premultipliedSpan(const unsigned char* row, int width, int from, int count, unsigned char* out) {
+  if (count <= 0) return;
+  if (from >= width || from + count <= 0) {  // wholly past an edge: that edge's pixel throughout
+    for (int x = 0; x < count; ++x)
+      premultiplyRun(row + static_cast<size_t>(std::clamp(from + x, 0, width - 1)) * 4, out + static_cast<size_t>(x) * 4, 1);
+    return;
+  }
+  const int lo = std::max(from, 0), hi = std::min(from + count, width);  // the columns inside the row
+  unsigned char* first = out + static_cast<size_t>(lo - from) * 4;
+  premultiplyRun(row + static_cast<size_t>(lo) * 4, first, hi - lo);
+  for (int x = 0; x < lo - from; ++x) std::memcpy(out + static_cast<size_t>(x) * 4, first, 4);
+  const unsigned char* last = first + static_cast<size_t>(hi - lo - 1) * 4;
+  for (int x = hi - from; x < count; ++x) std::memcpy(out + static_cast<size_t>(x) * 4, last, 4);
 }
 
 std::vector<unsigned char> unpremultiplied(const unsigned char* rgba, size_t bytes) {

@@ -2,6 +2,7 @@
 // precision, so an endless animation keeps its pace however long it runs.
 #include "engine/scene/Animation.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/base/Log.h"
@@ -84,6 +85,21 @@ void AnimationCache::removeAnimation(const std::string& name) {
   if (found == animations_.end()) return;
   found->second->release();
   animations_.erase(found);
+}
+
+std::vector<std::shared_ptr<SpriteFrame>> AnimationCache::framesShownWith(const SpriteFrame& frame) const {
+  auto same = [&frame](const SpriteFrame& other) {
+    return &other == &frame || (other.getTexture() == frame.getTexture() && other.getRect() == frame.getRect() &&
+                                other.isRotated() == frame.isRotated());
+  };
+  std::vector<std::shared_ptr<SpriteFrame>> shown;
+  for (const auto& [name, animation] : animations_) {
+    const auto& frames = animation->getFrames();
+    if (std::none_of(frames.begin(), frames.end(), [&](const auto& f) { return f && same(*f); })) continue;
+    for (const auto& f : frames)
+      if (f && std::find(shown.begin(), shown.end(), f) == shown.end()) shown.push_back(f);
+  }
+  return shown;
 }
 
 Animate* Animate::create(Animation* animation) {

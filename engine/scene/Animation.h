@@ -57,6 +57,9 @@ class AnimationCache {
   void addAnimation(Animation* animation, const std::string& name);
   Animation* getAnimation(const std::string& name) const;
   void removeAnimation(const std::string& name);
+  // The frames of every animation showing `frame` (the same picture of the same sheet), `frame`
+  // among them: what a sprite showing it may show next.
+  std::vector<std::shared_ptr<SpriteFrame>> framesShownWith(const SpriteFrame& frame) const;
   ~AnimationCache();
 
  private:

@@ -13,6 +13,7 @@
 #include "classic/ClassicGameScene.h"
 #include "engine/base/Random.h"
 #include "engine/render/GlyphAtlas.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TexturePages.h"
 #include "manager/AnimationManager.h"
 #include "manager/UserManager.h"
@@ -107,7 +108,8 @@ class SheetPagesPixelTest : public WindowLookTest {
 // Most draws and texture binds a frame of the screen may take (with a texture per sheet: 85, 263,
 // 275 and 273 draws; 55, 255, 269 and 265 binds). Letters share the sheets' page, hue sprites of any
 // hue batch with the plain ones between them, and a light sweep waiting beside its button costs no
-// draw.
+// draw. Pictures shown after a screen's first frame (the level's support buttons, the settings
+// popup) go into the free room of the page the first frame made.
 struct ScreenCase {
   const char* name;
   unsigned mostDraws, mostBinds;
@@ -222,7 +224,7 @@ TEST_F(RenderTest, HueSpritesLettersAndClipsBatchAndLookAsDrawnPlainly) {
 
   draw(scene);
   const GLFrameStats stats = gl().getLastFrameStats();
-  // A sheet shown later goes up in a page of its own, which joins the letters' page a frame later.
+  // A sheet shown later goes into the free room of the letters' page.
   auto later = solidTexture(16, 16, Color4B(40, 90, 200, 255), "latersheet.png");
   Sprite* lateSprite = Sprite::createWithTexture(later.get());
   lateSprite->setPosition(220, 30);
@@ -305,7 +307,59 @@ TEST_F(RenderTest, PicturesAloneLeaveTheLettersPageOut) {
   EXPECT_TRUE(near(pixelAt(both, 16, 32), 200, 40, 40, 255)) << show(pixelAt(both, 16, 32));
   EXPECT_TRUE(near(pixelAt(both, 46, 10), 30, 160, 90, 255)) << show(pixelAt(both, 46, 10));
   EXPECT_TRUE(near(pixelAt(both, 48, 48), 40, 40, 220, 255)) << show(pixelAt(both, 48, 48));
-  EXPECT_GE(second->getGpuPlace().textureHeight, GlyphAtlas::kPageSize);
+  EXPECT_GE(second->getGpuPlace().textureWidth, GlyphAtlas::kPageSize);
+}
+
+// A page holds the glyph atlas's rows in use and some more, not the whole atlas page. Letters past
+// them (a large text shown later) still draw as they would from the atlas's own texture, and so do
+// the letters and pictures drawn before them in the same frame; the next page made takes the atlas
+// in again.
+TEST_F(RenderTest, LettersPastTheAtlasRowsTheirPageHoldsDrawAsFromTheirOwnTexture) {
+  useTarget(320, 200);
+  auto sheet = solidTexture(24, 24, Color4B(200, 60, 40, 255), "atlasrows.png");
+  Scene* scene = Scene::create();
+  Sprite* sprite = Sprite::createWithTexture(sheet.get());
+  sprite->setPosition(20, 20);
+  scene->addChild(sprite);
+  Label* small = Label::createWithTTF("Ắp 9", kDejaVu, 14);
+  small->setPosition(60, 20);
+  scene->addChild(small);
+  draw(scene);
+  EXPECT_LT(sheet->getGpuPlace().textureHeight, GlyphAtlas::kPageSize / 2) << "the page holds the whole atlas page";
+
+  // Letters enough to fill far more rows than the page holds, before and after a picture.
+  for (int i = 0; i < 4; ++i) {
+    std::string text;
+    for (int c = 0; c < 26; ++c) text += static_cast<char>((i % 2 ? 'a' : 'A') + (c * 7 + i) % 26);
+    Label* large = Label::createWithTTF(text, kDejaVu, 90.0f + 10 * i);
+    large->setPosition(160, 30 + 40 * i);
+    scene->addChild(large);
+  }
+  Label* after = Label::createWithTTF("Đổi", kDejaVu, 12);
+  after->setPosition(40, 180);
+  scene->addChild(after);
+  auto later = solidTexture(16, 16, Color4B(40, 90, 200, 255), "atlasrows_later.png");
+  Sprite* lateSprite = Sprite::createWithTexture(later.get());
+  lateSprite->setPosition(290, 180);
+  scene->addChild(lateSprite);
+  const Image batched = draw(scene);
+  const Image again = draw(scene, 2);
+  auto plain = std::make_unique<GLRenderer>();
+  plain->setPlainDrawing(true);
+  ASSERT_TRUE(plain->setOffscreenTarget(320, 200));
+  GLRenderer* reference = plain.get();
+  Director::getInstance()->setRenderer(std::move(plain));
+  Director::getInstance()->mainLoop(0);
+  Image alone;
+  ASSERT_TRUE(reference->readPixels(alone));
+  ASSERT_EQ(batched.getDataLen(), alone.getDataLen());
+  int differing = 0, differingAgain = 0;
+  for (size_t i = 0; i < static_cast<size_t>(alone.getDataLen()); ++i) {
+    differing += batched.getData()[i] != alone.getData()[i];
+    differingAgain += again.getData()[i] != alone.getData()[i];
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(differingAgain, 0);
 }
 
 // The letters' page sits in a sheet's page; once that sheet is let go the letters' page takes a
@@ -402,6 +456,49 @@ TEST(TexturePagePlan, PicturesFitTheirPagesApart) {
   }
 }
 
+// The room a page's plan leaves takes later pictures inside the page and off the planned ones and
+// each other, until it is used up; what it gives is the page's unused area, no more and little less.
+TEST(TexturePagePlan, RoomTakesLaterPicturesApartUntilFull) {
+  const std::vector<PictureSize> sizes{{300, 200}, {120, 90}, {64, 64}, {250, 30}, {10, 180}};
+  constexpr int kBorder = 2;
+  const std::vector<TexturePagePlan> plan = planTexturePages(sizes, 4096, kBorder);
+  ASSERT_EQ(plan.size(), 1u);
+  std::vector<PageRect> used;
+  for (const TexturePagePlan::Spot& spot : plan[0].spots)
+    used.push_back({spot.x - kBorder, spot.y - kBorder, sizes[spot.index].width + 2 * kBorder,
+                    sizes[spot.index].height + 2 * kBorder});
+  const size_t planned = used.size();
+  PageRoom room = PageRoom::leftBy(plan[0], sizes);
+  long taken = 0;
+  for (int side : {40, 17, 9, 5, 1}) {
+    PageRect r;
+    while (room.take(side, side, r)) {
+      EXPECT_GE(r.x, 0);
+      EXPECT_GE(r.y, 0);
+      EXPECT_LE(r.x + r.width, plan[0].width);
+      EXPECT_LE(r.y + r.height, plan[0].height);
+      for (const PageRect& u : used)
+        ASSERT_TRUE(r.x + r.width <= u.x || u.x + u.width <= r.x || r.y + r.height <= u.y || u.y + u.height <= r.y)
+            << side << " at " << r.x << "," << r.y;
+      used.push_back(r);
+      taken += static_cast<long>(side) * side;
+    }
+  }
+  long plannedArea = 0;
+  for (size_t i = 0; i < planned; ++i) plannedArea += static_cast<long>(used[i].width) * used[i].height;
+  // Down to single pixels, the whole unused area is taken.
+  EXPECT_EQ(taken, static_cast<long>(plan[0].width) * plan[0].height - plannedArea);
+  PageRect r;
+  EXPECT_FALSE(room.take(1, 1, r));
+  EXPECT_TRUE(room.empty());
+
+  PageRoom whole(30, 20);
+  EXPECT_FALSE(whole.take(31, 1, r));
+  ASSERT_TRUE(whole.take(30, 20, r));
+  EXPECT_EQ(r.x + r.y, 0);
+  EXPECT_FALSE(whole.take(1, 1, r));
+}
+
 // The border repeats the edges (as clamping would read them), and premultiplied pixels come back
 // to straight alpha such that premultiplying again changes nothing, for every colour and alpha.
 TEST(TexturePagePlan, BordersRepeatEdgesAndPixelsRoundTrip) {
@@ -450,6 +547,18 @@ TEST(TexturePagePlan, PremultipliesEveryColourAndAlphaExactly) {
       }
     }
     EXPECT_EQ(wrong, 0u);
+    // A frame's part of a row, its neighbours or the row's edge around it: the same bytes.
+    std::vector<unsigned char> span(static_cast<size_t>(outW) * 4);
+    for (int y = 0; y < height; y += 7) {
+      premultipliedSpan(&picture[static_cast<size_t>(y) * width * 4], width, -border, outW, span.data());
+      ASSERT_EQ(std::memcmp(span.data(), &framed[static_cast<size_t>(y + border) * outW * 4], span.size()), 0) << y;
+      const int from = width / 3, count = std::min(3, width - from);
+      premultipliedSpan(&picture[static_cast<size_t>(y) * width * 4], width, from, count, span.data());
+      ASSERT_EQ(std::memcmp(span.data(), &framed[(static_cast<size_t>(y + border) * outW + border + from) * 4], count * 4), 0);
+      premultipliedSpan(&picture[static_cast<size_t>(y) * width * 4], width, width + 1, 2, span.data());
+      for (int x = 0; x < 2; ++x)
+        ASSERT_EQ(std::memcmp(&span[x * 4], &framed[(static_cast<size_t>(y + border) * outW + outW - 1) * 4], 4), 0);
+    }
   }
 }
 
@@ -503,7 +612,7 @@ TEST_F(SheetPagesPixelTest, SheetsAreDecodedOnlyWhenDrawnAndComeBackAfterBeingLe
   ASSERT_TRUE(static_cast<GLRenderer*>(director->getRenderer())->readPixels(first));
   int drawn = 0;
   for (const auto& t : sheets) {
-    if (t->getName() != 0) ++drawn;
+    if (static_cast<GLRenderer*>(director->getRenderer())->holdsAnyOf(*t)) ++drawn;
     EXPECT_FALSE(t->hasPixels()) << t->getPath();
   }
   EXPECT_GE(drawn, 3);
@@ -529,4 +638,81 @@ TEST_F(SheetPagesPixelTest, SheetsAreDecodedOnlyWhenDrawnAndComeBackAfterBeingLe
   const std::filesystem::path dir = std::filesystem::path(VOQ_BINARY_DIR) / "screens";
   std::filesystem::create_directories(dir);
   again.saveToFile((dir / "menu_after_level.png").string(), true);
+}
+
+// The menu draws a few frames of its sheets: those frames go up, not the sheets. Frames shown later
+// (of a sheet partly up, of one not up at all) go into the pages' free room or into a page of
+// their own, never into a copy of a page, so the most page pixels ever held are those held at the
+// end. A hidden sprite's frame waits until it is shown; the frames an animation shows come up with
+// the first one; a rectangle of a sheet no frame covers takes the whole sheet. Everything draws as
+// from a texture of its own.
+TEST_F(SheetPagesPixelTest, FramesGoUpAsShownIntoFreeRoomAndNoPageIsEverCopied) {
+  run(MainMenuScene::createScene());
+  step(6.0);
+  Director* director = Director::getInstance();
+  director->mainLoop(0);
+  auto* paged = static_cast<GLRenderer*>(director->getRenderer());
+  std::shared_ptr<Texture2D> meta, shop;
+  for (const auto& t : TextureCache::getInstance()->getAllTextures()) {
+    if (t->getPath().find("res/meta.") != std::string::npos) meta = t;
+    if (t->getPath().find("res/shop.") != std::string::npos) shop = t;
+  }
+  ASSERT_TRUE(meta && shop);
+  EXPECT_EQ(meta->getName(), 0u) << "the menu's few meta frames took the whole sheet";
+  EXPECT_EQ(shop->getName(), 0u) << "the menu's shop shadow took the whole sheet";
+  size_t wholeSheets = 0;  // of every sheet the menu draws from
+  for (const auto& t : TextureCache::getInstance()->getAllTextures())
+    if (paged->holdsAnyOf(*t)) wholeSheets += static_cast<size_t>(t->getPixelsWide()) * t->getPixelsHigh();
+  const size_t menuPages = paged->pagePixels();
+  // Whole sheets, the pages held those and the glyph atlas besides.
+  EXPECT_LT(menuPages, wholeSheets) << "the menu's pages hold as much as its whole sheets";
+
+  // Frames the menu does not show, on top of it: of sheets partly up, of a sheet not up, hidden, and
+  // an animation's first frame.
+  Scene* scene = director->getRunningScene();
+  auto add = [scene](const char* name, float x, float y) {
+    Sprite* sprite = Sprite::createWithSpriteFrameName(name);
+    EXPECT_NE(sprite, nullptr) << name;
+    if (sprite == nullptr) return sprite;
+    sprite->setPosition(Vec2(x, y));
+    scene->addChild(sprite, 1000);
+    return sprite;
+  };
+  float x = 200;
+  for (const char* name : {"emo/ic_05.png", "achievement/wing.png", "profile/button.png", "gs/chat_bg.png"}) {
+    ASSERT_NE(add(name, x, 450), nullptr);
+    x += 250;
+  }
+  Sprite* hidden = add("gs/classic_timebar_bg.png", 600, 700);
+  Sprite* flash = add("effects/lightning02/lightning_01.png", 900, 700);
+  ASSERT_TRUE(hidden && flash);
+  hidden->setVisible(false);
+  director->mainLoop(0);
+  director->mainLoop(0);
+  EXPECT_EQ(meta->getName(), 0u) << "a later frame took the whole sheet";
+  EXPECT_FALSE(paged->holdsAnyOf(*hidden->getTexture())) << "a hidden sprite's sheet went up";
+  SpriteFrame* next = SpriteFrameCache::getInstance()->getSpriteFrameByName("effects/lightning02/lightning_12.png");
+  ASSERT_NE(next, nullptr);
+  flash->setSpriteFrame(next);
+  director->mainLoop(0);
+  EXPECT_EQ(paged->getLastFrameStats().picturesSent, 0u) << "an animation's frame came up on its own";
+  hidden->setVisible(true);
+  director->mainLoop(0);
+  EXPECT_TRUE(paged->holdsAnyOf(*hidden->getTexture()));
+
+  // A part of the sheet no frame covers (across frames): the whole sheet comes up for it.
+  Sprite* across = Sprite::createWithTexture(meta.get(), Rect(0, 0, meta->getPixelsWide() / 2.0f, 200));
+  ASSERT_NE(across, nullptr);
+  across->setPosition(Vec2(600, 200));
+  scene->addChild(across, 1000);
+  director->mainLoop(0);
+  director->mainLoop(0);
+  EXPECT_NE(meta->getName(), 0u);
+  EXPECT_EQ(paged->mostPagePixels(), paged->pagePixels()) << "a page was copied into a larger one";
+  Image pagedPixels, alonePixels;
+  drawBothWays(pagedPixels, alonePixels);
+  EXPECT_EQ(differing(pagedPixels, alonePixels), 0);
+  const std::filesystem::path dir = std::filesystem::path(VOQ_BINARY_DIR) / "screens";
+  std::filesystem::create_directories(dir);
+  pagedPixels.saveToFile((dir / "paged_menu_later_frames.png").string(), true);
 }
