@@ -378,6 +378,10 @@ struct GLRenderer::Impl {
     entry.threshold = glGetUniformLocation(program, "u_alphaThreshold");
   }
 
+  // The compiler's own state (its built-in functions, parsed once: megabytes in Mesa) goes between
+  // the few times a program is built; the next build sets it up again.
+  void releaseCompiler() { glReleaseShaderCompiler(); }
+
   ProgramEntry* programFor(GLProgramState* state) {
     if (!state || !state->getGLProgram()) return &basic;
     GLProgram* program = state->getGLProgram();
@@ -385,6 +389,7 @@ struct GLRenderer::Impl {
     if (found == custom.end()) {
       ProgramEntry entry;
       build(entry, program->getVertexSource(), program->getFragmentSource(), "custom");
+      releaseCompiler();
       found = custom.emplace(program, std::make_pair(state->getSharedProgram(), entry)).first;
     }
     return found->second.second.failed ? &basic : &found->second.second;
@@ -670,14 +675,14 @@ struct GLRenderer::Impl {
     pages.clear();
   }
 
-  // Only the rows changed since the last time go up. A page's texture is made when something first
-  // draws from it (see atlasPageTexture), with the rows filled so far.
+  // Only what was placed since the last time goes up. A page's texture is made when something first
+  // draws from it (see atlasPageTexture), with what was placed so far.
   void uploadAtlas() {
     for (GlyphAtlas::Page& page : atlas.pages()) {
       if (&page == &atlas.pages().front() && atlasHome.shared)
-        sendAtlasRows(atlasHome.texture, atlasHome.x, atlasHome.y, page.changedFrom, page.changedTo);
+        sendAtlasWaiting(atlasHome.texture, atlasHome.x, atlasHome.y, page);
       else if (page.texture != 0)
-        sendAtlasRows(page.texture, 0, 0, page.changedFrom, page.changedTo, &page);
+        sendAtlasWaiting(page.texture, 0, 0, page);
     }
   }
 
@@ -685,7 +690,7 @@ struct GLRenderer::Impl {
     GlyphAtlas::Page& page = atlas.pages()[index];
     if (page.texture != 0 || !usable) return page.texture;
     page.texture = makeTexture(GlyphAtlas::kPageSize, GlyphAtlas::kPageSize, nullptr);
-    sendAtlasRows(page.texture, 0, 0, 0, page.usedRows, &page);
+    sendAtlasWaiting(page.texture, 0, 0, page);
     if (index == 0) {
       atlasHome.texture = page.texture;
       placeAtlasUvs();
@@ -722,16 +727,28 @@ struct GLRenderer::Impl {
     return false;
   }
 
-  // Rows [from, to) of an atlas page (the first one when none is named) into `texture` at (x, y).
-  void sendAtlasRows(GLuint texture, int x, int y, int from, int to, GlyphAtlas::Page* page = nullptr) {
-    GlyphAtlas::Page& sent = page ? *page : atlas.pages().front();
-    if (to > from) {
-      glBindTexture(GL_TEXTURE_2D, texture);
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      glTexSubImage2D(GL_TEXTURE_2D, 0, x, y + from, GlyphAtlas::kPageSize, to - from, GL_RGBA, GL_UNSIGNED_BYTE,
-                      &sent.rgba[static_cast<size_t>(from) * GlyphAtlas::kPageSize * 4]);
-    }
-    sent.markSent();
+  // What waits in an atlas page into `texture`, the page's top-left corner at (x, y).
+  void sendAtlasWaiting(GLuint texture, int x, int y, GlyphAtlas::Page& page) {
+    if (!page.changed()) return;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (const GlyphAtlas::Block& block : GlyphAtlas::takeWaiting(page))
+      glTexSubImage2D(GL_TEXTURE_2D, 0, x + block.x, y + block.y, block.width, block.height, GL_RGBA,
+                      GL_UNSIGNED_BYTE, block.rgba.data());
+  }
+
+  // The first atlas page's filled rows from one texture to another, on the GPU (exact: no filtering).
+  void copyAtlasRows(GLuint from, int fromX, int fromY, GLuint to, int toX, int toY) {
+    const int rows = atlas.pages().front().usedRows;
+    if (rows <= 0) return;
+    GLuint readFrom = 0;
+    glGenFramebuffers(1, &readFrom);
+    glBindFramebuffer(GL_FRAMEBUFFER, readFrom);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, from, 0);
+    glBindTexture(GL_TEXTURE_2D, to);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, toX, toY, fromX, fromY, GlyphAtlas::kPageSize, rows);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glDeleteFramebuffers(1, &readFrom);
   }
 
   // Letters already queued this frame read the page's own texture: it gets what they need and goes
@@ -739,19 +756,23 @@ struct GLRenderer::Impl {
   void moveAtlasInto(GLuint name, int x, int y, Page& page) {
     uploadAtlas();
     GlyphAtlas::Page& first = atlas.pages().front();
-    if (first.texture != 0) retired.push_back(first.texture);
+    if (first.texture != 0) {
+      copyAtlasRows(first.texture, 0, 0, name, x, y);
+      retired.push_back(first.texture);
+    }
     first.texture = name;
     atlasHome = {name, x, y, page.width, page.height, true};
-    sendAtlasRows(name, x, y, 0, first.usedRows);
+    sendAtlasWaiting(name, x, y, first);
     ++page.live;
     placeAtlasUvs();
   }
 
-  // Its page is left with nothing else: the atlas page takes a texture of its own again.
+  // Its page is left with nothing else: the atlas page takes a texture of its own again (what still
+  // waits goes up there with the next frame).
   void moveAtlasOut() {
     GlyphAtlas::Page& first = atlas.pages().front();
-    first.texture = makeTexture(GlyphAtlas::kPageSize, GlyphAtlas::kPageSize, first.rgba.data());
-    first.markSent();
+    first.texture = makeTexture(GlyphAtlas::kPageSize, GlyphAtlas::kPageSize, nullptr);
+    copyAtlasRows(atlasHome.texture, atlasHome.x, atlasHome.y, first.texture, 0, 0);
     atlasHome = AtlasHome();
     atlasHome.texture = first.texture;
     placeAtlasUvs();
@@ -937,6 +958,7 @@ struct GLRenderer::Impl {
     if (!colorMatrixBuilt) {
       colorMatrixBuilt = true;
       build(colorMatrix, kColorMatrixVert, kColorMatrixFrag, "colour matrix");
+      releaseCompiler();
     }
     return colorMatrix.failed || colorMatrix.id == 0 ? nullptr : &colorMatrix;
   }
@@ -1583,27 +1605,9 @@ struct GLRenderer::Impl {
       // Stable by global z; vertices are gathered again in the new order.
       std::stable_sort(commands.begin(), commands.end(),
                        [](const Command& a, const Command& b) { return a.globalZ < b.globalZ; });
-      std::vector<Vertex> ordered;
-      std::vector<WideVertex> wideOrdered;
-      ordered.reserve(vertices.size());
-      wideOrdered.reserve(wideVertices.size());
-      for (Command& command : commands) {
-        if (command.type != CommandType::DRAW) continue;
-        if (command.wide) {
-          const uint32_t first = static_cast<uint32_t>(wideOrdered.size());
-          wideOrdered.insert(wideOrdered.end(), wideVertices.begin() + command.first,
-                             wideVertices.begin() + command.first + command.count);
-          command.first = first;
-          continue;
-        }
-        const uint32_t first = static_cast<uint32_t>(ordered.size());
-        ordered.insert(ordered.end(), vertices.begin() + command.first,
-                       vertices.begin() + command.first + command.count);
-        command.first = first;
-      }
-      vertices.swap(ordered);
-      wideVertices.swap(wideOrdered);
+      gatherVertices();
     }
+    if (!plain) joinApartDraws();
     streamTurn = (streamTurn + 1) % kStreamBuffers;
     if (!wideVertices.empty())
       wideVbo = stream(wideBuffers[streamTurn], wideVertices.data(), wideVertices.size() * sizeof(WideVertex));
@@ -1666,6 +1670,104 @@ struct GLRenderer::Impl {
     if (boundWide) useVertexLayout(false);
     glDisable(GL_STENCIL_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  }
+
+  // The vertices again in the commands' order, each command's own ones together.
+  void gatherVertices() {
+    std::vector<Vertex> ordered;
+    std::vector<WideVertex> wideOrdered;
+    ordered.reserve(vertices.size());
+    wideOrdered.reserve(wideVertices.size());
+    for (Command& command : commands) {
+      if (command.type != CommandType::DRAW) continue;
+      if (command.wide) {
+        const uint32_t first = static_cast<uint32_t>(wideOrdered.size());
+        wideOrdered.insert(wideOrdered.end(), wideVertices.begin() + command.first,
+                           wideVertices.begin() + command.first + command.count);
+        command.first = first;
+        continue;
+      }
+      const uint32_t first = static_cast<uint32_t>(ordered.size());
+      ordered.insert(ordered.end(), vertices.begin() + command.first,
+                     vertices.begin() + command.first + command.count);
+      command.first = first;
+    }
+    vertices.swap(ordered);
+    wideVertices.swap(wideOrdered);
+  }
+
+  // ---- draws apart joined ----
+
+  static bool sameState(const Command& a, const Command& b) {
+    return a.type == CommandType::DRAW && b.type == CommandType::DRAW && a.texture == b.texture &&
+           a.program == b.program && a.blend == b.blend && a.state == b.state && a.wide == b.wide &&
+           a.threshold == b.threshold;
+  }
+
+  Bounds boundsOf(const Command& command) const {
+    return command.wide ? boundsOf(0, 0, command.first, command.first + command.count)
+                        : boundsOf(command.first, command.first + command.count, 0, 0);
+  }
+
+  // Two pixels in clip space: a triangle's pixels lie within its vertices' box, give or take one.
+  Vec2 twoPixels() const {
+    const int w = fbo ? targetW : viewW > 0 ? viewW : drawableW;
+    const int h = fbo ? targetH : viewW > 0 ? viewH : drawableH;
+    return Vec2(4.0f / static_cast<float>(std::max(1, w)), 4.0f / static_cast<float>(std::max(1, h)));
+  }
+
+  static bool touch(const Bounds& a, const Bounds& b, const Vec2& margin) {
+    return !a.empty() && !b.empty() && a.x0 - margin.x <= b.x1 && b.x0 - margin.x <= a.x1 &&
+           a.y0 - margin.y <= b.y1 && b.y0 - margin.y <= a.y1;
+  }
+
+  // A draw moves up to join an earlier one of its state when no draw between them touches its
+  // pixels: blending only meets draws over the same pixels, so the frame is the same pixel for pixel,
+  // in fewer draws and state changes (each of which the GL keeps until the frame is done, one tile's
+  // effect over each tile of a board coming in makes hundreds). Clip steps are never crossed.
+  void joinApartDraws() {
+    constexpr size_t kLookBack = 32;
+    struct Run {
+      size_t command;  // its first
+      Bounds bounds;
+      std::vector<size_t> members;
+    };
+    std::vector<Run> runs;
+    runs.reserve(commands.size());
+    const Vec2 margin = twoPixels();
+    bool moved = false;
+    for (size_t i = 0; i < commands.size(); ++i) {
+      const Command& command = commands[i];
+      const Bounds bounds = command.type == CommandType::DRAW ? boundsOf(command) : Bounds();
+      Run* joined = nullptr;
+      for (size_t k = runs.size(), seen = 0; command.type == CommandType::DRAW && k > 0 && seen < kLookBack; ++seen) {
+        Run& run = runs[--k];
+        if (sameState(commands[run.command], command)) {
+          joined = &run;
+          break;
+        }
+        if (commands[run.command].type != CommandType::DRAW || touch(run.bounds, bounds, margin)) break;
+      }
+      if (!joined) {
+        runs.push_back({i, bounds, {i}});
+        continue;
+      }
+      moved = moved || joined != &runs.back();
+      joined->members.push_back(i);
+      if (!bounds.empty()) {
+        joined->bounds.x0 = std::min(joined->bounds.x0, bounds.x0);
+        joined->bounds.y0 = std::min(joined->bounds.y0, bounds.y0);
+        joined->bounds.x1 = std::max(joined->bounds.x1, bounds.x1);
+        joined->bounds.y1 = std::max(joined->bounds.y1, bounds.y1);
+      }
+    }
+    if (!moved) return;
+    std::vector<Command> ordered;
+    ordered.reserve(commands.size());
+    for (const Run& run : runs)
+      for (size_t member : run.members) ordered.push_back(std::move(commands[member]));
+    commands.swap(ordered);
+    gatherVertices();
   }
 
   GLuint stream(StreamBuffer& buffer, const void* data, size_t bytes) {
@@ -1822,6 +1924,7 @@ GLRenderer::GLRenderer() : impl_(std::make_unique<Impl>()) {
            "basic");
   im.build(im.alphaTest, GLProgram::kPositionTextureColorNoMvpVert, kAlphaTestFrag, "alpha test");
   im.build(im.gray, GLProgram::kPositionTextureColorNoMvpVert, kGrayFrag, "gray");
+  im.releaseCompiler();
   if (im.alphaTest.failed) im.alphaTest = im.basic;
   if (im.gray.failed) im.gray = im.basic;
   im.usable = !im.basic.failed;

@@ -37,7 +37,7 @@ void logOnce(const std::string& key, const std::string& line) {
 }  // namespace
 
 struct GlyphAtlas::Face {
-  std::vector<char> bytes;
+  std::shared_ptr<const std::vector<char>> bytes;  // shared with the font's metrics
   FT_Face face = nullptr;
   ~Face() {
     if (face) FT_Done_Face(face);
@@ -53,10 +53,10 @@ GlyphAtlas::Face* GlyphAtlas::face(const std::string& fontFile) {
   if (found != faces_.end()) return found->second.get();
   auto entry = std::make_unique<Face>();
   if (library() != nullptr) {
-    entry->bytes = FontMetricsCache::readFontFile(path);
-    if (!entry->bytes.empty() &&
-        FT_New_Memory_Face(library(), reinterpret_cast<const FT_Byte*>(entry->bytes.data()),
-                           static_cast<FT_Long>(entry->bytes.size()), 0, &entry->face) != 0) {
+    entry->bytes = FontMetricsCache::fontBytes(path);
+    if (!entry->bytes->empty() &&
+        FT_New_Memory_Face(library(), reinterpret_cast<const FT_Byte*>(entry->bytes->data()),
+                           static_cast<FT_Long>(entry->bytes->size()), 0, &entry->face) != 0) {
       entry->face = nullptr;
     }
   }
@@ -79,7 +79,6 @@ bool GlyphAtlas::place(int width, int height, int& page, int& x, int& y) {
   if (width > kPageSize - 2 || height > kPageSize - 2) return false;
   if (pages_.empty()) {
     pages_.emplace_back();
-    pages_.back().rgba.assign(kPageSize * kPageSize * 4, 0);
     shelfX_ = shelfY_ = 1;
     shelfHeight_ = 0;
   }
@@ -90,7 +89,6 @@ bool GlyphAtlas::place(int width, int height, int& page, int& x, int& y) {
   }
   if (shelfY_ + height + 1 > kPageSize) {
     pages_.emplace_back();
-    pages_.back().rgba.assign(kPageSize * kPageSize * 4, 0);
     shelfX_ = shelfY_ = 1;
     shelfHeight_ = 0;
   }
@@ -102,11 +100,56 @@ bool GlyphAtlas::place(int width, int height, int& page, int& x, int& y) {
   return true;
 }
 
-void GlyphAtlas::touch(Page& page, int y, int height) {
-  const int from = std::max(0, y - 1), to = std::min(kPageSize, y + height + 1);
-  page.changedFrom = page.changed() ? std::min(page.changedFrom, from) : from;
-  page.changedTo = std::max(page.changedTo, to);
-  page.usedRows = std::max(page.usedRows, to);
+GlyphAtlas::Block& GlyphAtlas::wait(Page& page, int x, int y, int width, int height) {
+  Block& block = page.waiting.emplace_back();
+  block.x = x - 1;
+  block.y = y - 1;
+  block.width = width + 2;
+  block.height = height + 2;
+  block.rgba.assign(static_cast<size_t>(block.width) * block.height * 4, 0);
+  page.usedRows = std::max(page.usedRows, block.y + block.height);
+  return block;
+}
+
+namespace {
+
+unsigned char* pixelAt(GlyphAtlas::Block& block, int x, int y) {
+  return &block.rgba[(static_cast<size_t>(y) * block.width + x) * 4];
+}
+
+// The blocks of letters placed side by side on a shelf as one block. What lies under the shorter
+// letters stays empty: a shelf's columns belong to the letter placed in them.
+GlyphAtlas::Block joined(std::vector<GlyphAtlas::Block>::iterator from, std::vector<GlyphAtlas::Block>::iterator to) {
+  GlyphAtlas::Block run;
+  run.x = from->x;
+  run.y = from->y;
+  run.width = (to - 1)->x + (to - 1)->width - from->x;
+  for (auto b = from; b != to; ++b) run.height = std::max(run.height, b->height);
+  run.rgba.assign(static_cast<size_t>(run.width) * run.height * 4, 0);
+  for (auto b = from; b != to; ++b)
+    for (int row = 0; row < b->height; ++row)
+      std::copy_n(pixelAt(*b, 0, row), static_cast<size_t>(b->width) * 4, pixelAt(run, b->x - run.x, row));
+  return run;
+}
+
+}  // namespace
+
+std::vector<GlyphAtlas::Block> GlyphAtlas::takeWaiting(Page& page) {
+  std::vector<Block> out;
+  auto& waiting = page.waiting;
+  for (auto from = waiting.begin(); from != waiting.end();) {
+    // The next letter on the same shelf begins where this one's ring ends (the two rings share the gap).
+    auto to = from + 1;
+    while (to != waiting.end() && to->y == from->y && to->x == (to - 1)->x + (to - 1)->width - 1) ++to;
+    if (to - from == 1)
+      out.push_back(std::move(*from));
+    else
+      out.push_back(joined(from, to));
+    from = to;
+  }
+  waiting.clear();
+  waiting.shrink_to_fit();
+  return out;
 }
 
 AtlasGlyph GlyphAtlas::addPicture(int width, int height, const unsigned char* rgba) {
@@ -115,11 +158,9 @@ AtlasGlyph GlyphAtlas::addPicture(int width, int height, const unsigned char* rg
   out.present = true;
   out.width = width;
   out.height = height;
-  Page& page = pages_[static_cast<size_t>(out.page)];
+  Block& block = wait(pages_[static_cast<size_t>(out.page)], out.x, out.y, width, height);
   for (int row = 0; row < height; ++row)
-    std::copy(rgba + row * width * 4, rgba + (row + 1) * width * 4,
-              page.rgba.begin() + ((out.y + row) * kPageSize + out.x) * 4);
-  touch(page, out.y, height);
+    std::copy(rgba + row * width * 4, rgba + (row + 1) * width * 4, pixelAt(block, 1, row + 1));
   return out;
 }
 
@@ -180,16 +221,15 @@ const AtlasGlyph& GlyphAtlas::glyph(int id, float size, char32_t codepoint, int 
   out.width = static_cast<int>(bitmap.width);
   out.height = static_cast<int>(bitmap.rows);
   if (out.width > 0 && out.height > 0 && place(out.width, out.height, out.page, out.x, out.y)) {
-    Page& page = pages_[static_cast<size_t>(out.page)];
+    Block& block = wait(pages_[static_cast<size_t>(out.page)], out.x, out.y, out.width, out.height);
     for (int row = 0; row < out.height; ++row) {
       const unsigned char* src = bitmap.buffer + row * bitmap.pitch;
-      unsigned char* dst = page.rgba.data() + ((out.y + row) * kPageSize + out.x) * 4;
+      unsigned char* dst = pixelAt(block, 1, row + 1);
       for (int col = 0; col < out.width; ++col) {
         const unsigned char a = src[col];
         dst[col * 4 + 0] = dst[col * 4 + 1] = dst[col * 4 + 2] = dst[col * 4 + 3] = a;
       }
     }
-    touch(page, out.y, out.height);
   } else {
     out.width = out.height = 0;  // a blank letter, or one too large for a page
   }

@@ -26,15 +26,20 @@ class GlyphAtlas {
   // The face used when a label names none (system font) or its own cannot be read.
   static const char* const kSystemFontPath;
 
+  // Pixels placed in a page and not yet sent, with a ring of empty pixels around them (what
+  // filtering reads beside a letter): (x, y) is the ring's top-left corner in the page.
+  struct Block {
+    int x = 0, y = 0, width = 0, height = 0;
+    std::vector<unsigned char> rgba;  // width x height x 4, row 0 at the top
+  };
+
+  // A page's pixels live in the renderer's texture alone: only what was placed since it last took
+  // them waits here.
   struct Page {
-    std::vector<unsigned char> rgba;  // kPageSize x kPageSize x 4
-    // Rows changed since the renderer last sent them, [changedFrom, changedTo), each letter with the
-    // empty row above and below it (what filtering reads); rows from usedRows down hold nothing yet.
-    int changedFrom = 0, changedTo = 0;
-    int usedRows = 0;
+    std::vector<Block> waiting;
+    int usedRows = 0;      // rows from here down hold nothing yet
     unsigned texture = 0;  // the renderer's
-    bool changed() const { return changedTo > changedFrom; }
-    void markSent() { changedFrom = changedTo = 0; }
+    bool changed() const { return !waiting.empty(); }
   };
 
   GlyphAtlas();
@@ -53,6 +58,10 @@ class GlyphAtlas {
   // solid shapes and placeholders batch with text.
   AtlasGlyph addPicture(int width, int height, const unsigned char* rgba);
   std::vector<Page>& pages() { return pages_; }
+  // What waits in the page, letters side by side on a shelf joined into one block, and the page
+  // then holds nothing waiting. Each block covers only pixels that belong to its own letters or to
+  // the empty gaps between letters, so blocks sent in any order never cover an earlier letter.
+  static std::vector<Block> takeWaiting(Page& page);
   // The face's ascender at the size (the system face's for an unreadable file).
   float ascender(const std::string& fontFile, float size);
 
@@ -60,7 +69,8 @@ class GlyphAtlas {
   struct Face;
   Face* face(const std::string& fontFile);
   bool place(int width, int height, int& page, int& x, int& y);
-  static void touch(Page& page, int y, int height);
+  // A block for the pixels at (x, y), its ring empty; the caller fills its inside.
+  static Block& wait(Page& page, int x, int y, int width, int height);
 
   std::map<std::string, std::unique_ptr<Face>> faces_;
   std::map<std::string, int> fontIds_;

@@ -142,16 +142,7 @@ std::shared_ptr<FontMetrics> FontMetricsCache::trueType(const std::string& fontF
     if (found != cache().faces.end()) return found->second;
   }
   if (fontFile.empty() || !FileUtils::getInstance()->isFileExist(fontFile)) return nullptr;
-  std::shared_ptr<const std::vector<char>> bytes;
-  {
-    std::lock_guard<std::mutex> lock(cache().mutex);
-    bytes = cache().files[fontFile].lock();
-  }
-  if (!bytes) {
-    bytes = std::make_shared<const std::vector<char>>(readFontFile(fontFile));
-    std::lock_guard<std::mutex> lock(cache().mutex);
-    cache().files[fontFile] = bytes;
-  }
+  const std::shared_ptr<const std::vector<char>> bytes = fontBytes(fontFile);
   if (bytes->empty()) return nullptr;
   auto metrics = openShared(bytes, size);
   if (!metrics) {
@@ -161,6 +152,19 @@ std::shared_ptr<FontMetrics> FontMetricsCache::trueType(const std::string& fontF
   std::lock_guard<std::mutex> lock(cache().mutex);
   cache().faces[key] = metrics;
   return metrics;
+}
+
+std::shared_ptr<const std::vector<char>> FontMetricsCache::fontBytes(const std::string& fontFile) {
+  {
+    std::lock_guard<std::mutex> lock(cache().mutex);
+    if (auto bytes = cache().files[fontFile].lock()) return bytes;
+  }
+  auto bytes = std::make_shared<const std::vector<char>>(readFontFile(fontFile));
+  std::lock_guard<std::mutex> lock(cache().mutex);
+  // Another thread may have read it meanwhile: theirs is kept, so one copy stays.
+  if (auto theirs = cache().files[fontFile].lock()) return theirs;
+  cache().files[fontFile] = bytes;
+  return bytes;
 }
 
 std::shared_ptr<FontMetrics> FontMetricsCache::trueTypeOrFixed(const std::string& fontFile, float size) {

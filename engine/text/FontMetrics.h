@@ -53,6 +53,9 @@ class FontMetricsCache {
   // font (a plain system font read through a decrypting layer) is read again as it is on disk.
   // Empty when there is no such file.
   static std::vector<char> readFontFile(const std::string& fontFile);
+  // readFontFile's bytes, read once and shared by everyone who holds them (metrics and the glyph
+  // atlas's faces alike): a font is in memory once.
+  static std::shared_ptr<const std::vector<char>> fontBytes(const std::string& fontFile);
   // The bold face of `fontFile`'s family beside it in its folder (a file of the same family name with
   // the bold style and the same slant), as a path the file layer opens; "" when the face is bold
   // itself, is no font, or has no such sibling. Asked once per file.

@@ -308,6 +308,48 @@ TEST_F(RenderTest, PicturesAloneLeaveTheLettersPageOut) {
   EXPECT_GE(second->getGpuPlace().textureHeight, GlyphAtlas::kPageSize);
 }
 
+// The letters' page sits in a sheet's page; once that sheet is let go the letters' page takes a
+// texture of its own again, copied on the GPU: the letters drawn before and those placed after look
+// exactly as drawn plainly.
+TEST_F(RenderTest, LettersLeavingASheetsPageKeepTheirPixels) {
+  useTarget(160, 60);
+  auto sheet = solidTexture(20, 20, Color4B(220, 60, 30, 255), "leavingsheet.png");
+  Scene* scene = Scene::create();
+  Sprite* sprite = Sprite::createWithTexture(sheet.get());
+  sprite->setPosition(130, 30);
+  scene->addChild(sprite);
+  Label* before = Label::createWithTTF("Ắp 9", kDejaVu, 16);
+  before->setPosition(40, 40);
+  scene->addChild(before);
+  draw(scene, 2);
+  EXPECT_EQ(gl().getLastFrameStats().textureBinds, 1u);  // one page: the sheet and the letters
+
+  sprite->removeFromParent();
+  TextureCache::getInstance()->removeTextureForKey("leavingsheet.png");
+  sheet.reset();
+  Label* after = Label::createWithTTF("Đổi gQ", kDejaVu, 14);
+  after->setPosition(60, 15);
+  scene->addChild(after);
+  const Image left = draw(scene, 2);
+
+  auto plain = std::make_unique<GLRenderer>();
+  plain->setPlainDrawing(true);
+  ASSERT_TRUE(plain->setOffscreenTarget(160, 60));
+  GLRenderer* reference = plain.get();
+  Director::getInstance()->setRenderer(std::move(plain));
+  Director::getInstance()->mainLoop(0);
+  Image alone;
+  ASSERT_TRUE(reference->readPixels(alone));
+  ASSERT_EQ(left.getDataLen(), alone.getDataLen());
+  int differing = 0, inked = 0;
+  for (size_t i = 0; i < static_cast<size_t>(left.getDataLen()); ++i) {
+    differing += left.getData()[i] != alone.getData()[i];
+    inked += i % 4 == 3 && left.getData()[i] != 0;
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(inked, 100);
+}
+
 // Pictures sharing pages: each inside its page with its border, none over another, pages within the
 // largest side; a picture larger than a page has one of its own.
 TEST(TexturePagePlan, PicturesFitTheirPagesApart) {
