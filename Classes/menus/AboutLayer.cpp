@@ -1,6 +1,8 @@
 // AboutLayer.cpp - the about popup: the packaged about text as rich text in a vertical scroll view.
 #include "menus/AboutLayer.h"
 
+#include <algorithm>
+
 #include "engine/base/Log.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/Scale9Sprite.h"
@@ -66,10 +68,13 @@ void AboutLayer::addText(engine::Node* innerPanel) {
   scroll->setContentSize(box);
   scroll->setDirection(engine::ui::ScrollView::Direction::VERTICAL);
   scroll->setPosition(engine::Vec2(box.width / 2, box.height / 2));
-  scroll->setInnerContainerSize(engine::Size(box.width, height));
+  const float scrolled = height + 2 * kTextEdgeGap;
+  scroll->setInnerContainerSize(engine::Size(box.width, scrolled));
   scroll->setScrollBarEnabled(true);
   scroll->setSwallowTouches(false);
-  text->setPosition(engine::Vec2(box.width / 2, height / 2));
+  // The inner container is at least the view's height: a short text stays at the top.
+  const float top = std::max(scrolled, box.height) - kTextEdgeGap;
+  text->setPosition(engine::Vec2(box.width / 2, top - height / 2));
   scroll->addChild(text);
   innerPanel->addChild(scroll);
 }

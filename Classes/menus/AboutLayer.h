@@ -11,6 +11,9 @@ class AboutLayer : public BaseLayer {
   static constexpr const char* kInnerPanel = "innerPanel";
   static constexpr uint8_t kOpacity = 127;
   static constexpr float kTextWidthShare = 0.94f;
+  // Space kept above the first line and below the last inside the scrolled area: without it the
+  // lines at either end sit on the inner panel's border and its rounded corners hide their letters.
+  static constexpr float kTextEdgeGap = 14.0f;
   static constexpr int kMenuZOrder = 7;
 
   static AboutLayer* createLayer();

@@ -133,6 +133,9 @@ void GameScene::initCompetitorScreenAndChatBoxGUI() {
     innerWidth += icon->getContentSize().width + 240.0f / 31.0f;
   }
   list->setInnerContainerSize(engine::Size(innerWidth, 82));
+  // That first size leaves out part of the margins; the list then sizes itself to its icons, or the
+  // last icon could never be scrolled wholly into view.
+  list->forceDoLayout();
 
   engine::Sprite* stakePlate = frameSprite("findingscene/bet.png", engine::Size(260, 76));
   stakePlate->setName(kChatBox);

@@ -1,4 +1,5 @@
 // AboutLayerTest.cpp - the about popup with the packaged text, a long and a short text, and none at all.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -104,6 +105,40 @@ TEST_F(AboutLayerTest, ALongTextScrollsVerticallyAShortOneDoesNot) {
     EXPECT_EQ(scroll->getInnerContainerSize().height > scroll->getContentSize().height, c.scrolls);
     EXPECT_EQ(scroll->getInnerContainerSize().width, scroll->getContentSize().width);
     EXPECT_EQ(dragUp(scroll) > 1.0f, c.scrolls);
+    about->removeFromParent();
+  }
+}
+
+// Every drawn letter and picture of the text must lie inside the scrolled area and clear of its edges,
+// where the inner panel's border and corners would cover them, so that each line can be brought into
+// view and read; checked for the packaged text and for one whose last line has a bigger font.
+TEST_F(AboutLayerTest, EveryLineOfTheTextCanBeScrolledIntoView) {
+  std::string tallEnd = "<font size='20'>";
+  for (int i = 0; i < 20; ++i) tallEnd += "Line " + std::to_string(i) + "<br/>";
+  tallEnd += "</font><font size='40'><b>Last line gjpqy</b></font>";
+  const std::string kCases[] = {"", tallEnd};
+  for (const std::string& markup : kCases) {
+    SCOPED_TRACE(markup.empty() ? "packaged" : "big last line");
+    if (!markup.empty()) useAboutText(markup.c_str());
+    AboutLayer* about = open();
+    ASSERT_NE(about, nullptr);
+    engine::ui::ScrollView* scroll = scrollOf(about);
+    ASSERT_NE(scroll, nullptr);
+    engine::Node* inner = scroll->getInnerContainer();
+    auto* text = dynamic_cast<engine::ui::RichText*>(inner->getChildByName(AboutLayer::kAboutText));
+    ASSERT_NE(text, nullptr);
+    ASSERT_FALSE(text->getProtectedChildren().empty());
+    const float innerHeight = scroll->getInnerContainerSize().height;
+    float lowest = innerHeight, highest = 0;
+    for (engine::Node* piece : text->getProtectedChildren()) {
+      const engine::Rect box = piece->getBoundingBox();
+      lowest = std::min(lowest, inner->convertToNodeSpace(text->convertToWorldSpace(box.origin)).y);
+      highest = std::max(highest, inner->convertToNodeSpace(text->convertToWorldSpace(
+                                                                box.origin + engine::Vec2(0, box.size.height)))
+                                      .y);
+    }
+    EXPECT_GE(lowest, AboutLayer::kTextEdgeGap - 0.5f) << "the last line reaches the bottom edge";
+    EXPECT_LE(highest, innerHeight - AboutLayer::kTextEdgeGap + 0.5f) << "the first line reaches the top edge";
     about->removeFromParent();
   }
 }

@@ -10,6 +10,7 @@
 #include "manager/AchievementManager.h"
 #include "manager/LanguageManager.h"
 #include "manager/UserManager.h"
+#include "engine/ui/ScrollView.h"
 #include "menus/AboutLayer.h"
 #include "menus/AchievementLayer.h"
 #include "menus/AvatarChangePopup.h"
@@ -116,4 +117,8 @@ TEST_F(MetaScreensWindowTest, TheAchievementListAndTheAboutText) {
   scene->addChild(about, AboutLayer::kMenuZOrder);
   const Image text = drawAndKeep(scene, "render_about.png", 1.0f);
   EXPECT_GT(coloursIn(text, about->getDescendantByName(AboutLayer::kInnerPanel)), 12u);
+  auto* scroll = dynamic_cast<ui::ScrollView*>(about->getDescendantByName(AboutLayer::kScrollView));
+  ASSERT_NE(scroll, nullptr);
+  scroll->jumpToBottom();
+  drawAndKeep(scene, "render_about_end.png", 0.2f);
 }

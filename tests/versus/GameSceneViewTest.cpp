@@ -10,6 +10,7 @@
 #include "engine/base/Random.h"
 #include "engine/platform/Clock.h"
 #include "engine/scene/Director.h"
+#include "engine/ui/ListView.h"
 #include "manager/GUIManager.h"
 #include "manager/HelperManager.h"
 #include "manager/LanguageManager.h"
@@ -301,6 +302,19 @@ TEST_F(GameSceneViewTest, OnlyTheLastIconSentWithinASecondCanBeAnswered) {
   ASSERT_TRUE(tapIcon("icon01.png"));
   step(1.2);
   EXPECT_EQ(countNamed(bar, opponentIcon), 0);
+}
+
+TEST_F(GameSceneViewTest, TheLastChatIconCanBeScrolledWhollyIntoTheList) {
+  open(SOLO_SCORE_MODE);
+  auto* list = dynamic_cast<engine::ui::ListView*>(scene->getDescendantByName(GameScene::kChatIconList));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->getItems().size(), 15u);
+  list->jumpToRight();
+  step(kFrameSeconds);
+  const engine::ui::Widget* last = list->getItems().back();
+  const engine::Vec2 right = list->convertToNodeSpace(
+      last->convertToWorldSpace(engine::Vec2(last->getContentSize().width, 0)));
+  EXPECT_LE(right.x, list->getContentSize().width + 0.5f) << "the last icon is cut at the list's edge";
 }
 
 TEST(GameSceneChatRepliesTest, TheAnswersOfEachIcon) {
