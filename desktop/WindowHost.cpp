@@ -12,6 +12,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/FirstFrame.h"
+#include "engine/platform/SystemAllocations.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/ui/EditBox.h"
@@ -30,12 +31,7 @@ namespace {
 // The X client libraries and the GL driver keep allocations for the life of the process (and are
 // unloaded before the leak check can name them); what they allocate while the window comes and goes
 // is theirs, not a leak of ours.
-struct WindowSystemAllocations {
-#if defined(__SANITIZE_ADDRESS__)
-  WindowSystemAllocations() { __lsan_disable(); }
-  ~WindowSystemAllocations() { __lsan_enable(); }
-#endif
-};
+using WindowSystemAllocations = engine::SystemAllocations;
 
 // Keeps the GL driver's libraries loaded to the end, so what they still hold at exit is reachable
 // (and named) instead of reported as leaked from an unloaded module.

@@ -10,6 +10,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/FirstFrame.h"
 #include "engine/platform/MixerLibrary.h"
+#include "engine/platform/SystemAllocations.h"
 
 namespace engine {
 
@@ -45,6 +46,8 @@ const MixerFunctions* SdlAudioBackend::openDevice() {
     log("audio: %s; the game plays silent", why.c_str());
     return nullptr;
   }
+  // The sound server's client (and D-Bus, under a desktop session) keep what they allocate here.
+  [[maybe_unused]] const SystemAllocations soundSystem;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     log("audio: no audio device (%s); the game plays silent", SDL_GetError());
     return nullptr;
