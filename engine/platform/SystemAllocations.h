@@ -13,6 +13,8 @@ struct SystemAllocations {
 #if defined(__SANITIZE_ADDRESS__)
   SystemAllocations() { __lsan_disable(); }
   ~SystemAllocations() { __lsan_enable(); }
+#else
+  SystemAllocations() = default;
 #endif
   SystemAllocations(const SystemAllocations&) = delete;
   SystemAllocations& operator=(const SystemAllocations&) = delete;
