@@ -76,4 +76,11 @@ void setCurlLibraryFileForTests(const std::string& file) {
   g_file = file;
 }
 
+void setWebRequestOptions(const CurlFunctions& lib, CURL* handle) {
+  lib.easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  lib.easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  lib.easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+  lib.easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+}
+
 }  // namespace engine

@@ -32,6 +32,10 @@ struct CurlFunctions {
 // table. Null when the library cannot be loaded: the reason is logged once and kept in `whyNot`.
 const CurlFunctions* curlLibrary(std::string* whyNot = nullptr);
 
+// What every request of ours sets: no signals (requests run on worker threads), plain or secure
+// web addresses only, redirects followed to web addresses only.
+void setWebRequestOptions(const CurlFunctions& lib, CURL* handle);
+
 // For tests: the library file the next first load opens (libcurl's soname by default).
 void setCurlLibraryFileForTests(const std::string& file);
 

@@ -119,15 +119,12 @@ void HttpClient::perform(const HttpRequest& request, HttpResponse& response) {
   lib->easy_setopt(curl, CURLOPT_HTTPGET, 1L);
   if (headers) lib->easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   // Only the web: a URL carrying server data must not reach file:// or other schemes, redirects included.
-  lib->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  lib->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  lib->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  setWebRequestOptions(*lib, curl);
   lib->easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
   const long ownLimit = request.getTimeoutMs();
   const long totalMs = ownLimit > 0 ? ownLimit : totalTimeoutMs_.load();
   lib->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min(connectTimeoutMs_.load(), totalMs));
   lib->easy_setopt(curl, CURLOPT_TIMEOUT_MS, totalMs);
-  lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   lib->easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
   lib->easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
   lib->easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);

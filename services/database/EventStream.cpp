@@ -195,10 +195,7 @@ EventStream::Outcome EventStream::connectOnce(bool& receivedEvents) {
   curl_slist* headers = curl_->slist_append(nullptr, "Accept: text/event-stream");
   curl_->easy_setopt(easy, CURLOPT_URL, url_.c_str());
   curl_->easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-  curl_->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_->easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  engine::setWebRequestOptions(*curl_, easy);
   curl_->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeout.count()));
   curl_->easy_setopt(easy, CURLOPT_WRITEFUNCTION, &EventStream::writeCallback);
   curl_->easy_setopt(easy, CURLOPT_WRITEDATA, this);

@@ -40,10 +40,7 @@ HttpResult httpRequest(const std::string& method, const std::string& url, const 
   curl_slist* headers = lib->slist_append(nullptr, "Content-Type: application/json; charset=utf-8");
   lib->easy_setopt(curl, CURLOPT_URL, url.c_str());
   lib->easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  lib->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  lib->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  lib->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  engine::setWebRequestOptions(*lib, curl);
   lib->easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
   lib->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
   lib->easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options.requestTimeout.count()));
