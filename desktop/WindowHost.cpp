@@ -137,6 +137,7 @@ std::unique_ptr<WindowHost> WindowHost::openWindow(const Config& config, std::st
 
 WindowHost::~WindowHost() {
   [[maybe_unused]] const WindowSystemAllocations windowSystem;
+  companions_.clear();
   engine::Director* director = engine::Director::getInstance();
   // The renderer holds GL objects of this context: it goes while the context is still current.
   if (renderer_ && director->getRenderer() == renderer_) director->setRenderer(nullptr);

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "desktop/ViewFit.h"
 #include "engine/base/Geometry.h"
@@ -53,6 +54,9 @@ class WindowHost {
   SDL_Window* window() const { return window_; }
   // The last drawn frame (call before present) as a PNG.
   bool saveScreenshot(const std::string& path) const;
+  // Kept until the window goes (before its context): work the opening started that ends on its
+  // own, not waited for before the first frame.
+  void keepWhileOpen(std::shared_ptr<void> companion) { companions_.push_back(std::move(companion)); }
 
   // The view in the window, in window points (origin top-left, y down).
   const ViewRect& view() const { return view_; }
@@ -79,6 +83,7 @@ class WindowHost {
   bool background_ = false;
   bool mouseDown_ = false;
   bool presented_ = false;
+  std::vector<std::shared_ptr<void>> companions_;
 };
 
 struct LoopOptions {

@@ -2191,6 +2191,16 @@ double wallClockMs() {
 }
 }  // namespace
 
+const GLRenderer::ProgramSource* GLRenderer::startupPrograms(size_t& count) {
+  static const ProgramSource sources[] = {
+      {GLProgram::kPositionTextureColorNoMvpVert, GLProgram::kPositionTextureColorFrag},
+      {GLProgram::kPositionTextureColorNoMvpVert, kAlphaTestFrag},
+      {GLProgram::kPositionTextureColorNoMvpVert, kGrayFrag},
+  };
+  count = std::size(sources);
+  return sources;
+}
+
 GLRenderer::GLRenderer() : impl_(std::make_unique<Impl>()) {
   Impl& im = *impl_;
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -2198,10 +2208,13 @@ GLRenderer::GLRenderer() : impl_(std::make_unique<Impl>()) {
     log("GLRenderer: no current GL context; nothing will be drawn");
     return;
   }
-  im.build(im.basic, GLProgram::kPositionTextureColorNoMvpVert, GLProgram::kPositionTextureColorFrag,
-           "basic");
-  im.build(im.alphaTest, GLProgram::kPositionTextureColorNoMvpVert, kAlphaTestFrag, "alpha test");
-  im.build(im.gray, GLProgram::kPositionTextureColorNoMvpVert, kGrayFrag, "gray");
+  size_t count = 0;
+  const ProgramSource* sources = startupPrograms(count);
+  ProgramEntry* entries[] = {&im.basic, &im.alphaTest, &im.gray};
+  const char* names[] = {"basic", "alpha test", "gray"};
+  static_assert(std::size(entries) == std::size(names));
+  for (size_t i = 0; i < std::min(count, std::size(entries)); ++i)
+    im.build(*entries[i], sources[i].vertex, sources[i].fragment, names[i]);
   im.releaseCompiler();
   if (im.alphaTest.failed) im.alphaTest = im.basic;
   if (im.gray.failed) im.gray = im.basic;

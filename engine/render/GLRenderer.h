@@ -35,6 +35,13 @@ class GLRenderer : public Renderer {
 
   // False when the context cannot run the renderer's shaders (nothing is drawn then).
   bool isUsable() const;
+  // The programs a renderer compiles when made, the basic sprite program first (a host can have a
+  // context of its own compile them ahead: the driver's compiler is set up once per process).
+  struct ProgramSource {
+    const char* vertex;
+    const char* fragment;
+  };
+  static const ProgramSource* startupPrograms(size_t& count);
   // Pictures uploaded from now on share pages of at most `side` pixels a side (0: the GL's largest
   // texture, up to 8192); a picture larger than a page gets a texture of its own.
   void setLargestPageSide(int side);

@@ -4,12 +4,16 @@
 #include <dlfcn.h>
 #include <sys/wait.h>
 
+#include <GL/gl.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "RenderFixture.h"
 #include "desktop/FramePacer.h"
+#include "desktop/DriverWarmUp.h"
 #include "desktop/GameWindow.h"
 
 namespace {
@@ -90,6 +94,34 @@ TEST(HostRun, TheGameWindowsMakerLoadsTheGLDriverBeforeTheWindowIsAskedFor) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "start 0 after 1");
+}
+
+// The warm-up's context, on the thread that asks for it: current there while held, its programs
+// linked and one drawn with, and let go once the hold ends.
+TEST(DriverWarmUp, CompilesInAContextOfItsOwnUntilReleasedThenLetsItGo) {
+  void* egl = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(egl, nullptr) << "EGL comes with the window's packages";
+  using CurrentContext = void* (*)();
+  const auto current = reinterpret_cast<CurrentContext>(dlsym(egl, "eglGetCurrentContext"));
+  ASSERT_NE(current, nullptr);
+  int holds = 0;
+  bool heldCurrent = false;
+  GLint programInUse = 0;
+  bool warmed = false;
+  void* after = reinterpret_cast<void*>(1);
+  std::thread([&] {
+    warmed = desktop::warmUpGLDriver([&] {
+      ++holds;
+      heldCurrent = current() != nullptr;
+      glGetIntegerv(GL_CURRENT_PROGRAM, &programInUse);
+    });
+    after = current();
+  }).join();
+  EXPECT_TRUE(warmed);
+  EXPECT_EQ(holds, 1);
+  EXPECT_TRUE(heldCurrent);
+  EXPECT_NE(programInUse, 0);
+  EXPECT_EQ(after, nullptr);
 }
 
 TEST(FramePacer, StallsAreClampedAndFramesNeverComeEarly) {
