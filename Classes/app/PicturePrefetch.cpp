@@ -3,7 +3,6 @@
 #include "app/PicturePrefetch.h"
 
 #include "engine/platform/FileUtils.h"
-#include "engine/platform/Image.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 
@@ -21,9 +20,13 @@ void PicturePrefetch::read() {
   const std::string full = layer_->fullPathForFilename(picture_);
   if (full.empty()) return;
   const engine::Data data = layer_->getDataFromFile(full);
-  engine::Image image;
-  if (data.isNull() || !image.initWithImageData(data.getBytes(), data.getSize())) return;
-  texture_ = engine::Texture2D::createWithImage(image, full);
+  if (data.isNull()) return;
+  // Kept encoded, as the cache keeps pictures, and decoded here: the sheet's frames go up from
+  // these pixels, and the file's bytes serve once they are let go.
+  std::shared_ptr<engine::Texture2D> texture = engine::Texture2D::createWithEncoded(
+      std::vector<unsigned char>(data.getBytes(), data.getBytes() + data.getSize()), full);
+  if (!texture || texture->getPixels().empty()) return;
+  texture_ = std::move(texture);
   readFrom_ = full;
 }
 

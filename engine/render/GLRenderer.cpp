@@ -27,6 +27,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GlyphAtlas.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/platform/Image.h"
 #include "engine/render/TexturePages.h"
@@ -623,9 +624,23 @@ struct GLRenderer::Impl {
   // A reference renderer (plain, or pages too small for borders) keeps whole sheets.
   bool groupsUsed() const { return !plain && maxPageSide >= 256; }
 
+  // A sheet kept encoded goes up by frames: decoded by rows here, or from its pixels when it was
+  // decoded ahead (off the game thread).
   bool groupable(const Texture2D* texture, const SpriteFrame* frame, const Rect& area) const {
-    return frame && frame->getTexture() == texture && texture->isEncoded() && !texture->hasPixels() &&
+    return frame && frame->getTexture() == texture && texture->isEncoded() &&
            covers(inSheet(frame->getRect(), frame->isRotated()), area);
+  }
+
+  // A frame of the sheet that the frame cache holds and a page could take is not up yet.
+  bool framesLeftToSend(const Texture2D& t) {
+    const Rect sheet(0, 0, t.getPixelsWide(), t.getPixelsHigh());
+    for (const std::shared_ptr<SpriteFrame>& frame : SpriteFrameCache::getInstance()->framesOf(&t)) {
+      const Rect r = inSheet(frame->getRect(), frame->isRotated());
+      if (covers(sheet, r) && r.size.width + 2 * kPageBorder <= maxPageSide &&
+          r.size.height + 2 * kPageBorder <= maxPageSide && !spotFor(&t, r))
+        return true;
+    }
+    return false;
   }
 
   // The sheet's frames, unless the sheet has gone (a new one may have its address): then its pages
@@ -696,8 +711,9 @@ struct GLRenderer::Impl {
     const int sheetW = t.getPixelsWide(), sheetH = t.getPixelsHigh(), b = kPageBorder;
     ImageRows decoder;
     const std::vector<unsigned char>& bytes = *t.getEncoded();
-    const bool byRows = decoder.open(bytes.data(), bytes.size()) && decoder.getWidth() == sheetW &&
-                        decoder.getHeight() == sheetH;
+    const bool decodedAhead = t.hasPixels();
+    const bool byRows = !decodedAhead && decoder.open(bytes.data(), bytes.size()) &&
+                        decoder.getWidth() == sheetW && decoder.getHeight() == sheetH;
     const std::vector<unsigned char>* whole = byRows ? nullptr : &t.getPixels();
     std::vector<FrameRows> held(spots.size());
     stats.picturesSent += static_cast<unsigned>(spots.size());
@@ -725,7 +741,6 @@ struct GLRenderer::Impl {
       }
       for (size_t i = 0; i < spots.size(); ++i) putFrameRow(spots[i], held[i], from, sheetW, sheetH, r);
     }
-    if (!byRows) t.releasePixels();
     framesOf(&t);  // a gone sheet's entry at the same address lets its pages go first
     SheetFrames& frames = framed[&t];
     if (frames.texture.expired()) frames.texture = g.texture;
@@ -738,6 +753,9 @@ struct GLRenderer::Impl {
       frames.holds.push_back(page);
       ++pages[page].live;
     }
+    // Pixels decoded ahead serve the sheet's later frames too, until the last is up; pixels this
+    // upload decoded whole (a file not read by rows) go at once.
+    if (!byRows && !(decodedAhead && framesLeftToSend(t))) t.releasePixels();
   }
 
   // Sheet row `r` into the framed rows it gives the frame; a strip goes up once full, and the last

@@ -216,4 +216,12 @@ size_t SpriteFrameCache::frameCount() const {
   return frames_.size();
 }
 
+std::vector<std::shared_ptr<SpriteFrame>> SpriteFrameCache::framesOf(const Texture2D* texture) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<std::shared_ptr<SpriteFrame>> out;
+  for (const auto& [name, frame] : frames_)
+    if (frame->getTexture() == texture) out.push_back(frame);
+  return out;
+}
+
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/render/SpriteFrame.h"
 
@@ -37,6 +38,8 @@ class SpriteFrameCache {
   void removeSpriteFrameByName(const std::string& name);
   void removeSpriteFrames();
   size_t frameCount() const;
+  // The frames cut from that picture.
+  std::vector<std::shared_ptr<SpriteFrame>> framesOf(const Texture2D* texture) const;
 
  private:
   SpriteFrameCache() = default;

@@ -130,14 +130,6 @@ class StartupSceneTest : public testsupport::ScreenTest {
     engine::resetSettings();
     ScreenTest::TearDown();
   }
-  // The launch loads the splash's sheet (which also holds the loading scene's frames).
-  static void loadSplashSheet() {
-    const engine::Settings& s = engine::settings();
-    EncryptManager::getInstance()->setEncryptEnabled(true, hexToBinary(s.dataFileKey),
-                                                     hexToBinary(s.dataFileIV), 0);
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("res/splash_screen.plist");
-    EncryptManager::getInstance()->setEncryptEnabled(false, "", "", 0);
-  }
   void setTextureList(const std::string& lines) {
     HelperManager::resetSourceListForTests();
     const engine::Settings& s = engine::settings();

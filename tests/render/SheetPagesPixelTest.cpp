@@ -716,3 +716,45 @@ TEST_F(SheetPagesPixelTest, FramesGoUpAsShownIntoFreeRoomAndNoPageIsEverCopied) 
   std::filesystem::create_directories(dir);
   pagedPixels.saveToFile((dir / "paged_menu_later_frames.png").string(), true);
 }
+
+// The splash sheet is decoded ahead, off the game thread, while the window opens: its frames go up
+// as shown from those pixels (not the whole sheet, nor decoded again), which stay until the last of
+// its frames is up and then go. Drawn as from a texture of its own.
+TEST_F(SheetPagesPixelTest, ASheetDecodedAheadGoesUpByFramesAndKeepsItsPixelsUntilTheLast) {
+  loadSplashSheet();
+  std::shared_ptr<Texture2D> splash;
+  for (const auto& t : TextureCache::getInstance()->getAllTextures())
+    if (t->getPath().find("res/splash_screen.") != std::string::npos) splash = t;
+  ASSERT_TRUE(splash && splash->isEncoded());
+  Director* director = Director::getInstance();
+  auto* paged = static_cast<GLRenderer*>(director->getRenderer());
+  ASSERT_FALSE(paged->holdsAnyOf(*splash));
+  ASSERT_FALSE(splash->getPixels().empty());  // decoded ahead, as the start's prefetch does
+
+  Scene* scene = Scene::create();
+  auto add = [scene](const char* name, float x, float y) {
+    Sprite* sprite = Sprite::createWithSpriteFrameName(name);
+    EXPECT_NE(sprite, nullptr) << name;
+    if (sprite == nullptr) return;
+    sprite->setPosition(Vec2(x, y));
+    scene->addChild(sprite);
+  };
+  add("studio_logo.png", 400, 450);  // the splash's first frame
+  add("logo_mask.png", 800, 450);
+  run(scene);
+  director->mainLoop(0);
+  ASSERT_TRUE(paged->holdsAnyOf(*splash));
+  const size_t sheetPixels = static_cast<size_t>(splash->getPixelsWide()) * splash->getPixelsHigh();
+  EXPECT_LT(paged->pagePixels(), sheetPixels / 2) << "the whole sheet went up for two frames";
+  EXPECT_TRUE(splash->hasPixels()) << "the later frames' pixels were let go";
+
+  add("eff_studio_logo.png", 400, 200);  // the rest, as the splash and the loading screen show them
+  add("loading_background.png", 665, 450);
+  add("loading_bar.png", 665, 100);
+  director->mainLoop(0);
+  EXPECT_EQ(splash->getName(), 0u) << "the whole sheet went up";
+  EXPECT_FALSE(splash->hasPixels()) << "the pixels stayed after the last frame went up";
+  Image pagedPixels, alonePixels;
+  drawBothWays(pagedPixels, alonePixels);
+  EXPECT_EQ(differing(pagedPixels, alonePixels), 0);
+}

@@ -53,6 +53,13 @@ void ScreenTest::loadGameSheets() {
   EncryptManager::getInstance()->setEncryptEnabled(false, "", "", 0);
 }
 
+void ScreenTest::loadSplashSheet() {
+  EncryptManager::getInstance()->setEncryptEnabled(true, hexToBinary(engine::settings().dataFileKey),
+                                                   hexToBinary(engine::settings().dataFileIV), 0);
+  EXPECT_TRUE(engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("res/splash_screen.plist"));
+  EncryptManager::getInstance()->setEncryptEnabled(false, "", "", 0);
+}
+
 void ScreenTest::TearDown() {
   engine::Director::getInstance()->resetForTests();
   achievements_.reset();

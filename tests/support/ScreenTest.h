@@ -45,6 +45,8 @@ class ScreenTest : public ::testing::Test, protected SceneDriver {
   // Every sheet of the texture list, read through the decrypting layer as the loading scene does,
   // for screens whose shared popups need their real frames.
   static void loadGameSheets();
+  // The splash's own sheet (which also holds the loading scene's frames), as the launch loads it.
+  static void loadSplashSheet();
 
   // What the desktop Java part answers to isNetworkAvailable (true unless a test switches it).
   void setNetworkAvailable(bool available) { networkAvailable_ = available; }

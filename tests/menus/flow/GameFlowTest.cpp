@@ -132,11 +132,7 @@ class GameFlowTest : public testsupport::ScreenTest {
 
   // What the launch does: the splash's own sheet under decryption, then the splash as first scene.
   static void launch() {
-    const engine::Settings& s = engine::settings();
-    EncryptManager::getInstance()->setEncryptEnabled(true, hexToBinary(s.dataFileKey),
-                                                     hexToBinary(s.dataFileIV), 0);
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("res/splash_screen.plist");
-    EncryptManager::getInstance()->setEncryptEnabled(false, "", "", 0);
+    loadSplashSheet();
     engine::Scene* splash = SplashScene::createScene();
     ASSERT_NE(splash, nullptr);
     engine::Director::getInstance()->runWithScene(splash);
