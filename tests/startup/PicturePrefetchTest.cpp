@@ -93,6 +93,9 @@ TEST_F(PicturePrefetchTest, TheTextureIsHandedOverOnlyWhenTheLayerOfTheMomentNam
     EXPECT_EQ(texture->getPath(), full("a"));
     EXPECT_EQ(texture->getPixelsWide(), 3);
     EXPECT_EQ(texture->getPixelsHigh(), 2);
+    // Decoded already, and kept encoded so the pixels can go once its frames are up.
+    EXPECT_TRUE(texture->hasPixels());
+    EXPECT_TRUE(texture->isEncoded());
     EXPECT_EQ(texture->getPixels(), pixelsOf(10));
   }
 }
