@@ -225,4 +225,28 @@ BENCHMARK_CAPTURE(BM_PeakMemory, classic_level_68, Screen::CLASSIC_LEVEL_68)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PeakMemory, versus_match, Screen::VERSUS_MATCH)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The game started as a player starts it, through the splash and the loading (no server: the
+// loading leaves once its network wait is over) to the main menu: the peak of the whole run.
+void BM_PeakMemoryFromStart(benchmark::State& state) {
+  ProbeDisplay display;
+  if (!display.ok()) {
+    state.SkipWithError(display.error.c_str());
+    return;
+  }
+  double peak = 0;
+  for (auto _ : state) {
+    const std::string data = scratchDir("voq-peak-from-start");
+    std::error_code ignored;
+    std::filesystem::remove_all(data, ignored);
+    const ProbeRun run = runProbe({"menu", data});
+    if (!run.ok) {
+      state.SkipWithError("the game did not reach the main menu");
+      return;
+    }
+    peak = std::max(peak, run.peakMiB);
+  }
+  state.counters["peak_rss_mib"] = peak;
+}
+BENCHMARK(BM_PeakMemoryFromStart)->Name("BM_PeakMemory/start_to_main_menu")->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <cstring>
 #include <iterator>
@@ -161,6 +162,9 @@ bool warmUpGLDriver(const std::function<void()>& whileHeld) {
   egl.destroyContext(display, context);
   // Its driver screen and threads go; the driver stays loaded for the window's context.
   egl.terminate(display);
+  // What this thread's arena held for the compiler (its built-in functions above all) goes back to
+  // the system: freed, it would stay in this thread's arena for the life of the process.
+  malloc_trim(0);
   return true;
 }
 #else
