@@ -234,6 +234,18 @@ void LoadingScene::onForcedUpdateAccepted() {
   engine::Director::getInstance()->end();
 }
 
+// The sheet of this screen's frames (the launch's, with the splash's frames) is not shown again in
+// the process: its frames and picture leave the caches, and its page on the GPU goes with this scene.
+void LoadingScene::releaseStartSheet() {
+  engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+  const engine::SpriteFrame* background = frames->getSpriteFrameByName(kBackgroundFrame);
+  if (background == nullptr || background->getTexture() == nullptr) return;
+  const engine::Texture2D* sheet = background->getTexture();
+  const std::string picture = sheet->getPath();
+  frames->removeSpriteFramesOf(sheet);
+  engine::TextureCache::getInstance()->removeTextureForKey(picture);
+}
+
 void LoadingScene::update(float dt) {
   if (left) return;
   elapsedTime += dt;
@@ -248,6 +260,7 @@ void LoadingScene::update(float dt) {
     left = true;
     SoundManager::playMainMenuMusic();
     unscheduleUpdate();
+    releaseStartSheet();
     engine::Director::getInstance()->replaceScene(next);
     return;
   }

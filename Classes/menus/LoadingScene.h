@@ -72,6 +72,7 @@ class LoadingScene : public BaseScene {
   void downloadUserAvatarFacebookFromUrls();
   void tickAvatarWait();
   void finishTextures();
+  void releaseStartSheet();
   void showUpdatePopup(bool forced);
 
   int stepCount = 0;

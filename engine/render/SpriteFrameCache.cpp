@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -79,9 +80,17 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
     return false;
   }
   const std::string text = FileUtils::getInstance()->getStringFromFile(plist);
+  std::set<std::string> before;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& [name, frame] : frames_) before.insert(name);
+  }
   if (!addSpriteFramesWithPlistText(text, plist, textureFile)) return false;
   std::lock_guard<std::mutex> lock(mutex_);
   loadedSheets_.insert(plist);
+  std::vector<std::string>& added = sheetFrames_[plist];
+  for (const auto& [name, frame] : frames_)
+    if (before.count(name) == 0) added.push_back(name);
   return true;
 }
 
@@ -209,6 +218,23 @@ void SpriteFrameCache::removeSpriteFrames() {
   std::lock_guard<std::mutex> lock(mutex_);
   frames_.clear();
   loadedSheets_.clear();
+  sheetFrames_.clear();
+}
+
+void SpriteFrameCache::removeSpriteFramesOf(const Texture2D* texture) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto it = frames_.begin(); it != frames_.end();)
+    it = it->second->getTexture() == texture ? frames_.erase(it) : std::next(it);
+  for (auto it = sheetFrames_.begin(); it != sheetFrames_.end();) {
+    const bool left = std::any_of(it->second.begin(), it->second.end(),
+                                  [this](const std::string& name) { return frames_.count(name) != 0; });
+    if (left) {
+      ++it;
+      continue;
+    }
+    loadedSheets_.erase(it->first);
+    it = sheetFrames_.erase(it);
+  }
 }
 
 size_t SpriteFrameCache::frameCount() const {

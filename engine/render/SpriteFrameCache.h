@@ -37,6 +37,8 @@ class SpriteFrameCache {
   std::shared_ptr<SpriteFrame> getSharedSpriteFrame(const std::string& name) const;
   void removeSpriteFrameByName(const std::string& name);
   void removeSpriteFrames();
+  // Forgets every frame cut from that picture; a sheet left without frames counts as not loaded.
+  void removeSpriteFramesOf(const Texture2D* texture);
   size_t frameCount() const;
   // The frames cut from that picture.
   std::vector<std::shared_ptr<SpriteFrame>> framesOf(const Texture2D* texture) const;
@@ -46,6 +48,7 @@ class SpriteFrameCache {
   mutable std::mutex mutex_;
   std::map<std::string, std::shared_ptr<SpriteFrame>> frames_;
   std::set<std::string> loadedSheets_;
+  std::map<std::string, std::vector<std::string>> sheetFrames_;  // the frames each sheet added
 };
 
 }  // namespace engine

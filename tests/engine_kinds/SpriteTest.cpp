@@ -142,6 +142,7 @@ TEST_F(TextureCacheTest, CompletionForAGoneOwnerOrAfterUnbindIsDropped) {
     TextureCache::getInstance()->addImageAsync(
         "a.png", [&](Texture2D*) { ++calls; }, [weak] { return weak.get() != nullptr; });
     owner->release();  // the scene went before the load finished
+    AutoreleasePool::getInstance().clear();  // and is gone: not only out of its parent
   }
   TextureCache::getInstance()->addImageAsync("b.png", [&](Texture2D*) { ++calls; });
   TextureCache::getInstance()->unbindImageAsync("b.png");

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "MenusTestSupport.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Label.h"
@@ -171,6 +173,31 @@ TEST_F(LoadingSceneTest, OddTextureListsStillEndTheLoading) {
     EXPECT_TRUE(stepUntil(left, 6.0));
     EXPECT_FALSE(EncryptManager::getInstance()->isEnabled()) << "decryption ends with the last texture";
   }
+}
+
+// The splash's sheet (with this screen's frames) is shown once a process: when the loading leaves,
+// its frames and picture leave the caches, so its page on the GPU goes with the scene; the texture
+// list's sheets stay. Loaded again, it is whole again.
+TEST_F(LoadingSceneTest, LeavingLetsTheSplashSheetGoAndKeepsTheListedSheets) {
+  engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+  ASSERT_NE(frames->getSpriteFrameByName(LoadingScene::kBackgroundFrame), nullptr);
+  const std::string picture = frames->getSpriteFrameByName(LoadingScene::kBackgroundFrame)->getTexture()->getPath();
+  server_.answer(kLiveVersionPath, {200, "null"});
+  LoadingScene* scene = start();
+  ASSERT_NE(scene, nullptr);
+  ASSERT_TRUE(runUntil([&] { return scene->getStepCount() >= 4; }, 10.0));
+  const size_t listed = frames->frameCount();
+  ASSERT_TRUE(stepUntil(left, 6.0));
+  for (const char* name : {LoadingScene::kBackgroundFrame, LoadingScene::kBarFrame, "studio_logo.png",
+                           "logo_mask.png", "eff_studio_logo.png"})
+    EXPECT_EQ(frames->getSpriteFrameByName(name), nullptr) << name;
+  EXPECT_EQ(engine::TextureCache::getInstance()->getTextureForKey(picture), nullptr);
+  EXPECT_FALSE(frames->isSpriteFramesWithFileLoaded("res/splash_screen.plist"));
+  EXPECT_EQ(frames->frameCount(), listed - 5) << "frames of the listed sheet went too";
+  EXPECT_TRUE(frames->isSpriteFramesWithFileLoaded("res/common_ui.plist"));
+  loadSplashSheet();
+  EXPECT_NE(frames->getSpriteFrameByName(LoadingScene::kBackgroundFrame), nullptr);
+  EXPECT_EQ(frames->frameCount(), listed);
 }
 
 // The back key does nothing while loading, nor over the forced update, whose only way on is its OK.
