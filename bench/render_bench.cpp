@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -200,9 +201,9 @@ void BM_FirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// A process that reads the packaged data and shows the screen in a window for a few seconds: its
-// peak resident memory.
-void BM_PeakMemory(benchmark::State& state, Screen screen) {
+// The most of a probe's own peak resident memory over the runs, each run with `args()`.
+void peakOfProbe(benchmark::State& state, const std::function<std::vector<std::string>()>& args,
+                 const char* failed) {
   ProbeDisplay display;
   if (!display.ok()) {
     state.SkipWithError(display.error.c_str());
@@ -210,14 +211,24 @@ void BM_PeakMemory(benchmark::State& state, Screen screen) {
   }
   double peak = 0;
   for (auto _ : state) {
-    const ProbeRun run = runProbe({"screen", benchscreens::nameOf(screen), scratchDir("voq-peak-memory")});
+    const ProbeRun run = runProbe(args());
     if (!run.ok) {
-      state.SkipWithError("the probe did not show the screen");
+      state.SkipWithError(failed);
       return;
     }
     peak = std::max(peak, run.peakMiB);
   }
   state.counters["peak_rss_mib"] = peak;
+}
+
+// A process that reads the packaged data and shows the screen in a window for a few seconds.
+void BM_PeakMemory(benchmark::State& state, Screen screen) {
+  peakOfProbe(
+      state,
+      [screen] {
+        return std::vector<std::string>{"screen", benchscreens::nameOf(screen), scratchDir("voq-peak-memory")};
+      },
+      "the probe did not show the screen");
 }
 BENCHMARK_CAPTURE(BM_PeakMemory, main_menu, Screen::MAIN_MENU)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PeakMemory, classic_level_68, Screen::CLASSIC_LEVEL_68)
@@ -228,24 +239,15 @@ BENCHMARK_CAPTURE(BM_PeakMemory, versus_match, Screen::VERSUS_MATCH)->Iterations
 // The game started as a player starts it, through the splash and the loading (no server: the
 // loading leaves once its network wait is over) to the main menu: the peak of the whole run.
 void BM_PeakMemoryFromStart(benchmark::State& state) {
-  ProbeDisplay display;
-  if (!display.ok()) {
-    state.SkipWithError(display.error.c_str());
-    return;
-  }
-  double peak = 0;
-  for (auto _ : state) {
-    const std::string data = scratchDir("voq-peak-from-start");
-    std::error_code ignored;
-    std::filesystem::remove_all(data, ignored);
-    const ProbeRun run = runProbe({"menu", data});
-    if (!run.ok) {
-      state.SkipWithError("the game did not reach the main menu");
-      return;
-    }
-    peak = std::max(peak, run.peakMiB);
-  }
-  state.counters["peak_rss_mib"] = peak;
+  peakOfProbe(
+      state,
+      [] {
+        const std::string data = scratchDir("voq-peak-from-start");
+        std::error_code ignored;
+        std::filesystem::remove_all(data, ignored);
+        return std::vector<std::string>{"menu", data};
+      },
+      "the game did not reach the main menu");
 }
 BENCHMARK(BM_PeakMemoryFromStart)->Name("BM_PeakMemory/start_to_main_menu")->Iterations(1)->Unit(benchmark::kMillisecond);
 

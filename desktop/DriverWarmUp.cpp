@@ -62,7 +62,7 @@ struct Egl {
 // Each start-up program compiled and linked as the renderer does; one quad drawn with the first,
 // blended as the renderer blends, so the code generator has made a shader once.
 void compileAndDraw() {
-  GLuint framebuffer = 0, colour = 0, texture = 0, buffer = 0;
+  GLuint framebuffer = 0, colour = 0, buffer = 0;
   glGenFramebuffers(1, &framebuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glGenRenderbuffers(1, &colour);
@@ -97,13 +97,7 @@ void compileAndDraw() {
   if (!first) return;
 
   const unsigned char pixels[4 * 4 * 4] = {};
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  engine::GLRenderer::makePictureTexture(4, 4, pixels);
   // x, y, u, v and a colour of four bytes, as the renderer's vertices.
   struct Vertex {
     float x, y, u, v;

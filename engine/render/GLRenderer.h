@@ -42,6 +42,9 @@ class GLRenderer : public Renderer {
     const char* fragment;
   };
   static const ProgramSource* startupPrograms(size_t& count);
+  // A texture of the current context set up as the renderer sets up every picture's (RGBA, linear
+  // filtering, edges clamped), bound; `rgba` may be null. Returns its name.
+  static unsigned makePictureTexture(int width, int height, const unsigned char* rgba);
   // Pictures uploaded from now on share pages of at most `side` pixels a side (0: the GL's largest
   // texture, up to 8192); a picture larger than a page gets a texture of its own.
   void setLargestPageSide(int side);

@@ -11,6 +11,7 @@
 
 #include "engine/platform/Settings.h"
 #include "services/app/App.h"
+#include "services/app/SdkThread.h"
 #include "services/database/Database.h"
 
 namespace servertest {
@@ -102,8 +103,11 @@ void flushGameDatabase() {
   services::App* app = services::App::GetInstance();
   services::database::Database* client = app ? services::database::Database::GetInstance(app) : nullptr;
   if (client == nullptr) return;
-  // Writes of one client run in call order, so this one completes after every earlier one.
+  // Requests of one client run in call order, so this one completes after every earlier one, and
+  // so do the completions registered before theirs came. One registered after its request had
+  // completed runs on the callback thread: waited for too.
   ASSERT_TRUE(client->GetReference("flush").SetValue(services::Variant(1)).Wait(10s));
+  services::detail::callbackThread().drain();
 }
 
 std::map<std::string, services::Variant> leavesOf(const services::Variant& tree, const std::string& node) {
