@@ -9,13 +9,13 @@
 #include <EGL/eglext.h>
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <dlfcn.h>
 #include <malloc.h>
 
 #include <cstring>
 #include <iterator>
-#include <type_traits>
+#include <string>
 
+#include "engine/platform/SharedLibrary.h"
 #include "engine/platform/SystemAllocations.h"
 #include "engine/render/GLRenderer.h"
 #endif
@@ -39,17 +39,18 @@ struct Egl {
   PFNEGLTERMINATEPROC terminate = nullptr;
 
   bool open() {
-    library = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
+    std::string why;
+    library = engine::openLibrary("libEGL.so.1", why);
     if (!library) return false;
-    const auto find = [this](auto& to, const char* name) {
-      to = reinterpret_cast<std::remove_reference_t<decltype(to)>>(dlsym(library, name));
-      return to != nullptr;
-    };
-    if (!find(getProcAddress, "eglGetProcAddress") || !find(queryString, "eglQueryString") ||
-        !find(initialize, "eglInitialize") || !find(bindApi, "eglBindAPI") ||
-        !find(chooseConfig, "eglChooseConfig") || !find(createContext, "eglCreateContext") ||
-        !find(makeCurrent, "eglMakeCurrent") || !find(destroyContext, "eglDestroyContext") ||
-        !find(terminate, "eglTerminate"))
+    using engine::lookUp;
+    if (!lookUp(library, "eglGetProcAddress", getProcAddress, why) ||
+        !lookUp(library, "eglQueryString", queryString, why) ||
+        !lookUp(library, "eglInitialize", initialize, why) || !lookUp(library, "eglBindAPI", bindApi, why) ||
+        !lookUp(library, "eglChooseConfig", chooseConfig, why) ||
+        !lookUp(library, "eglCreateContext", createContext, why) ||
+        !lookUp(library, "eglMakeCurrent", makeCurrent, why) ||
+        !lookUp(library, "eglDestroyContext", destroyContext, why) ||
+        !lookUp(library, "eglTerminate", terminate, why))
       return false;
     const char* extensions = queryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (!extensions || !std::strstr(extensions, "EGL_MESA_platform_surfaceless")) return false;
