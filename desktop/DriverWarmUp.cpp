@@ -9,12 +9,12 @@
 #include <EGL/eglext.h>
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <malloc.h>
 
 #include <cstring>
 #include <iterator>
 #include <string>
 
+#include "engine/platform/FreeHeap.h"
 #include "engine/platform/SharedLibrary.h"
 #include "engine/platform/SystemAllocations.h"
 #include "engine/render/GLRenderer.h"
@@ -159,7 +159,7 @@ bool warmUpGLDriver(const std::function<void()>& whileHeld) {
   egl.terminate(display);
   // What this thread's arena held for the compiler (its built-in functions above all) goes back to
   // the system: freed, it would stay in this thread's arena for the life of the process.
-  malloc_trim(0);
+  engine::giveFreeHeapBack();
   return true;
 }
 #else

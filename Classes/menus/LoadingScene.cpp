@@ -14,6 +14,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Sprite.h"
+#include "engine/text/BMFontConfiguration.h"
 #include "manager/AchievementManager.h"
 #include "manager/AnimationManager.h"
 #include "manager/EncryptManager.h"
@@ -234,16 +235,21 @@ void LoadingScene::onForcedUpdateAccepted() {
   engine::Director::getInstance()->end();
 }
 
-// The sheet of this screen's frames (the launch's, with the splash's frames) is not shown again in
-// the process: its frames and picture leave the caches, and its page on the GPU goes with this scene.
+// The sheet of this screen's frames (the launch's, with the splash's frames) and its title's font
+// picture are not shown again in the process: they leave the caches, and what they hold on the GPU
+// goes with this scene (the page they share with the letters' atlas is let go, the atlas moves on).
 void LoadingScene::releaseStartSheet() {
+  engine::TextureCache* textures = engine::TextureCache::getInstance();
+  if (auto title = engine::BMFontConfiguration::load(kTitleFont))
+    if (const std::string picture = title->picturePath(kTitleFont); !picture.empty())
+      textures->removeTextureForKey(picture);
   engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
   const engine::SpriteFrame* background = frames->getSpriteFrameByName(kBackgroundFrame);
   if (background == nullptr || background->getTexture() == nullptr) return;
   const engine::Texture2D* sheet = background->getTexture();
   const std::string picture = sheet->getPath();
   frames->removeSpriteFramesOf(sheet);
-  engine::TextureCache::getInstance()->removeTextureForKey(picture);
+  textures->removeTextureForKey(picture);
 }
 
 void LoadingScene::update(float dt) {

@@ -29,6 +29,7 @@
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
+#include "engine/platform/FreeHeap.h"
 #include "engine/platform/Image.h"
 #include "engine/render/TexturePages.h"
 #include "engine/scene/Animation.h"
@@ -304,6 +305,9 @@ struct GLRenderer::Impl {
   std::vector<GLuint> retired;  // textures queued draws of this frame still name: deleted after it
   bool plain = false;  // every clip drawn in full, letters from their own texture (the reference)
   GLuint vbo = 0;  // the frame's plain vertices (one of plainBuffers)
+  GLuint nothingVbo = 0;  // three vertices at one point (letDeletedGo)
+  bool deletedSinceDraw = false;
+  bool pagesChanged = false;  // made or let go since the last frame began
 
   std::vector<Vertex> vertices;
   std::vector<WideVertex> wideVertices;
@@ -594,6 +598,7 @@ struct GLRenderer::Impl {
     page.width = width;
     page.height = height;
     page.made = ++pagesMade;
+    pagesChanged = true;
     mostPagePixels = std::max(mostPagePixels, pagePixels());
     return name;
   }
@@ -896,6 +901,7 @@ struct GLRenderer::Impl {
     if (found->second.live > 0) return;
     glDeleteTextures(1, &name);
     pages.erase(found);
+    deletedSinceDraw = pagesChanged = true;
   }
 
   // The context is going: the pictures still alive take their pixels back from their pages, unless
@@ -1074,7 +1080,38 @@ struct GLRenderer::Impl {
 
   void dropRetired() {
     if (!retired.empty()) glDeleteTextures(static_cast<GLsizei>(retired.size()), retired.data());
+    if (!retired.empty()) deletedSinceDraw = pagesChanged = true;
     retired.clear();
+  }
+
+  // A driver may keep a deleted texture until a draw binds another (Mesa's last draw state holds
+  // it): pages let go before a frame would live on while the frame makes its new ones. A draw of
+  // nothing (three vertices at one point), from a texture still in use (the state the driver has
+  // compiled for), lets them go first.
+  void letDeletedGo() {
+    if (!deletedSinceDraw || !basic.id) return;
+    deletedSinceDraw = false;
+    GLuint live = atlasHome.texture;  // none at all: no texture named
+    if (live == 0 && !pages.empty()) live = pages.begin()->first;
+    if (!nothingVbo) {
+      const Vertex none[3] = {};
+      glGenBuffers(1, &nothingVbo);
+      glBindBuffer(GL_ARRAY_BUFFER, nothingVbo);
+      glBufferData(GL_ARRAY_BUFFER, sizeof none, none, GL_STATIC_DRAW);
+    }
+    const GLuint streamed = vbo;
+    vbo = nothingVbo;
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    useVertexLayout(false);
+    vbo = streamed;
+    glUseProgram(basic.id);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, live);
+    glEnable(GL_BLEND);
+    setBlend(BlendFunc::ALPHA_PREMULTIPLIED);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
   }
 
   // ---- clipping ----
@@ -1955,6 +1992,7 @@ struct GLRenderer::Impl {
     if (boundWide) useVertexLayout(false);
     glDisable(GL_STENCIL_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (stats.drawCalls > 0) deletedSinceDraw = false;
   }
 
   // The vertices again in the commands' order, each command's own ones together.
@@ -2296,6 +2334,7 @@ GLRenderer::~GLRenderer() {
     if (im.plainBuffers[i].name) glDeleteBuffers(1, &im.plainBuffers[i].name);
     if (im.wideBuffers[i].name) glDeleteBuffers(1, &im.wideBuffers[i].name);
   }
+  if (im.nothingVbo) glDeleteBuffers(1, &im.nothingVbo);
 }
 
 bool GLRenderer::isUsable() const { return impl_->usable; }
@@ -2435,6 +2474,13 @@ void GLRenderer::beginFrame() {
   glClearColor(im.clear.r / 255.0f, im.clear.g / 255.0f, im.clear.b / 255.0f, im.clear.a / 255.0f);
   glClearStencil(0);
   glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  im.letDeletedGo();
+  // Pages made or let go mean a screen changed: what the driver and the uploads have freed since
+  // (a page, decoding and compiling temporaries) goes back to the system instead of staying resident.
+  if (im.pagesChanged) {
+    im.pagesChanged = false;
+    giveFreeHeapBack();
+  }
 }
 
 void GLRenderer::endFrame() {

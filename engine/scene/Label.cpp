@@ -22,11 +22,6 @@ Label* build(Init init) {
   return initOrNull(label, label->init() && init(label));
 }
 
-std::string folderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
 }  // namespace
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
@@ -123,13 +118,10 @@ bool Label::setBMFontFilePath(const std::string& fntFile, const Vec2& imageOffse
   imageOffset_ = imageOffset;
   kind_ = Kind::BMFONT;
   bmfontTexture_.reset();
-  if (!config->pictureFile().empty()) {
-    const std::string picture = folderOf(fntFile) + config->pictureFile();
-    if (FileUtils::getInstance()->isFileExist(picture))
-      bmfontTexture_ = TextureCache::getInstance()->addImage(picture);
-  }
-  if (!bmfontTexture_)
-    bmfontTexture_ = Texture2D::createPlaceholder(256, 256, folderOf(fntFile) + config->pictureFile());
+  const std::string picture = config->picturePath(fntFile);
+  if (!picture.empty() && FileUtils::getInstance()->isFileExist(picture))
+    bmfontTexture_ = TextureCache::getInstance()->addImage(picture);
+  if (!bmfontTexture_) bmfontTexture_ = Texture2D::createPlaceholder(256, 256, picture);
   updateContent();
   return true;
 }

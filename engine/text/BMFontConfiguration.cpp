@@ -101,6 +101,12 @@ std::shared_ptr<BMFontConfiguration> BMFontConfiguration::load(const std::string
   return config;
 }
 
+std::string BMFontConfiguration::picturePath(const std::string& fntFile) const {
+  if (picture_.empty()) return "";
+  const size_t slash = fntFile.find_last_of('/');
+  return (slash == std::string::npos ? "" : fntFile.substr(0, slash + 1)) + picture_;
+}
+
 void BMFontConfiguration::purgeCache() {
   std::lock_guard<std::mutex> lock(g_cacheMutex);
   g_cache.clear();

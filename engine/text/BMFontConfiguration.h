@@ -27,6 +27,8 @@ class BMFontConfiguration {
   float lineHeight() const { return lineHeight_; }
   float fontSize() const { return fontSize_; }
   const std::string& pictureFile() const { return picture_; }  // relative to the .fnt's folder
+  // The font picture's path as the texture cache knows it ("" without one).
+  std::string picturePath(const std::string& fntFile) const;
   const BMFontChar* find(char32_t codepoint) const;
   float kerning(char32_t left, char32_t right) const;
 

@@ -8,6 +8,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Label.h"
+#include "engine/text/BMFontConfiguration.h"
 #include "menus/LoadingScene.h"
 #include "menus/MenusOutsideCalls.h"
 #include "menus/StartupRules.h"
@@ -187,7 +188,13 @@ TEST_F(LoadingSceneTest, LeavingLetsTheSplashSheetGoAndKeepsTheListedSheets) {
   ASSERT_NE(scene, nullptr);
   ASSERT_TRUE(runUntil([&] { return scene->getStepCount() >= 4; }, 10.0));
   const size_t listed = frames->frameCount();
+  // The title's font picture, shown on this screen only, goes with it (it shares a page with the
+  // letters' atlas, which the next screen keeps).
+  const std::string titlePicture = engine::BMFontConfiguration::load(LoadingScene::kTitleFont)
+                                       ->picturePath(LoadingScene::kTitleFont);
+  ASSERT_NE(engine::TextureCache::getInstance()->getTextureForKey(titlePicture), nullptr);
   ASSERT_TRUE(stepUntil(left, 6.0));
+  EXPECT_EQ(engine::TextureCache::getInstance()->getTextureForKey(titlePicture), nullptr);
   for (const char* name : {LoadingScene::kBackgroundFrame, LoadingScene::kBarFrame, "studio_logo.png",
                            "logo_mask.png", "eff_studio_logo.png"})
     EXPECT_EQ(frames->getSpriteFrameByName(name), nullptr) << name;

@@ -2,6 +2,7 @@
 // exactly as with a texture per sheet, in far fewer draws; pictures come back from the GPU intact when
 // the renderer goes; and the page plan keeps every picture inside its page, apart from the others.
 #include <GL/gl.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstring>
@@ -402,6 +403,67 @@ TEST_F(RenderTest, LettersLeavingASheetsPageKeepTheirPixels) {
   }
   EXPECT_EQ(differing, 0);
   EXPECT_GT(inked, 100);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// Heap bytes in use as the allocator counts them: the GL driver's textures are among them.
+size_t heapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+#endif
+}
+
+// Takes the heap's figure as the frame's traversal reaches it: after the frame's start, before any
+// page of the frame is made.
+class HeapProbe : public Node {
+ public:
+  size_t seen = 0;
+  void visit(Renderer& renderer, const AffineTransform& parentToWorld) override {
+    seen = heapInUse();
+    Node::visit(renderer, parentToWorld);
+  }
+};
+
+// A page let go at a frame's start is gone from the driver before the frame makes any page of its
+// own (Mesa keeps a texture its last draw named until a draw names another): a screen's pages and
+// the next screen's are never held together.
+TEST_F(RenderTest, APageLetGoLeavesTheDriverBeforeTheNextFrameMakesItsOwn) {
+  useTarget(64, 64);
+  auto small = solidTexture(8, 8, Color4B(200, 40, 40, 255), "stays.png");
+  Scene* scene = Scene::create();
+  auto* probe = makeRef<HeapProbe>();
+  probe->autorelease();
+  scene->addChild(probe);
+  Sprite* stays = Sprite::createWithTexture(small.get());
+  stays->setPosition(8, 8);
+  scene->addChild(stays);
+  draw(scene, 2);
+  const size_t smallPages = gl().pagePixels();
+  // Shown later, in a page of its own.
+  constexpr int kSide = 1200;  // 5.8 MB of page
+  auto big = solidTexture(kSide, kSide, Color4B(30, 90, 200, 255), "letgo.png");
+  Sprite* sprite = Sprite::createWithTexture(big.get());
+  sprite->setPosition(40, 40);
+  scene->addChild(sprite);
+  draw(scene, 2);
+  ASSERT_GE(gl().pagePixels(), smallPages + static_cast<size_t>(kSide) * kSide);
+
+  sprite->removeFromParent();
+  TextureCache::getInstance()->removeTextureForKey("letgo.png");
+  big.reset();
+  const size_t held = heapInUse();
+  const Image after = draw(scene);
+  EXPECT_EQ(gl().pagePixels(), smallPages);
+  EXPECT_LT(probe->seen + static_cast<size_t>(kSide) * kSide * 3, held)
+      << "the driver still held the page: " << held << " bytes before the frame, " << probe->seen << " in it";
+  EXPECT_TRUE(near(pixelAt(after, 8, 8), 200, 40, 40, 255)) << show(pixelAt(after, 8, 8));
+  EXPECT_TRUE(near(pixelAt(after, 40, 40), 0, 0, 0, 0)) << show(pixelAt(after, 40, 40));
 }
 
 // Pictures sharing pages: each inside its page with its border, none over another, pages within the
