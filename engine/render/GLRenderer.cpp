@@ -354,6 +354,7 @@ struct GLRenderer::Impl {
   uint64_t pagesMade = 0;
   size_t mostPagePixels = 0;
   Node* scene = nullptr;  // the one being drawn
+  const Node* lastScene = nullptr;  // the one drawn the frame before
   int maxPageSide = kLargestPageSide;
 
   GLFrameStats stats;
@@ -793,12 +794,32 @@ struct GLRenderer::Impl {
 
   bool waiting(const Texture2D& t) const { return !t.isPlaceholder() && t.canGivePixels() && !onThisRenderer(t); }
 
+  // Every picture `node` and what is under it draw from: the texture, the frame when it draws one,
+  // the part of the texture drawn. What is hidden is left out unless `hiddenToo`.
+  template <typename Visit>
+  static void forEachPicture(Node* node, bool hiddenToo, const Visit& visit) {
+    if (!node || (!hiddenToo && !node->isVisible())) return;
+    if (auto* sprite = dynamic_cast<Sprite*>(node)) {
+      visit(sprite->getTexture(), sprite->getSpriteFrame(), sprite->getTextureRect(), sprite->isTextureRectRotated());
+    } else if (auto* s9 = dynamic_cast<ui::Scale9Sprite*>(node)) {
+      if (SpriteFrame* f = s9->getSpriteFrame()) visit(f->getTexture(), f, f->getRect(), f->isRotated());
+    } else if (auto* particles = dynamic_cast<ParticleSystem*>(node)) {
+      SpriteFrame* f = particles->getDisplayFrame();
+      visit(particles->getTexture(), f, f ? f->getRect() : Rect(), f && f->isRotated());
+    } else if (auto* timer = dynamic_cast<ProgressTimer*>(node)) {
+      if (Sprite* s = timer->getSprite())
+        visit(s->getTexture(), s->getSpriteFrame(), s->getTextureRect(), s->isTextureRectRotated());
+    }
+    if (auto* widget = dynamic_cast<ProtectedNode*>(node))
+      for (Node* part : widget->getProtectedChildren()) forEachPicture(part, hiddenToo, visit);
+    for (Node* child : node->getChildren()) forEachPicture(child, hiddenToo, visit);
+  }
+
   // The pictures the scene shows that this renderer does not have yet: a frame (and those an
   // animation shows with it) where the node draws a frame, else the whole sheet. What is hidden
   // waits until it is shown.
   void gatherWaiting(Node* node, std::vector<std::shared_ptr<Texture2D>>& out, std::vector<WaitingGroup>& groups) {
-    if (!node || !node->isVisible()) return;
-    auto add = [&](Texture2D* t, const SpriteFrame* frame, const Rect& rect, bool rotated) {
+    forEachPicture(node, false, [&](Texture2D* t, const SpriteFrame* frame, const Rect& rect, bool rotated) {
       if (!t || !waiting(*t)) return;
       std::shared_ptr<Texture2D> shared = t->weak_from_this().lock();
       if (!shared) return;
@@ -806,21 +827,42 @@ struct GLRenderer::Impl {
       if (asFrame && spotFor(t, inSheet(rect, rotated))) return;
       if (asFrame && groupable(t, frame, inSheet(rect, rotated)) && addFrames(shared, *frame, groups)) return;
       if (std::find(out.begin(), out.end(), shared) == out.end()) out.push_back(std::move(shared));
-    };
-    if (auto* sprite = dynamic_cast<Sprite*>(node)) {
-      add(sprite->getTexture(), sprite->getSpriteFrame(), sprite->getTextureRect(), sprite->isTextureRectRotated());
-    } else if (auto* s9 = dynamic_cast<ui::Scale9Sprite*>(node)) {
-      if (SpriteFrame* f = s9->getSpriteFrame()) add(f->getTexture(), f, f->getRect(), f->isRotated());
-    } else if (auto* particles = dynamic_cast<ParticleSystem*>(node)) {
-      SpriteFrame* f = particles->getDisplayFrame();
-      add(particles->getTexture(), f, f ? f->getRect() : Rect(), f && f->isRotated());
-    } else if (auto* timer = dynamic_cast<ProgressTimer*>(node)) {
-      if (Sprite* s = timer->getSprite())
-        add(s->getTexture(), s->getSpriteFrame(), s->getTextureRect(), s->isTextureRectRotated());
+    });
+  }
+
+  // A new scene is about to be drawn: the pages that hold only sheets' frames, none of which it
+  // draws (hidden parts counted: they may show any moment), are let go before it makes its own. The
+  // frames go up again if shown again (their sheets are kept encoded); a page holding a picture
+  // without a copy elsewhere, or the letters' atlas, stays.
+  void leavePagesOnlyOthersDrew(Node* next) {
+    std::set<GLuint> used;
+    forEachPicture(next, true, [&](Texture2D* t, const SpriteFrame*, const Rect& rect, bool rotated) {
+      if (!t) return;
+      if (onThisRenderer(*t)) used.insert(t->getGpuPlace().name);
+      if (rect.size.width > 0 && rect.size.height > 0)
+        if (const FrameSpot* spot = spotFor(t, inSheet(rect, rotated))) used.insert(spot->page);
+    });
+    std::map<GLuint, int> frameHolds;
+    for (const auto& [sheet, frames] : framed)
+      for (GLuint page : frames.holds) ++frameHolds[page];
+    std::vector<GLuint> leaving;
+    for (const auto& [name, held] : frameHolds) {
+      auto page = pages.find(name);
+      if (page != pages.end() && page->second.live == held && !used.count(name)) leaving.push_back(name);
     }
-    if (auto* widget = dynamic_cast<ProtectedNode*>(node))
-      for (Node* part : widget->getProtectedChildren()) gatherWaiting(part, out, groups);
-    for (Node* child : node->getChildren()) gatherWaiting(child, out, groups);
+    for (GLuint name : leaving) {
+      int holds = 0;
+      for (auto& [sheet, frames] : framed) {
+        std::vector<FrameSpot>& spots = frames.spots;
+        spots.erase(std::remove_if(spots.begin(), spots.end(), [name](const FrameSpot& s) { return s.page == name; }),
+                    spots.end());
+        holds += static_cast<int>(std::count(frames.holds.begin(), frames.holds.end(), name));
+        frames.holds.erase(std::remove(frames.holds.begin(), frames.holds.end(), name), frames.holds.end());
+      }
+      for (int i = 0; i < holds; ++i) dropFromPage(name);
+    }
+    for (auto it = framed.begin(); it != framed.end();)
+      it = it->second.spots.empty() && it->second.holds.empty() ? framed.erase(it) : std::next(it);
   }
 
   // Pictures gone since the last frame leave their pages.
@@ -2415,6 +2457,8 @@ void GLRenderer::render(Node* scene) {
   if (impl_->usable) {
     impl_->dropReleased();
   }
+  if (impl_->usable && scene != impl_->lastScene && impl_->groupsUsed()) impl_->leavePagesOnlyOthersDrew(scene);
+  impl_->lastScene = scene;
   impl_->scene = scene;
   Renderer::render(scene);
   impl_->scene = nullptr;

@@ -779,6 +779,26 @@ TEST_F(SheetPagesPixelTest, FramesGoUpAsShownIntoFreeRoomAndNoPageIsEverCopied) 
   pagedPixels.saveToFile((dir / "paged_menu_later_frames.png").string(), true);
 }
 
+// Leaving a screen lets go of the pages only it drew from, before the next screen makes its own:
+// back on the menu after a level, the pages are the menu's alone; the level shown again (its frames
+// up anew from their sheets) looks as drawn plainly.
+TEST_F(SheetPagesPixelTest, ANewScreenLetsGoOfThePagesOnlyTheOldOneDrewFrom) {
+  run(MainMenuScene::createScene());
+  step(6.0);
+  Director* director = Director::getInstance();
+  auto* paged = static_cast<GLRenderer*>(director->getRenderer());
+  const size_t menuPages = paged->pagePixels();
+  ASSERT_NE(levelInPlay(), nullptr);
+  ASSERT_GT(paged->pagePixels(), menuPages) << "the level made no page of its own";
+  run(MainMenuScene::createScene());
+  step(2.0);
+  EXPECT_EQ(paged->pagePixels(), menuPages) << "the level's own pages stayed";
+  ASSERT_NE(levelInPlay(), nullptr);
+  Image again, alone;
+  drawBothWays(again, alone);
+  EXPECT_EQ(differing(again, alone), 0);
+}
+
 // The splash sheet is decoded ahead, off the game thread, while the window opens: its frames go up
 // as shown from those pixels (not the whole sheet, nor decoded again), which stay until the last of
 // its frames is up and then go. Drawn as from a texture of its own.
