@@ -237,18 +237,26 @@ BENCHMARK_CAPTURE(BM_PeakMemory, classic_level_68, Screen::CLASSIC_LEVEL_68)
 BENCHMARK_CAPTURE(BM_PeakMemory, versus_match, Screen::VERSUS_MATCH)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The game started as a player starts it, through the splash and the loading (no server: the
-// loading leaves once its network wait is over) to the main menu: the peak of the whole run.
-void BM_PeakMemoryFromStart(benchmark::State& state) {
+// loading leaves once its network wait is over) to the main menu ("menu"), and on to classic level
+// 68, a versus match and the menu again ("session"): the peak of the whole run.
+void BM_PeakMemoryFromStart(benchmark::State& state, const char* mode) {
   peakOfProbe(
       state,
-      [] {
+      [mode] {
         const std::string data = scratchDir("voq-peak-from-start");
         std::error_code ignored;
         std::filesystem::remove_all(data, ignored);
-        return std::vector<std::string>{"menu", data};
+        return std::vector<std::string>{mode, data};
       },
-      "the game did not reach the main menu");
+      "the game did not go through its screens");
 }
-BENCHMARK(BM_PeakMemoryFromStart)->Name("BM_PeakMemory/start_to_main_menu")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PeakMemoryFromStart, menu, "menu")
+    ->Name("BM_PeakMemory/start_to_main_menu")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PeakMemoryFromStart, session, "session")
+    ->Name("BM_PeakMemory/start_menu_level_match_menu")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,8 @@
 // main.cpp - the render benchmark's probe, a process of its own so that its start and its memory
 // are measured alone: "game DIR" starts the game as the desktop host does (data folder DIR) and
-// shows its first frame; "menu DIR" goes on from there to the main menu; "screen NAME DIR" shows one of the benchmarked screens in a window for a
-// few seconds. Each reports as ProbeReport.h says. (The bare window beside it is bare.cpp.)
+// shows its first frame; "menu DIR" goes on from there to the main menu, "session DIR" on from the
+// menu to a level, a match and the menu again; "screen NAME DIR" shows one of the benchmarked
+// screens in a window for a few seconds. Each reports as ProbeReport.h says. (The bare window beside it is bare.cpp.)
 #include <SDL.h>
 #include <unistd.h>
 
@@ -43,25 +44,37 @@ int game(const std::string& dataDir, std::unique_ptr<desktop::WindowHost>& windo
   return 0;
 }
 
+void runFrames(desktop::WindowHost& window, int frames) {
+  for (int frame = 0; frame < frames; ++frame) {
+    window.pumpEvents();
+    engine::Director::getInstance()->mainLoop(1.0f / 60);
+    window.present();
+  }
+}
+
 // The game as a player starts it, from the splash through the loading to the main menu (without a
-// server the loading leaves once its network wait is over), and 120 frames of the menu.
-int toMenu(const std::string& dataDir) {
+// server the loading leaves once its network wait is over), and 120 frames of the menu; with
+// `session`, then classic level 68, a versus match and the menu again, 120 frames each.
+int toMenu(const std::string& dataDir, bool session) {
   std::unique_ptr<desktop::WindowHost> window;
   if (game(dataDir, window) != 0) return 1;
   engine::Director* director = engine::Director::getInstance();
   const auto onMenu = [director] {
     return dynamic_cast<MainMenuScene*>(director->getRunningScene()) != nullptr;
   };
-  for (int frame = 0; frame < 60 * 40 && !onMenu(); ++frame) {
-    window->pumpEvents();
-    director->mainLoop(1.0f / 60);
-    window->present();
-  }
+  for (int frame = 0; frame < 60 * 40 && !onMenu(); ++frame) runFrames(*window, 1);
   if (!onMenu()) return 1;
-  for (int frame = 0; frame < 120; ++frame) {
+  runFrames(*window, 120);
+  const auto present = [&window] {
     window->pumpEvents();
-    director->mainLoop(1.0f / 60);
     window->present();
+  };
+  if (session) {
+    for (benchscreens::Screen next : {benchscreens::Screen::CLASSIC_LEVEL_68, benchscreens::Screen::VERSUS_MATCH,
+                                      benchscreens::Screen::MAIN_MENU}) {
+      if (!benchscreens::showScreen(next, present)) return 1;
+      runFrames(*window, 120);
+    }
   }
   static_cast<void>(window.release());
   return 0;
@@ -101,12 +114,12 @@ int main(int argc, char** argv) {
   std::unique_ptr<desktop::WindowHost> window;
   if (mode == "game" && argc > 2)
     code = game(argv[2], window);
-  else if (mode == "menu" && argc > 2)
-    code = toMenu(argv[2]);
+  else if ((mode == "menu" || mode == "session") && argc > 2)
+    code = toMenu(argv[2], mode == "session");
   else if (mode == "screen" && argc > 3)
     code = screen(argv[2], argv[3]);
   else
-    std::fprintf(stderr, "usage: screen_probe game DIR | menu DIR | screen NAME DIR\n");
+    std::fprintf(stderr, "usage: screen_probe game DIR | menu DIR | session DIR | screen NAME DIR\n");
   // Measured up to here: the process ends without tearing the game down.
   probe::reportPeak();
   _exit(code);
