@@ -1121,8 +1121,9 @@ struct GLRenderer::Impl {
   }
 
   void dropRetired() {
-    if (!retired.empty()) glDeleteTextures(static_cast<GLsizei>(retired.size()), retired.data());
-    if (!retired.empty()) deletedSinceDraw = pagesChanged = true;
+    if (retired.empty()) return;
+    glDeleteTextures(static_cast<GLsizei>(retired.size()), retired.data());
+    deletedSinceDraw = pagesChanged = true;
     retired.clear();
   }
 
@@ -1133,8 +1134,8 @@ struct GLRenderer::Impl {
   void letDeletedGo() {
     if (!deletedSinceDraw || !basic.id) return;
     deletedSinceDraw = false;
-    GLuint live = atlasHome.texture;  // none at all: no texture named
-    if (live == 0 && !pages.empty()) live = pages.begin()->first;
+    GLuint live = atlasHome.texture;
+    if (live == 0 && !pages.empty()) live = pages.begin()->first;  // with neither, no texture is named
     if (!nothingVbo) {
       const Vertex none[3] = {};
       glGenBuffers(1, &nothingVbo);
@@ -2457,8 +2458,11 @@ void GLRenderer::render(Node* scene) {
   if (impl_->usable) {
     impl_->dropReleased();
   }
-  if (impl_->usable && scene != impl_->lastScene && impl_->groupsUsed()) impl_->leavePagesOnlyOthersDrew(scene);
-  impl_->lastScene = scene;
+  // A frame without a scene (between scenes, at the end) lets nothing go.
+  if (scene != nullptr && scene != impl_->lastScene) {
+    if (impl_->usable && impl_->groupsUsed()) impl_->leavePagesOnlyOthersDrew(scene);
+    impl_->lastScene = scene;
+  }
   impl_->scene = scene;
   Renderer::render(scene);
   impl_->scene = nullptr;
