@@ -42,6 +42,7 @@
 #include "engine/scene/ProtectedNode.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/Transition.h"
 #include "engine/text/Utf8.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Scale9Sprite.h"
@@ -795,10 +796,16 @@ struct GLRenderer::Impl {
   bool waiting(const Texture2D& t) const { return !t.isPlaceholder() && t.canGivePixels() && !onThisRenderer(t); }
 
   // Every picture `node` and what is under it draw from: the texture, the frame when it draws one,
-  // the part of the texture drawn. What is hidden is left out unless `hiddenToo`.
+  // the part of the texture drawn. What is hidden is left out unless `hiddenToo`, and with it what
+  // is drawn without being a child: the scenes a transition shows, a clip's stencil.
   template <typename Visit>
   static void forEachPicture(Node* node, bool hiddenToo, const Visit& visit) {
     if (!node || (!hiddenToo && !node->isVisible())) return;
+    if (auto* transition = dynamic_cast<TransitionScene*>(node); transition && hiddenToo) {
+      forEachPicture(transition->getOutScene(), hiddenToo, visit);
+      forEachPicture(transition->getInScene(), hiddenToo, visit);
+    }
+    if (auto* clip = dynamic_cast<ClippingNode*>(node); clip && hiddenToo) forEachPicture(clip->getStencil(), hiddenToo, visit);
     if (auto* sprite = dynamic_cast<Sprite*>(node)) {
       visit(sprite->getTexture(), sprite->getSpriteFrame(), sprite->getTextureRect(), sprite->isTextureRectRotated());
     } else if (auto* s9 = dynamic_cast<ui::Scale9Sprite*>(node)) {

@@ -16,6 +16,7 @@
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TexturePages.h"
+#include "engine/scene/Transition.h"
 #include "manager/AnimationManager.h"
 #include "manager/UserManager.h"
 #include "menus/MainMenuScene.h"
@@ -779,9 +780,9 @@ TEST_F(SheetPagesPixelTest, FramesGoUpAsShownIntoFreeRoomAndNoPageIsEverCopied) 
   pagedPixels.saveToFile((dir / "paged_menu_later_frames.png").string(), true);
 }
 
-// Leaving a screen lets go of the pages only it drew from, before the next screen makes its own:
-// back on the menu after a level, the pages are the menu's alone; the level shown again (its frames
-// up anew from their sheets) looks as drawn plainly.
+// Leaving a screen lets go of the pages only it drew from, before the next screen makes its own
+// (not while a transition still shows it): back on the menu after a level, the pages are the menu's
+// alone; the level shown again (its frames up anew from their sheets) looks as drawn plainly.
 TEST_F(SheetPagesPixelTest, ANewScreenLetsGoOfThePagesOnlyTheOldOneDrewFrom) {
   run(MainMenuScene::createScene());
   step(6.0);
@@ -790,6 +791,13 @@ TEST_F(SheetPagesPixelTest, ANewScreenLetsGoOfThePagesOnlyTheOldOneDrewFrom) {
   const size_t menuPages = paged->pagePixels();
   ASSERT_NE(levelInPlay(), nullptr);
   ASSERT_GT(paged->pagePixels(), menuPages) << "the level made no page of its own";
+  // A transition shows the scene it leaves: that scene's pages stay while it plays.
+  const size_t withLevel = paged->pagePixels();
+  director->replaceScene(TransitionFade::create(1.0f, Scene::create()));
+  director->mainLoop(0);
+  EXPECT_EQ(paged->getLastFrameStats().picturesSent, 0u) << "the level's frames went up again";
+  EXPECT_EQ(paged->pagePixels(), withLevel);
+  step(1.5);
   run(MainMenuScene::createScene());
   step(2.0);
   EXPECT_EQ(paged->pagePixels(), menuPages) << "the level's own pages stayed";
