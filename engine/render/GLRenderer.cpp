@@ -244,6 +244,9 @@ constexpr int kPageBorder = 2;
 constexpr int kPageSpareRows = 160;
 // Rows a shared page holds for the first glyph atlas page past those its letters fill.
 constexpr int kAtlasSpareRows = 192;
+// Pages kept across scenes (20 MiB): about the menu's and a level's, so going back and forth between
+// them sends nothing; past it a new scene lets go of what it does not draw from.
+constexpr size_t kPageBudgetPixels = size_t{5} << 20;
 // Rows premultiplied and sent at a time: a small buffer instead of a copy of the whole picture.
 constexpr int kUploadStripRows = 64;
 
@@ -357,6 +360,7 @@ struct GLRenderer::Impl {
   Node* scene = nullptr;  // the one being drawn
   const Node* lastScene = nullptr;  // the one drawn the frame before
   int maxPageSide = kLargestPageSide;
+  size_t pageBudget = kPageBudgetPixels;
 
   GLFrameStats stats;
 #ifdef VOQ_DUMP_BATCH_BREAKS
@@ -837,10 +841,10 @@ struct GLRenderer::Impl {
     });
   }
 
-  // A new scene is about to be drawn: the pages that hold only sheets' frames, none of which it
-  // draws (hidden parts counted: they may show any moment), are let go before it makes its own. The
-  // frames go up again if shown again (their sheets are kept encoded); a page holding a picture
-  // without a copy elsewhere, or the letters' atlas, stays.
+  // A new scene is about to be drawn, with pages past their budget: the pages that hold only sheets'
+  // frames, none of which it draws (hidden parts counted: they may show any moment), are let go
+  // before it makes its own. The frames go up again if shown again (their sheets are kept encoded);
+  // a page holding a picture without a copy elsewhere, or the letters' atlas, stays.
   void leavePagesOnlyOthersDrew(Node* next) {
     std::set<GLuint> used;
     forEachPicture(next, true, [&](Texture2D* t, const SpriteFrame*, const Rect& rect, bool rotated) {
@@ -2398,6 +2402,8 @@ void GLRenderer::setLargestPageSide(int side) {
 
 void GLRenderer::setPlainDrawing(bool plain) { impl_->plain = plain; }
 
+void GLRenderer::setPageBudget(size_t pixels) { impl_->pageBudget = pixels; }
+
 void GLRenderer::setDrawableSize(int width, int height) {
   impl_->drawableW = std::max(1, width);
   impl_->drawableH = std::max(1, height);
@@ -2467,7 +2473,8 @@ void GLRenderer::render(Node* scene) {
   }
   // A frame without a scene (between scenes, at the end) lets nothing go.
   if (scene != nullptr && scene != impl_->lastScene) {
-    if (impl_->usable && impl_->groupsUsed()) impl_->leavePagesOnlyOthersDrew(scene);
+    if (impl_->usable && impl_->groupsUsed() && impl_->pagePixels() > impl_->pageBudget)
+      impl_->leavePagesOnlyOthersDrew(scene);
     impl_->lastScene = scene;
   }
   impl_->scene = scene;

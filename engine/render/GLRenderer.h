@@ -51,6 +51,9 @@ class GLRenderer : public Renderer {
   // Plain drawing: letters from a texture of their own, every sprite through its own program and
   // every clip drawn in full, even one that shows nothing. The batched drawing must look the same.
   void setPlainDrawing(bool plain);
+  // Past this many pixels of pages, a new scene lets go of the pages that hold only frames it does
+  // not draw from (they go up again when shown again); within it, they stay for the screens to come.
+  void setPageBudget(size_t pixels);
   // The window's drawable in pixels (the viewport when no off-screen target is set).
   void setDrawableSize(int width, int height);
   // The part of the drawable the frame is drawn in, in pixels from its lower-left corner (the rest

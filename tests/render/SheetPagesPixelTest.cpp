@@ -780,17 +780,26 @@ TEST_F(SheetPagesPixelTest, FramesGoUpAsShownIntoFreeRoomAndNoPageIsEverCopied) 
   pagedPixels.saveToFile((dir / "paged_menu_later_frames.png").string(), true);
 }
 
-// Leaving a screen lets go of the pages only it drew from, before the next screen makes its own
-// (not while a transition still shows it): back on the menu after a level, the pages are the menu's
-// alone; the level shown again (its frames up anew from their sheets) looks as drawn plainly.
-TEST_F(SheetPagesPixelTest, ANewScreenLetsGoOfThePagesOnlyTheOldOneDrewFrom) {
+// Within the pages' budget, a screen seen before sends nothing when shown again. Past it, leaving a
+// screen lets go of the pages only it drew from, before the next screen makes its own (not while a
+// transition still shows it): back on the menu after a level, the pages are the menu's alone; the
+// level shown again (its frames up anew from their sheets) looks as drawn plainly.
+TEST_F(SheetPagesPixelTest, ANewScreenPastThePagesBudgetLetsGoOfThePagesOnlyTheOldOneDrewFrom) {
   run(MainMenuScene::createScene());
   step(6.0);
   Director* director = Director::getInstance();
   auto* paged = static_cast<GLRenderer*>(director->getRenderer());
   const size_t menuPages = paged->pagePixels();
   ASSERT_NE(levelInPlay(), nullptr);
-  ASSERT_GT(paged->pagePixels(), menuPages) << "the level made no page of its own";
+  const size_t bothPages = paged->pagePixels();
+  ASSERT_GT(bothPages, menuPages) << "the level made no page of its own";
+  run(MainMenuScene::createScene());
+  step(2.0);
+  ASSERT_NE(levelInPlay(), nullptr);
+  EXPECT_EQ(paged->pagePixels(), bothPages) << "within the budget the level's pages went";
+  EXPECT_EQ(paged->mostPagePixels(), bothPages);
+
+  paged->setPageBudget(menuPages);
   // A transition shows the scene it leaves: that scene's pages stay while it plays.
   const size_t withLevel = paged->pagePixels();
   director->replaceScene(TransitionFade::create(1.0f, Scene::create()));
